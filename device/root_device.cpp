@@ -57,7 +57,7 @@ void SetEntry(ROOT_Device* list, uint32_t index, const std::string& node,
 
 void Clear(ROOT_Device* list) {
   SetCount(list, 0);
-  for (uint32_t i = 0; i < kRootDeviceMaxEntries; ++i) SetEntry(list, i, "", "NULL");
+  for (uint32_t i = 0; i < kRootDeviceMaxEntries; ++i) SetEntry(list, i, "NULL", "NULL");
 }
 
 }  // namespace rootdevice

@@ -39,7 +39,7 @@ std::string NodeName(const ROOT_Device* list, uint32_t index);
 std::string DevicePath(const ROOT_Device* list, uint32_t index);
 // Writes an entry's texts, cut to fit their fields.
 void SetEntry(ROOT_Device* list, uint32_t index, const std::string& node, const std::string& path);
-// Marks every entry empty ("NULL" path) and the count 0.
+// Marks every entry empty ("NULL" node and path) and the count 0.
 void Clear(ROOT_Device* list);
 
 }  // namespace rootdevice

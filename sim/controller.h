@@ -1,0 +1,119 @@
+// The drive's controller: which code it runs, the access-key gate of the vendor commands,
+// registers and SRAM, identify data, system information, and the dispatch of every ATA command
+// to the flash, info-block and media parts.
+//
+// Not thread-safe: the slot that owns it serialises every call.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "sim/ata.h"
+#include "sim/flash.h"
+#include "sim/info.h"
+#include "sim/media.h"
+#include "sim/station_config.h"
+
+namespace sim {
+
+// The ATA command that opens the vendor commands carries the access key in its registers;
+// vendor reads and writes go through 0x21 and 0x31 with the sub-code in the features register.
+constexpr uint8_t kVendorRead = 0x21;
+constexpr uint8_t kVendorWrite = 0x31;
+// The controller answers its firmware name to this command (16 bytes in).
+constexpr uint8_t kIcFirmwareNameCommand = 0x60;
+
+// Controller registers the model gives a meaning to.
+constexpr uint32_t kRegBootSelect = 0x04000044;  // 2: the next jump stays in boot code
+constexpr uint32_t kRegFuseEnable = 0x04002400;
+constexpr uint32_t kRegFuseState = 0x04002440;  // b0 bit 0 JTAG closed, bit 1 UART closed
+constexpr uint32_t kRegControllerIdLow = 0x0400247C;
+constexpr uint32_t kRegControllerIdHigh = 0x040024BC;  // b2 bits 0-1: IC version
+constexpr uint32_t kRegCtlVersion = 0x0400303E;
+// The SRAM window whose first bytes name the register a 4-byte register read returns.
+constexpr uint16_t kRegisterMailboxWindow = 0x3300;
+
+class Controller {
+ public:
+  explicit Controller(const DriveConfig& config);
+
+  // Runs one command. For data commands `data` holds CommandSectors(cmd) x 512 bytes (filled by
+  // the drive for reads, read by it for writes); for non-data commands it may be null. A
+  // refused command returns status 0x51 with the error register set.
+  AtaRegisters Execute(const AtaCommand& cmd, uint8_t* data, uint32_t bytes);
+
+  // Power: off loses the key, the RAM code and standby; on boots the code kept in flash.
+  void PowerOff();
+  void PowerOn();
+  bool IsPowered() const { return m_powered; }
+  // Status register as the bus shows it now: 0 without power, else the last command's status.
+  uint8_t Status() const { return m_powered ? m_status : 0x00; }
+
+  // Commands that never move data, whatever protocol the host announced (the bridge then
+  // returns the task file).
+  bool MovesNoData(uint8_t command) const;
+  // The 16-byte firmware-name record: the revision as an ATA string, then zeros.
+  void ReadIcFirmwareName(uint8_t out[16]) const;
+  void BuildIdentify(uint8_t out[512]) const;
+  void BuildSystemInfo(uint8_t out[512]) const;
+
+  const DriveConfig& Config() const { return m_config; }
+  FirmwareState State() const { return m_state; }
+  void SetState(FirmwareState state) { m_state = state; }
+  bool KeyOpen() const { return m_keyOpen; }
+  bool InStandby() const { return m_standby; }
+  bool DevSleepEnabled() const { return m_devSleep; }
+  uint64_t NativeSectors() const { return m_nativeSectors; }
+  uint64_t Sectors() const { return m_maxSectors; }
+  uint32_t Register(uint32_t address) const;
+  void SetRegister(uint32_t address, uint32_t value) { m_registers[address] = value; }
+  uint16_t SecurityWord() const;
+  uint32_t PowerCycles() const { return m_powerCycles; }
+  Media& GetMedia() { return m_media; }
+  Flash& GetFlash() { return m_flash; }
+  InfoBlocks& GetInfo() { return m_info; }
+
+ private:
+  AtaRegisters Refuse(const AtaCommand& cmd, uint8_t error = kErrorAbort);
+  AtaRegisters Done(const AtaCommand& cmd);
+  AtaRegisters MediaAccess(const AtaCommand& cmd, uint8_t* data, bool write);
+  AtaRegisters VendorRead(const AtaCommand& cmd, uint8_t* data, uint32_t bytes);
+  AtaRegisters VendorWrite(const AtaCommand& cmd, const uint8_t* data, uint32_t bytes);
+  AtaRegisters AccessKey(const AtaCommand& cmd);
+  AtaRegisters Smart(const AtaCommand& cmd, uint8_t* data);
+  AtaRegisters Security(const AtaCommand& cmd, const uint8_t* data);
+  void ReadSram(uint32_t window, uint8_t* out, uint32_t bytes) const;
+  void WriteSram(uint32_t window, const uint8_t* data, uint32_t bytes);
+  const std::string& Revision() const;
+  bool MediaReady() const;
+
+  DriveConfig m_config;
+  Flash m_flash;
+  Media m_media;
+  InfoBlocks m_info;
+  FirmwareState m_state;
+  // The code kept in flash, booted at power-on: flash or RDT firmware, or boot code when empty.
+  FirmwareState m_flashCode;
+  bool m_powered = true;
+  bool m_keyOpen = false;
+  bool m_standby = false;
+  bool m_devSleep = false;
+  uint8_t m_status = kStatusReady;
+  uint64_t m_nativeSectors;
+  uint64_t m_maxSectors;
+  bool m_maxPersistent = false;  // SET MAX with VV: kept over power cycles
+  uint32_t m_powerCycles = 1;
+  uint64_t m_sectorsWritten = 0;
+  std::map<uint32_t, uint32_t> m_registers;
+  std::map<uint32_t, std::array<uint8_t, 512>> m_sram;  // by 512-byte window
+  std::array<uint8_t, 512> m_hostBuffer = {};           // READ/WRITE BUFFER
+  // Security feature set.
+  bool m_securityEnabled = false;
+  bool m_securityLocked = false;
+  bool m_securityFrozen;
+  bool m_erasePrepared = false;
+  std::array<uint8_t, 32> m_password = {};
+};
+
+}  // namespace sim

@@ -1,0 +1,103 @@
+// What a station file describes: the station, its slots, and for each slot the drive it holds
+// and the faults switched on. Defaults give a healthy drive (see station_file.h for the keys).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// The code the controller runs.
+enum class FirmwareState : uint8_t {
+  kBoot,           // boot code (ROM), firmware revision "SBR..."
+  kMCode,          // MP code loaded into RAM, "SBB..."
+  kFlashFirmware,  // normal firmware from flash, "SBF..."
+  kRdtFirmware,    // reliability-test firmware from flash, "RDT..." / "SBS..." / "RBS..."
+};
+
+enum class CellType : uint8_t { kSlc, kMlc, kTlc };
+
+struct FlashConfig {
+  uint32_t ces = 4;
+  uint32_t diesPerCe = 2;
+  uint32_t planes = 2;
+  uint32_t blocksPerPlane = 1024;
+  uint32_t pagesPerBlock = 256;
+  uint32_t pageSize = 16384;  // bytes
+  CellType cell = CellType::kTlc;
+  std::array<uint8_t, 8> id = {0x98, 0x3C, 0x98, 0xB3, 0x76, 0x72, 0x08, 0x00};
+  // Early bad blocks: a count per plane placed from the serial number, and an explicit list
+  // of (CE, block within the CE).
+  uint32_t badPerPlane = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> badBlocks;
+};
+
+// A command fault: an ATA command (and vendor sub-code, -1 for any) that fails or returns
+// corrupt data, for `remaining` commands (-1: for ever).
+struct CommandFault {
+  enum class Kind : uint8_t { kFail, kCorrupt };
+  Kind kind = Kind::kFail;
+  uint8_t command = 0;
+  int subCode = -1;
+  int remaining = -1;
+};
+
+struct FaultConfig {
+  bool openFails = false;        // opening the drive fails with error 2
+  int64_t vanishAfter = -1;      // commands answered before the drive disappears; -1 never
+  uint32_t generalFailures = 0;  // I/O controls that fail with error 31 before one succeeds
+  uint32_t timeouts = 0;         // I/O controls that fail with error 121 (no answer)
+  std::vector<CommandFault> commands;
+  bool keyRefused = false;  // the key command completes but does not open the gate
+  uint32_t busyPolls = 0;   // card-state reads answering busy (0x80) after each power-on
+  uint8_t powerShort = 0;   // bit 0: 5 V rail shorted, bit 1: 3.3 V rail
+};
+
+struct DriveConfig {
+  std::string serial;
+  std::string model = "ZN7408 SATA SSD";
+  std::string bootModel = "ZN007408";  // what the boot code reports as model number
+  std::string firmware = "SBF10100";   // firmware revisions, 8 characters each
+  std::string rdtFirmware = "RDT10100";
+  std::string bootCode = "SBR10100";
+  std::string mCode = "SBB10100";
+  FirmwareState state = FirmwareState::kFlashFirmware;
+  FlashConfig flash;
+  uint32_t dramMb = 512;
+  uint64_t sectors = 0;  // user capacity in sectors; 0: from the flash size
+  std::string dashVersion = "01";
+  uint32_t currentMa = 150;
+  uint16_t initErrorId = 0;
+  uint32_t initErrorInfo = 0;
+  bool securityFrozen = false;
+  bool devSleepSupported = true;
+  uint8_t sataGeneration = 3;
+  std::array<uint8_t, 6> accessKey = {};  // count, LBA low, mid, high, device, command
+};
+
+struct SlotConfig {
+  uint32_t slot = 0;  // 1-based
+  bool hasDrive = false;
+  uint32_t physicalDrive = 0;
+  DriveConfig drive;
+  FaultConfig faults;
+};
+
+struct StationConfig {
+  bool tester = true;  // every slot is a port of a tester bridge
+  uint32_t firstPhysicalDrive = 1;
+  uint8_t testerKind = 4;     // USB page byte 484
+  uint8_t testerVoltage = 1;  // USB page byte 486
+  std::string testerVendor = "ZnMark";
+  std::string testerProduct = "SATA3-TESTER";
+  uint16_t testerFirmware = 0x0105;
+  uint16_t currentOffset = 0;  // raw A/D offset in the USB page; 0: none recorded
+  std::string tracePath;
+  std::vector<SlotConfig> slots;
+};
+
+// The access key the drives accept unless the station file names another.
+constexpr std::array<uint8_t, 6> kDefaultAccessKey = {0x5A, 0xA5, 0x37, 0x74, 0xA0, 0x8A};
+
+}  // namespace sim
