@@ -53,13 +53,15 @@ struct QueueOwner {
   std::shared_ptr<WorkQueue> queue;
   uint32_t threadId = 0;
 
-  ~QueueOwner() {
+  void Release() {
     if (!queue) return;
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
     registry.queues.erase(threadId);
     if (registry.uiThreadId == threadId) registry.uiThreadId = 0;
+    queue.reset();
   }
+  ~QueueOwner() { Release(); }
 };
 thread_local QueueOwner t_queue;
 
@@ -75,6 +77,8 @@ WorkQueue& OwnQueue() {
 }
 
 }  // namespace
+
+void ReleasePostedWorkQueue() { t_queue.Release(); }
 
 uint32_t EnsurePostedWorkQueue() {
   OwnQueue();

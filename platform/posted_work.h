@@ -23,6 +23,8 @@ constexpr uint32_t kQsAllInput = 0x04FF;
 
 // Gives the calling thread a queue if it has none; returns its thread id.
 uint32_t EnsurePostedWorkQueue();
+// Drops the calling thread's queue and its work; threads of platform/threads.h do it as they end.
+void ReleasePostedWorkQueue();
 // False with kErrorInvalidThreadId when that thread has no queue, kErrorInvalidParameter for
 // empty work.
 bool PostWork(uint32_t threadId, std::function<void()> work);

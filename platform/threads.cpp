@@ -1,5 +1,7 @@
 #include "platform/threads.h"
 
+#include "platform/posted_work.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -71,6 +73,8 @@ struct ThreadStart {
     uint32_t code = start->body();
     // What the body captured is gone before a joiner wakes.
     start->body = nullptr;
+    // Its queue goes before a joiner wakes, so nothing can be posted to an ended thread.
+    ReleasePostedWorkQueue();
     thread->UpdateState([thread, code] {
       thread->m_exitCode = code;
       thread->m_ended = true;
