@@ -1,0 +1,89 @@
+// File and folder calls on Windows paths (see platform/paths.h for how a path is mapped).
+//
+// Each call maps its paths with HostPath(), so an existing name is found whatever its letter
+// case. Failures return false (or an empty result) and set the thread's last error
+// (platform/win_error.h) to the Windows number: 2 file not found, 3 path not found, 5 access
+// denied (also: a folder where a file is expected), 80 file exists, 183 already exists. Success
+// sets it to 0; FileExists and DirectoryExists leave it alone. Every call may be made from any
+// thread.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One entry found by FindFiles.
+struct FoundFile {
+  std::string name;      // the name on disk
+  std::string fullPath;  // FullWindowsPath of the pattern's folder followed by the name
+  std::string hostPath;  // the entry's host path
+  bool isDirectory = false;
+  uint64_t size = 0;          // bytes; 0 for folders
+  int64_t lastWriteTime = 0;  // seconds since 1970
+};
+
+// The entries of the pattern's folder whose names match its last component ('*', '?'; see
+// WildcardMatch), sorted by name as Windows orders them, since directory order is arbitrary here.
+// "." and ".." are never listed. Empty with last error 3 when the folder is missing, 2 when
+// nothing matches. Example: FindFiles(".\\FW\\MP\\*.bin").
+std::vector<FoundFile> FindFiles(const std::string& pattern);
+
+// Creates one folder; its parent must exist. False with 183 when the name exists already.
+bool CreateDirectory(const std::string& path);
+// Creates the folder and every missing parent. True when the folder exists already; false when
+// some component exists as a file.
+bool CreateDirectoryTree(const std::string& path);
+// Removes an empty folder.
+bool RemoveDirectory(const std::string& path);
+
+// Removes a file (not a folder).
+bool DeleteFile(const std::string& path);
+// Copies a file, replacing an existing destination unless failIfExists (then false with 80).
+// The destination appears whole or not at all: the copy is written beside it and renamed into
+// place. A read-only destination (no owner write permission) is refused with 5; a file copied onto
+// itself succeeds and stays as it is. The source's permissions and modification time are kept. The
+// destination's folder must exist.
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+// Renames a file or folder. An existing destination makes it fail with 183 unless
+// replaceExisting (files only). Works across file systems for files.
+bool MoveFile(const std::string& from, const std::string& to, bool replaceExisting = false);
+
+// The size of a file in bytes. False when it is missing or a folder.
+bool GetFileSize(const std::string& path, uint64_t* size);
+// True for an existing entry that is not a folder.
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+// fopen on the mapped path; null with the last error set on failure. The caller closes it.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// Identity of one version of a file: equal stamps mean the file was not replaced or changed
+// (as far as the file system's clock can tell).
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t mtimeNs = 0;
+  int64_t ctimeNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of a host path; false (errno kept, last error untouched) when it cannot be read.
+bool StampOfHostPath(const std::string& hostPath, FileStamp* stamp);
+
+// Replaces the file at a host path with `bytes` so that readers see the old or the new content,
+// never a part: a temporary file beside it is written, optionally flushed to the disk, and
+// renamed over it. A symbolic link is followed (its target is replaced). An existing file keeps
+// its permissions; a new one gets 0666 less the umask. A read-only file (no owner write
+// permission) is refused with 5, as Windows refuses it. On failure the old file is untouched, no
+// temporary file is left behind, and the last error is set. `stamp` (optional) receives the new
+// file's stamp.
+bool WriteHostFileAtomically(const std::string& hostPath, const std::string& bytes, bool flush,
+                             FileStamp* stamp = nullptr);
+
+// Reads a whole file at a host path. False (last error set) when it cannot be read; `stamp`
+// (optional) receives the stamp of the version read.
+bool ReadHostFile(const std::string& hostPath, std::string* bytes, FileStamp* stamp = nullptr);
+
+}  // namespace platform

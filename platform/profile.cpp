@@ -1,0 +1,400 @@
+#include "platform/profile.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <shared_mutex>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/file_ops.h"
+#include "platform/paths.h"
+#include "platform/profile_text.h"
+#include "platform/win_error.h"
+
+namespace platform {
+
+namespace {
+
+// A file modified less than this before it was read may change again within the same
+// time-stamp tick (file systems stamp with a coarse clock); such a copy is checked against the
+// file's bytes on the next read instead of being trusted on its stamp alone.
+constexpr int64_t kRacyWindowNs = 1000000000;
+// Settings files are small; a larger file is not one, and is not read into memory.
+constexpr uint64_t kMaxProfileBytes = 64u << 20;
+
+std::atomic<bool> g_flush{true};
+
+struct Snapshot {
+  FileStamp stamp;
+  bool racy = false;
+  std::string text;
+  std::shared_ptr<const ProfileData> data;
+};
+
+// The cached copy of one file, by its exact host path.
+struct FileEntry {
+  std::mutex snapshotMutex;
+  std::shared_ptr<const Snapshot> snapshot;
+};
+
+// Objects by name, created on first use; they live as long as the program.
+template <typename T, typename Hash = std::hash<std::string>,
+          typename Equal = std::equal_to<std::string>>
+class Registry {
+ public:
+  std::shared_ptr<T> Get(const std::string& name) {
+    {
+      std::shared_lock<std::shared_mutex> lock(m_mutex);
+      auto it = m_items.find(name);
+      if (it != m_items.end()) return it->second;
+    }
+    std::unique_lock<std::shared_mutex> lock(m_mutex);
+    auto& slot = m_items[name];
+    if (!slot) slot = std::make_shared<T>();
+    return slot;
+  }
+
+ private:
+  std::shared_mutex m_mutex;
+  std::unordered_map<std::string, std::shared_ptr<T>, Hash, Equal> m_items;
+};
+
+std::shared_ptr<FileEntry> EntryFor(const std::string& hostPath) {
+  static Registry<FileEntry> files;
+  return files.Get(hostPath);
+}
+
+// The writers' lock of a file. Names are compared without regard to case, so that writers that
+// spell a file not yet created differently still exclude each other.
+std::shared_ptr<std::recursive_mutex> WriterLockFor(const std::string& hostPath) {
+  static Registry<std::recursive_mutex, NoCaseHash, NoCaseEqual> locks;
+  return locks.Get(hostPath);
+}
+
+int64_t RealNowNs() {
+  // File time stamps come from the real-time clock, so freshness is judged against it (not
+  // against the program clock, which tests speed up).
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::shared_ptr<const Snapshot> MakeSnapshot(const FileStamp& stamp, std::string text,
+                                             const std::shared_ptr<const Snapshot>& previous,
+                                             int64_t readNs) {
+  auto s = std::make_shared<Snapshot>();
+  s->stamp = stamp;
+  s->racy = readNs - stamp.mtimeNs < kRacyWindowNs;
+  if (previous && previous->text == text) {
+    s->data = previous->data;
+  } else {
+    s->data = std::make_shared<const ProfileData>(ParseProfile(text));
+  }
+  s->text = std::move(text);
+  return s;
+}
+
+void Store(FileEntry& entry, std::shared_ptr<const Snapshot> s) {
+  std::lock_guard<std::mutex> lock(entry.snapshotMutex);
+  entry.snapshot = std::move(s);
+}
+
+std::shared_ptr<const Snapshot> Current(FileEntry& entry) {
+  std::lock_guard<std::mutex> lock(entry.snapshotMutex);
+  return entry.snapshot;
+}
+
+// Each thread remembers, per file name as the caller wrote it, the host path and the copy it
+// read last, so that a read of an unchanged file costs one stat() and touches no shared state
+// (48 job threads read the same few files thousands of times a run).
+struct ThreadHit {
+  uint64_t generation = 0;
+  std::string host;
+  std::shared_ptr<const Snapshot> snapshot;
+};
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+constexpr size_t kThreadCacheLimit = 256;
+thread_local std::unordered_map<std::string, ThreadHit, NameHash, std::equal_to<>> t_hits;
+
+// The parsed file for a read; null when it cannot be read (last error set).
+std::shared_ptr<const Snapshot> Load(const char* fileName) {
+  if (!fileName) {
+    SetLastError(kErrorInvalidParameter);
+    return nullptr;
+  }
+  std::string_view name(fileName);
+  uint64_t generation = PathMappingGeneration();
+  FileStamp stamp;
+  auto hit = t_hits.find(name);
+  if (hit != t_hits.end() && hit->second.generation == generation &&
+      StampOfHostPath(hit->second.host, &stamp) && hit->second.snapshot->stamp == stamp &&
+      !hit->second.snapshot->racy) {
+    SetLastError(kErrorSuccess);
+    return hit->second.snapshot;
+  }
+  std::string host = HostPath(name);
+  if (host.empty() || !StampOfHostPath(host, &stamp)) {
+    if (hit != t_hits.end()) t_hits.erase(hit);
+    SetLastError(kErrorFileNotFound);
+    return nullptr;
+  }
+  if (stamp.size > kMaxProfileBytes) {
+    SetLastError(kErrorNotEnoughMemory);
+    return nullptr;
+  }
+  std::shared_ptr<FileEntry> entry = EntryFor(host);
+  std::shared_ptr<const Snapshot> s = Current(*entry);
+  if (!s || s->stamp != stamp || s->racy) {
+    std::string text;
+    int64_t readNs = RealNowNs();
+    if (!ReadHostFile(host, &text, &stamp)) return nullptr;
+    s = MakeSnapshot(stamp, std::move(text), s, readNs);
+    Store(*entry, s);
+  }
+  if (hit == t_hits.end()) {
+    if (t_hits.size() >= kThreadCacheLimit) t_hits.clear();
+    hit = t_hits.emplace(std::string(name), ThreadHit()).first;
+  }
+  hit->second = {generation, std::move(host), s};
+  SetLastError(kErrorSuccess);
+  return s;
+}
+
+uint32_t CopyString(std::string_view value, char* out, uint32_t size) {
+  size_t n = value.size();
+  if (n > size - 1) {
+    n = size - 1;
+    SetLastError(kErrorMoreData);
+  }
+  if (n) std::memcpy(out, value.data(), n);
+  out[n] = '\0';
+  return static_cast<uint32_t>(n);
+}
+
+uint32_t CopyList(const std::vector<std::string_view>& items, char* out, uint32_t size) {
+  std::string full;
+  for (std::string_view item : items) {
+    full.append(item);
+    full.push_back('\0');
+  }
+  if (full.size() + 1 <= size) {
+    std::memcpy(out, full.data(), full.size());
+    out[full.size()] = '\0';
+    if (full.empty() && size > 1) out[1] = '\0';
+    return static_cast<uint32_t>(full.size());
+  }
+  SetLastError(kErrorMoreData);
+  if (size < 2) {
+    out[0] = '\0';
+    return 0;
+  }
+  std::memcpy(out, full.data(), size - 2);
+  out[size - 2] = '\0';
+  out[size - 1] = '\0';
+  return size - 2;
+}
+
+std::string_view DefaultText(const char* defaultValue) {
+  if (!defaultValue) return {};
+  std::string_view d(defaultValue);
+  while (!d.empty() && (d.back() == ' ' || d.back() == '\t')) d.remove_suffix(1);
+  return d;
+}
+
+std::string_view UpToLineBreak(std::string_view text) {
+  return text.substr(0, text.find_first_of("\r\n"));
+}
+
+bool ValidSection(std::string_view name) {
+  return name.find_first_of("]\r\n") == std::string_view::npos;
+}
+
+bool ValidKey(std::string_view key) {
+  return !key.empty() && key.find_first_of("=\r\n") == std::string_view::npos && key[0] != '[' &&
+         key[0] != ';';
+}
+
+// Runs one edit of a file under its writers' lock and writes the result in place of the file.
+template <typename Edit>
+bool WriteEdit(const char* fileName, bool deletes, Edit edit) {
+  if (!fileName) {
+    SetLastError(kErrorInvalidParameter);
+    return false;
+  }
+  std::string host = HostPath(fileName);
+  if (host.empty()) {
+    SetLastError(kErrorPathNotFound);
+    return false;
+  }
+  std::shared_ptr<std::recursive_mutex> writerLock = WriterLockFor(host);
+  std::lock_guard<std::recursive_mutex> lock(*writerLock);
+  // Map again under the lock: the writer that held it may have created the file under another
+  // spelling meanwhile.
+  host = HostPath(fileName);
+  std::shared_ptr<FileEntry> entry = EntryFor(host);
+  std::string text;
+  FileStamp stamp;
+  bool exists = StampOfHostPath(host, &stamp);
+  std::shared_ptr<const Snapshot> cached = Current(*entry);
+  if (exists && stamp.size > kMaxProfileBytes) {
+    SetLastError(kErrorNotEnoughMemory);
+    return false;
+  }
+  if (exists) {
+    if (cached && cached->stamp == stamp && !cached->racy) {
+      text = cached->text;
+    } else if (!ReadHostFile(host, &text)) {
+      return false;
+    }
+  } else if (deletes) {
+    SetLastError(kErrorSuccess);
+    return true;  // nothing to delete
+  }
+  if (!edit(&text)) {
+    SetLastError(kErrorSuccess);
+    return true;
+  }
+  int64_t writeNs = RealNowNs();
+  if (!WriteHostFileAtomically(host, text, g_flush.load(), &stamp)) return false;
+  Store(*entry, MakeSnapshot(stamp, std::move(text), nullptr, writeNs));
+  SetLastError(kErrorSuccess);
+  return true;
+}
+
+}  // namespace
+
+uint32_t GetPrivateProfileStringA(const char* appName, const char* keyName,
+                                  const char* defaultValue, char* returned, uint32_t size,
+                                  const char* fileName) {
+  if (!returned || size == 0) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  std::shared_ptr<const Snapshot> s = Load(fileName);
+  uint32_t missingError = GetLastError();
+  const ProfileData* data = s ? s->data.get() : nullptr;
+  if (!appName) {
+    std::vector<std::string_view> names;
+    if (data) {
+      for (const ProfileSection& section : data->sections) names.push_back(section.name);
+    }
+    return CopyList(names, returned, size);
+  }
+  std::string_view section = TrimBlanks(appName);
+  if (!keyName) {
+    const ProfileSection* found = data ? data->Find(section) : nullptr;
+    return CopyList(found ? found->KeyNames() : std::vector<std::string_view>(), returned, size);
+  }
+  const ProfileEntry* entry = data ? data->Find(section, TrimBlanks(keyName)) : nullptr;
+  if (!entry) {
+    SetLastError(s ? kErrorSuccess : missingError);
+    return CopyString(DefaultText(defaultValue), returned, size);
+  }
+  return CopyString(UnquoteProfileValue(entry->value), returned, size);
+}
+
+uint32_t GetPrivateProfileIntA(const char* appName, const char* keyName, int defaultValue,
+                               const char* fileName) {
+  uint32_t fallback = static_cast<uint32_t>(defaultValue);
+  if (!appName || !keyName) return fallback;
+  std::shared_ptr<const Snapshot> s = Load(fileName);
+  if (!s) return fallback;
+  const ProfileEntry* entry = s->data->Find(TrimBlanks(appName), TrimBlanks(keyName));
+  return entry ? ParseProfileInt(UnquoteProfileValue(entry->value)) : fallback;
+}
+
+bool WritePrivateProfileStringA(const char* appName, const char* keyName, const char* value,
+                                const char* fileName) {
+  if (!appName) {
+    if (keyName || value || !fileName) {
+      SetLastError(kErrorInvalidParameter);
+      return false;
+    }
+    std::string host = HostPath(fileName);
+    Store(*EntryFor(host), nullptr);
+    SetLastError(kErrorSuccess);
+    return true;
+  }
+  std::string_view section = TrimBlanks(appName);
+  if (!ValidSection(section)) {
+    SetLastError(kErrorInvalidParameter);
+    return false;
+  }
+  if (!keyName) {
+    return WriteEdit(fileName, true,
+                     [&](std::string* text) { return DeleteProfileSection(text, section); });
+  }
+  std::string_view key = TrimBlanks(keyName);
+  if (!ValidKey(key)) {
+    SetLastError(kErrorInvalidParameter);
+    return false;
+  }
+  if (!value) {
+    return WriteEdit(fileName, true,
+                     [&](std::string* text) { return DeleteProfileKey(text, section, key); });
+  }
+  std::string_view line = UpToLineBreak(value);
+  return WriteEdit(fileName, false,
+                   [&](std::string* text) { return SetProfileValue(text, section, key, line); });
+}
+
+uint32_t GetPrivateProfileSectionA(const char* appName, char* returned, uint32_t size,
+                                   const char* fileName) {
+  if (!returned || size == 0) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  std::shared_ptr<const Snapshot> s = Load(fileName);
+  const ProfileSection* section = (s && appName) ? s->data->Find(TrimBlanks(appName)) : nullptr;
+  std::vector<std::string> lines;
+  if (section) {
+    for (const ProfileEntry& entry : section->entries)
+      lines.push_back(entry.key + "=" + entry.value);
+  }
+  std::vector<std::string_view> views(lines.begin(), lines.end());
+  return CopyList(views, returned, size);
+}
+
+uint32_t GetPrivateProfileSectionNamesA(char* returned, uint32_t size, const char* fileName) {
+  return GetPrivateProfileStringA(nullptr, nullptr, nullptr, returned, size, fileName);
+}
+
+bool WritePrivateProfileSectionA(const char* appName, const char* lines, const char* fileName) {
+  if (!appName || !ValidSection(TrimBlanks(appName))) {
+    SetLastError(kErrorInvalidParameter);
+    return false;
+  }
+  std::string_view section = TrimBlanks(appName);
+  if (!lines) {
+    return WriteEdit(fileName, true,
+                     [&](std::string* text) { return DeleteProfileSection(text, section); });
+  }
+  std::vector<std::string> items;
+  for (const char* p = lines; *p; p += std::strlen(p) + 1) {
+    items.emplace_back(UpToLineBreak(p));
+  }
+  return WriteEdit(fileName, false,
+                   [&](std::string* text) { return ReplaceProfileSection(text, section, items); });
+}
+
+void SetProfileFlush(bool flush) { g_flush.store(flush); }
+
+struct ProfileFileLock::State {
+  std::shared_ptr<std::recursive_mutex> mutex;
+};
+
+ProfileFileLock::ProfileFileLock(const std::string& fileName) : m_state(std::make_shared<State>()) {
+  m_state->mutex = WriterLockFor(HostPath(fileName));
+  m_state->mutex->lock();
+}
+
+ProfileFileLock::~ProfileFileLock() { m_state->mutex->unlock(); }
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+// Private-profile (INI) files: the Windows calls the system makes, with their names, argument
+// order, return values and behaviour.
+//
+// File names are Windows paths (".\param.ini", "C:\SATA_Setting.ini") mapped with HostPath()
+// (platform/paths.h), so an existing file is found whatever its letter case. Files are 8-bit
+// text, never converted. The line forms, matching rules and what an edit keeps are those of
+// platform/profile_text.h: names match without regard to case, keys and values are trimmed, a
+// value in matching quotes loses them, the first key of a name wins, a write keeps every other
+// line, comment and the file's line endings, and a new file gets "\r\n" line endings.
+//
+// Beyond Windows:
+// - A write replaces the file whole (a temporary file beside it, renamed over it), so a reader
+//   or a crash never sees half a file; a failed write returns false, sets the last error and
+//   leaves the old file as it was.
+// - Writers of one file are serialised across threads; ProfileFileLock holds a file's lock over
+//   several calls, for a read-modify-write (counters, shared logs) that must lose no update.
+// - Reads parse a file once and then answer from a cache, checked against the file's identity,
+//   size and modification time on every read; a write through these calls or any outside change
+//   of the file is seen by the next read. Reading never takes a writer's lock.
+//
+// Every call may be made from any thread. Failures and missing files set the thread's last error
+// (platform/win_error.h): 2 the file is missing, 3 its folder is missing, 87 a bad argument,
+// 234 a result was cut to the buffer.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// Copies the value of `keyName` in section `appName` into `returned` (size bytes, NUL
+// included) and returns its length. A missing file, section or key gives `defaultValue` with
+// trailing blanks removed (null gives ""). A result longer than size - 1 is cut and size - 1 is
+// returned.
+// A null appName copies the section names instead, a null keyName the key names of the section:
+// each name ends with a NUL and the list with a second one. A list that does not fit is cut
+// (its last name cut short), ends with two NULs, and size - 2 is returned. A missing file or
+// section gives an empty list. size 0 or a null buffer returns 0.
+uint32_t GetPrivateProfileStringA(const char* appName, const char* keyName,
+                                  const char* defaultValue, char* returned, uint32_t size,
+                                  const char* fileName);
+
+// The value of the key read as an integer: leading blanks, an optional sign, then decimal digits
+// or "0x" and hexadecimal digits; a value without digits gives 0. A missing file, section or key
+// gives `defaultValue`. Negative numbers come back as their 32-bit two's complement, as Windows
+// returns them (assign to int to get the sign).
+uint32_t GetPrivateProfileIntA(const char* appName, const char* keyName, int defaultValue,
+                               const char* fileName);
+
+// Sets `keyName` of section `appName` to `value`, creating the file (its folder must exist) and
+// the section when missing. An existing key keeps its place and its spelling; a new key goes
+// after the last line of its section; a new section at the end of the file. A null value deletes
+// the key, a null keyName the whole section (all its lines); deleting from a missing file
+// succeeds and creates nothing. All three null drops the cached copy of the file. Writing the
+// value the key already has leaves the file alone.
+// Refused: a read-only file (false, 5); a section name holding ']' or a line break, a key name
+// holding '=' or a line break or starting with '[' or ';' (false, 87). A value is written up to
+// its first line break, so that it cannot add lines to the file.
+bool WritePrivateProfileStringA(const char* appName, const char* keyName, const char* value,
+                                const char* fileName);
+
+// The key lines of a section as "key=value" strings (trimmed, quotes kept, in file order), each
+// ended by a NUL, the list by a second one; cut and returned as for the lists above.
+uint32_t GetPrivateProfileSectionA(const char* appName, char* returned, uint32_t size,
+                                   const char* fileName);
+
+// The section names of the file, as GetPrivateProfileStringA with a null appName.
+uint32_t GetPrivateProfileSectionNamesA(char* returned, uint32_t size, const char* fileName);
+
+// Replaces the content of a section with `lines`, a list of NUL-ended strings ("key=value")
+// ended by a second NUL, each written as given up to its first line break. Comments and blank
+// lines of the section stay. A missing section is added; a null `lines` deletes the section.
+bool WritePrivateProfileSectionA(const char* appName, const char* lines, const char* fileName);
+
+// Whether writes flush the new file to the disk before it replaces the old one (default true;
+// tests may turn it off for speed).
+void SetProfileFlush(bool flush);
+
+// Holds the writers' lock of one file (Windows or host path) for its lifetime. Other threads'
+// writes to that file wait; the holder's own profile calls go through (the lock is recursive).
+// Reads are not blocked. Example: read a counter, add one, write it back, with no update lost.
+class ProfileFileLock {
+ public:
+  explicit ProfileFileLock(const std::string& fileName);
+  ~ProfileFileLock();
+  ProfileFileLock(const ProfileFileLock&) = delete;
+  ProfileFileLock& operator=(const ProfileFileLock&) = delete;
+
+ private:
+  struct State;
+  std::shared_ptr<State> m_state;
+};
+
+}  // namespace platform

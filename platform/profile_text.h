@@ -1,0 +1,83 @@
+// The text of a private-profile (INI) file: parsing for lookups, and line edits for writes.
+//
+// Line forms (blanks are spaces and tabs; a line ends at "\n" or "\r\n"; bytes are 8-bit text
+// and never converted; a UTF-8 byte-order mark before the first line is skipped):
+//   [name]        a section header; the name is trimmed, text after ']' is ignored
+//   key=value     a key line inside a section; key and value are trimmed, the value keeps quotes
+//   ; text        a comment
+// A line starting with '[' without ']', a key line with an empty key, a line without '=' and
+// key lines before the first header are ignored by lookups and kept by edits. Section and key
+// names match without regard to ASCII letter case. Sections of the same name count as one
+// section in file order; the first key line of a name wins.
+//
+// Edits keep every line they do not touch byte for byte, with its own line ending; lines they
+// add use the file's line ending (that of its first line; "\r\n" for a file without one).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+struct NoCaseHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const;
+};
+struct NoCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+
+struct ProfileEntry {
+  std::string key;    // as written, trimmed
+  std::string value;  // as written, trimmed, quotes kept
+};
+
+struct ProfileSection {
+  std::string name;                   // spelling of its first header
+  std::vector<ProfileEntry> entries;  // every key line, in file order
+  std::unordered_map<std::string, size_t, NoCaseHash, NoCaseEqual> firstEntry;
+
+  const ProfileEntry* Find(std::string_view key) const;
+  // Key names without repeats, in order of first appearance.
+  std::vector<std::string_view> KeyNames() const;
+};
+
+struct ProfileData {
+  std::vector<ProfileSection> sections;  // in order of first appearance
+  std::unordered_map<std::string, size_t, NoCaseHash, NoCaseEqual> sectionIndex;
+
+  const ProfileSection* Find(std::string_view section) const;
+  const ProfileEntry* Find(std::string_view section, std::string_view key) const;
+};
+
+ProfileData ParseProfile(std::string_view text);
+
+// The value as a reader gets it: a value in matching single or double quotes loses them.
+std::string_view UnquoteProfileValue(std::string_view value);
+// Leading blanks, an optional sign, then "0x" and hexadecimal digits or decimal digits; no
+// digits give 0. The result wraps modulo 2^32.
+uint32_t ParseProfileInt(std::string_view text);
+
+std::string_view TrimBlanks(std::string_view text);
+
+// Edits; each returns false when the text stays as it was (nothing to change).
+// Sets `key` of `section` to `value`: replaces the first key line of that name, else adds one
+// after the last non-blank, non-comment line of the section's first part, else adds the section
+// at the end of the file.
+bool SetProfileValue(std::string* text, std::string_view section, std::string_view key,
+                     std::string_view value);
+// Removes every key line of that name from the section.
+bool DeleteProfileKey(std::string* text, std::string_view section, std::string_view key);
+// Removes every part of the section: headers and all their lines.
+bool DeleteProfileSection(std::string* text, std::string_view section);
+// Replaces the key lines and other content lines of the section with `lines` (written as given),
+// at the place of its first content line; blank and comment lines stay. Further parts of the
+// section are removed. A missing section is added at the end of the file.
+bool ReplaceProfileSection(std::string* text, std::string_view section,
+                           const std::vector<std::string>& lines);
+
+}  // namespace platform
