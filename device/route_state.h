@@ -1,0 +1,27 @@
+// Route state shared by all command objects.
+//
+// gbU2AMode        1: drives are opened by their ROOT_Device path and blocks go as SAT CDBs;
+//                  0: drives are opened as "\\.\PhysicalDrive%d" and most drive commands send
+//                  nothing. Set at start-up from ZN_U2A (default 1).
+// gbAtaPassThrough 1: ports may use the ATA route. Set by the production page (PortType 1).
+// gbPortAtaRoute   per port: 1 the port answered IDENTIFY on the ATA route and keeps using it.
+//                  Written only by CSataCmd::IdentifyDevice, each entry by its port's thread.
+#pragma once
+#include <cstdint>
+
+constexpr uint32_t kPortAtaRouteEntries = 25;
+
+extern uint8_t gbU2AMode;
+extern uint8_t gbAtaPassThrough;
+extern uint8_t gbPortAtaRoute[kPortAtaRouteEntries];
+
+namespace route {
+
+// The route entry of a port; false when the port lies outside the table.
+bool PortAtaRouteOf(uint32_t port, uint8_t* entry);
+// Writes a port's entry; false (nothing written) when the port lies outside the table.
+bool SetPortAtaRoute(uint32_t port, uint8_t entry);
+// Clears every entry (the production page's initialisation).
+void ClearPortAtaRoutes();
+
+}  // namespace route

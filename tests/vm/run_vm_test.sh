@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# Boots a small virtual machine whose only disk is QEMU's emulated SATA disk behind AHCI, runs the
+# static guest program inside it against the kernel's own SAT translator (/dev/sg0) and passes
+# when the guest's console shows "VMTEST: PASS".
+#
+# Usage: run_vm_test.sh --guest PROGRAM --init INIT_SCRIPT --cache DIR --work DIR
+#
+# The kernel is Debian's current linux-image package, fetched with apt-get download and unpacked
+# (not installed) into the cache folder once; later runs reuse it. Needs qemu-system-x86,
+# busybox-static and cpio (tools/install-deps.sh) and, for the first run, Debian's mirrors.
+# ZN_VM_ACCEL=kvm runs the machine under KVM instead of software emulation.
+set -euo pipefail
+
+readonly kModel="ZNVMDISK"
+readonly kSerial="ZNVM0001"
+readonly kModules=(scsi_common scsi_mod sg libata libahci ahci)
+# 2 TiB + 64 MiB, sparse: holds LBAs above 2^28 and above 2^32.
+readonly kDiskSize=$(((1 << 41) + (64 << 20)))
+readonly kQemuTimeout=100
+
+guest="" init="" cache="" work=""
+while (($#)); do
+  case "$1" in
+    --guest) guest=$2; shift 2 ;;
+    --init) init=$2; shift 2 ;;
+    --cache) cache=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    *) echo "vm test: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+[[ -n $guest && -n $init && -n $cache && -n $work ]] || {
+  echo "usage: $0 --guest PROGRAM --init INIT --cache DIR --work DIR" >&2
+  exit 2
+}
+
+fail() {
+  echo "vm test: FAIL: $*"
+  exit 1
+}
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
+
+require_tools() {
+  command -v qemu-system-x86_64 >/dev/null || fail "qemu-system-x86_64 missing (qemu-system-x86)"
+  command -v cpio >/dev/null || fail "cpio missing"
+  busybox=$(command -v busybox || true)
+  [[ -n $busybox ]] || fail "busybox missing (busybox-static)"
+  # The guest has no shared libraries: the dynamic busybox package would not start there.
+  if ldd "$busybox" >/dev/null 2>&1; then
+    fail "$busybox is dynamically linked; install busybox-static"
+  fi
+  [[ -x $guest ]] || fail "guest program $guest missing"
+  if ldd "$guest" >/dev/null 2>&1; then
+    fail "guest program $guest is dynamically linked"
+  fi
+}
+
+# Name of the kernel image package linux-image-amd64 depends on, empty when apt knows none.
+image_package() {
+  { apt-cache depends linux-image-amd64 2>/dev/null || true; } |
+    awk '$1 == "Depends:" && $2 ~ /^linux-image-[0-9]/ { print $2; exit }'
+}
+
+# Unpacks the kernel and the modules from a kernel image package into $1 (a fresh folder).
+unpack_kernel() {
+  local deb=$1 dest=$2 m f
+  local patterns=('./boot/vmlinuz-*')
+  for m in scsi_common scsi_mod sg; do patterns+=("*/modules/*/kernel/drivers/scsi/$m.ko*"); done
+  for m in libata libahci ahci; do patterns+=("*/modules/*/kernel/drivers/ata/$m.ko*"); done
+  mkdir -p "$dest/raw" "$dest/modules"
+  dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$dest/raw" --wildcards "${patterns[@]}"
+  find "$dest/raw/boot" -name 'vmlinuz-*' -exec mv {} "$dest/vmlinuz" \;
+  for m in "${kModules[@]}"; do
+    f=$(find "$dest/raw" -name "$m.ko*" | head -n 1)
+    [[ -n $f ]] || return 1
+    # busybox insmod takes plain modules only.
+    case "$f" in
+      *.ko) cp "$f" "$dest/modules/$m.ko" ;;
+      *.ko.xz) xz -dc "$f" >"$dest/modules/$m.ko" ;;
+      *.ko.zst) zstd -qdc "$f" >"$dest/modules/$m.ko" ;;
+      *.ko.gz) gzip -dc "$f" >"$dest/modules/$m.ko" ;;
+      *) return 1 ;;
+    esac
+  done
+  rm -rf "$dest/raw"
+  [[ -s $dest/vmlinuz ]]
+}
+
+# A kernel folder fetched by an earlier run, empty when there is none.
+cached_kernel() {
+  find "$cache" -mindepth 2 -maxdepth 2 -name ready -printf '%h\n' 2>/dev/null | head -n 1
+}
+
+# Sets $kernel_dir to a cache folder holding vmlinuz and modules/, fetching them when needed.
+fetch_kernel() {
+  mkdir -p "$cache"
+  exec 9>"$cache/.lock"
+  flock 9
+  local pkg version dir tmp
+  pkg=$(image_package)
+  if [[ -z $pkg ]]; then
+    echo "vm test: apt does not know linux-image-amd64; running apt-get update"
+    $SUDO apt-get update -qq || true
+    pkg=$(image_package)
+  fi
+  if [[ -n $pkg ]]; then
+    version=$({ apt-cache show --no-all-versions "$pkg" 2>/dev/null || true; } |
+      awk '$1 == "Version:" { print $2; exit }')
+    [[ -n $version ]] || fail "apt knows no version of $pkg"
+    dir="$cache/${pkg}_${version}"
+    if [[ ! -f $dir/ready ]]; then
+      echo "vm test: fetching $pkg $version"
+      rm -rf "$dir"
+      tmp=$(mktemp -d "$cache/fetch.XXXXXX")
+      if ! (cd "$tmp" && apt-get download -q "$pkg=$version" >download.log 2>&1); then
+        cat "$tmp/download.log"
+        rm -rf "$tmp"
+        # Offline with a newer package list: a kernel fetched earlier still serves.
+        dir=$(cached_kernel)
+        [[ -n $dir ]] || fail "apt-get download $pkg=$version failed"
+        echo "vm test: download failed; using the cached $(basename "$dir")"
+      else
+        unpack_kernel "$tmp"/*.deb "$tmp/unpacked" ||
+          { rm -rf "$tmp"; fail "unpacking $pkg failed"; }
+        mv "$tmp/unpacked" "$dir"
+        rm -rf "$tmp"
+        touch "$dir/ready"
+        # Older kernels are of no further use.
+        find "$cache" -mindepth 1 -maxdepth 1 -type d -name 'linux-image-*' ! -path "$dir" \
+          -exec rm -rf {} +
+      fi
+    fi
+  else
+    # No package list (offline): a kernel fetched earlier still serves.
+    dir=$(cached_kernel)
+    [[ -n $dir ]] || fail "no linux-image package known to apt and no kernel in $cache"
+  fi
+  exec 9>&-
+  kernel_dir=$dir
+}
+
+build_initramfs() {
+  local root="$work/initramfs"
+  rm -rf "$root"
+  mkdir -p "$root/bin" "$root/lib/modules" "$root/dev" "$root/proc" "$root/sys"
+  cp "$busybox" "$root/bin/busybox"
+  cp "$init" "$root/init"
+  chmod 755 "$root/init"
+  # Debug sections are of no use inside the machine and only slow its start.
+  strip --strip-debug -o "$root/zn_vm_guest" "$guest" 2>/dev/null || cp "$guest" "$root/zn_vm_guest"
+  cp "$kernel_dir"/modules/*.ko "$root/lib/modules/"
+  (cd "$root" && find . -print0 | cpio --null -o -H newc --quiet) | gzip -1 >"$work/initramfs.gz"
+}
+
+run_vm() {
+  local disk="$work/disk.img" console="$work/console.log" accel=(-accel tcg) rc=0
+  rm -f "$disk"
+  truncate -s "$kDiskSize" "$disk" || fail "cannot make the sparse ${kDiskSize}-byte disk image $disk"
+  # Software emulation boots in seconds. KVM only on request (ZN_VM_ACCEL=kvm): an openable
+  # /dev/kvm is no proof that it runs a guest (nested hosts hang in the kernel's early boot).
+  if [[ ${ZN_VM_ACCEL:-tcg} == kvm ]]; then
+    [[ -r /dev/kvm && -w /dev/kvm ]] || fail "ZN_VM_ACCEL=kvm but /dev/kvm is not usable"
+    accel=(-accel kvm -cpu host)
+  fi
+  echo "vm test: kernel $(basename "$kernel_dir"), accelerator ${accel[*]}"
+  timeout "$kQemuTimeout" qemu-system-x86_64 "${accel[@]}" -m 256 -smp 1 -nographic -no-reboot \
+    -net none -kernel "$kernel_dir/vmlinuz" -initrd "$work/initramfs.gz" \
+    -append "console=ttyS0 panic=-1 quiet" \
+    -device ahci,id=ahci \
+    -drive "id=d0,file=$disk,format=raw,if=none" \
+    -device "ide-hd,drive=d0,bus=ahci.0,model=$kModel,serial=$kSerial" \
+    </dev/null >"$console" 2>&1 || rc=$?
+  rm -f "$disk"
+  tr -d '\r' <"$console" >"$console.txt"
+  cat "$console.txt"
+  if grep -q '^VMTEST: PASS$' "$console.txt"; then
+    return 0
+  fi
+  if ((rc == 124)); then
+    fail "no verdict within ${kQemuTimeout} s (console above)"
+  fi
+  local verdict
+  verdict=$(grep '^VMTEST: ' "$console.txt" | tail -n 1 || true)
+  fail "${verdict:-no verdict line} (qemu exit $rc; console above)"
+}
+
+start=$(date +%s.%N)
+require_tools
+mkdir -p "$work"
+fetch_kernel
+build_initramfs
+run_vm
+awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "vm test: PASS in %.1f s\n", e - s }'
