@@ -1,0 +1,17 @@
+// Page-aligned data buffers of the device object (VirtualAlloc on the original system).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace pagememory {
+
+constexpr size_t kPageSize = 4096;
+
+// Zeroed, page-aligned; null when the memory cannot be had.
+uint8_t* Allocate(size_t size);
+void Release(uint8_t* base);
+
+// Tests: the next count allocations fail.
+void FailNextAllocationsForTest(int count);
+
+}  // namespace pagememory

@@ -1,0 +1,504 @@
+// CSlotWorker: the device object of one drive in one slot.
+//
+// It owns the drive's command object, its data and work buffers and the paths of the slot's
+// report and logs, and keeps the code and message of the last failure. Every drive step is a
+// member operation returning success or failure; on failure m_strErrorCode and m_strErrorMsg are
+// set. The steps are defined in the folder of their subsystem (drive/, firmware/, flash/, rdt/);
+// each group below names the file that defines it. Add new members to the group of their step.
+//
+// Ownership and threads: a device object belongs to one job thread or one page action and is
+// never shared; several objects (one per slot) run in parallel on different drives. Shared files
+// written through it (error log, SATA_RecordSN.ini) are serialised by the INI layer per file.
+//
+// A failed buffer allocation at construction leaves the object usable but crippled: every step
+// that needs a buffer or the command object fails with "I_x51" (see BuffersReady).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/device_io.h"
+
+class CSataCmd;
+
+// Key of section "General Info" of RUZeriSetting.ini that holds the drive's vendor access key as
+// twelve hexadecimal digits (count, LBA low, LBA mid, LBA high, device, command). Missing or
+// malformed: the drive's own key. The key is never written to a report or log.
+constexpr const char* kAccessKeySettingName = "VendorAccessKey";
+// Reads the setting into the command layer's key (drive/tester_board.cpp).
+void LoadAccessKeySetting();
+
+// AppendTextToFile and WriteTextToNewFile: the two primitives every report line goes through.
+// Both return 0 on success and -1 on failure; each line is on disk when the call returns.
+class CFileUtil {
+ public:
+  // Appends to an existing file only.
+  int AppendTextToFile(const std::string& path, const std::string& text);
+  // Creates the file or truncates an existing one, then writes the text.
+  int WriteTextToNewFile(const std::string& path, const std::string& text);
+};
+
+class CSlotWorker {
+ public:
+  static constexpr uint32_t kDataBufferASize = 2097152;
+  static constexpr uint32_t kDataBufferBSize = 2097152;
+  static constexpr uint32_t kDataBufferCSize = 262144;
+  static constexpr uint32_t kRunWorkBuffer1Size = 1024;
+  static constexpr uint32_t kPageWorkBuffer1Size = 512;
+  static constexpr uint32_t kWorkBuffer2Size = 2048;
+  static constexpr uint32_t kInfoBlockSize = 512;
+  static constexpr uint32_t kStringArraySize = 128;
+  static constexpr uint32_t kTesterPageSize = 528;
+
+  // Run object: one drive of a production run (msgWnd is the slot's message control).
+  CSlotWorker(int port, int runMode, int slotNo, const std::string& reportRoot, void* msgWnd,
+              void* unused);
+  // Page object: one action of a page or dialog.
+  CSlotWorker(int port, int deviceKind, const std::string& folder, bool unused, bool testerPower);
+  ~CSlotWorker();
+  CSlotWorker(const CSlotWorker&) = delete;
+  CSlotWorker& operator=(const CSlotWorker&) = delete;
+
+  // ---- Device object (drive/slot_worker.cpp) ----------------------------------------------
+  // Stores the station code and re-derives the error-log and total-log paths.
+  void SetLogFileNames(int testStation);
+  // False when a buffer or the command object could not be allocated; then sets "I_x51".
+  bool BuffersReady();
+  // Four-byte frame-marker template: 0x22, 0, 0, 0x58.
+  void InitFrameMarkers();
+
+  // ---- Slot report (drive/slot_report.cpp) ------------------------------------------------
+  // "START" creates the report with its banner block, "END" closes it (and writes the pass
+  // record), any other text is a step line: "[ Success ] %s \r\n", or "   %s \r\n" when plain.
+  void WriteReport(const std::string& text, bool plain = false);
+  // The same into the temporary report; an empty path means "%s\%s_%d_Report_Temp.txt".
+  void WriteTempReport(const std::string& text, bool plain, const std::string& path);
+  // The failure block of m_strErrorCode / m_strErrorMsg, the error-list entry, the failure copy
+  // and the error record.
+  void WriteErrorReport();
+  // Appends text to the slot's current log: kind 0 idle, 1 write/read, 3 burn-in.
+  void FindCurrentLogs(const std::string& text, int kind);
+  // "%s\%s_%d_Report.txt" of the report folder, base name and slot.
+  std::string ReportPath() const;
+
+  // ---- Error codes (drive/error_codes.cpp) ------------------------------------------------
+  static std::string ErrorCodeToNumber(const std::string& code);
+
+  // ---- Tester-board control (drive/tester_board.cpp) --------------------------------------
+  bool SetAPKey(bool check, uint32_t delayMs);
+  bool PowerResetCard(bool writeFail);
+  bool PowerResetTester(bool writeFail, bool disableDevslp);
+  bool DevSlpControl(bool writeFail, bool unused, bool disableDevslp);
+  bool PowerOnCard(int mode, bool writeFail, int voltage, bool devslp);
+  bool PowerGroundShortTest();
+  // 1 card present, 4 or 5 the bridge's not-ready states, 0 failure ("T_x07").
+  int CardDetect(int checks);
+  bool GetCardState(uint8_t* state, uint16_t* value, bool reportError);
+  // 1 ready, 0 failure, 2 time-out; state is the last card state seen.
+  int PowerReset(uint8_t* state, int timeoutSeconds);
+  bool PollDeviceStatus(int seconds);
+  bool GetCardCurrent(double* milliAmperes);
+  bool GetMaxCurrent(double* milliAmperes, int unused = 0);
+  bool ClearCurrentBuffer();
+  bool AdjustCardVoltage(uint8_t level);
+
+  // ---- Boot code, reset and standby (drive/boot_code.cpp) ---------------------------------
+  bool ForceToBootCode();
+  bool JumpToBoot(uint32_t delayMs);
+  bool StandbyImmediate();
+
+  // ---- Volumes (drive/volume_lock.cpp) ----------------------------------------------------
+  bool DriveLetterOfDeviceNumber(uint32_t logicalDrives, int deviceNumber, char* letter);
+  bool LockVolume();
+  bool DismountAndUnlockVolume();
+  bool DeleteDriveLayout();
+
+  // ---- Firmware name, system information, identification, running code, eFuse -----------
+  // drive/firmware_name.cpp
+  // The eight-character firmware name an MP image file name stands for; empty (with a report
+  // line) when the name has no known form.
+  std::string BuildFirmwareName(bool useSetName, const std::string& fileName);
+  // The 5-byte MP version record of the info block.
+  void GetMpVersionName(uint8_t* out5);
+  // 512 bytes: IDENTIFY data (useIdentify) or the controller's firmware-name page.
+  bool GetICFWName(uint8_t* out512, bool useIdentify);
+  // The drive's flash-ID page (one 8-byte group per CE).
+  bool ReadInfoPage512(uint8_t* out512);
+  // Reads an info block into work buffer 2, or writes work buffer 2 to it.
+  bool DirectInfoBlockSecondSystemInfo(uint8_t block, bool write, uint8_t option);
+  std::string LookupFlashInfoBinType(const std::string& flashId);
+  bool CheckCustomFwName(int mode, bool flag1, bool flag2, const std::string& fileName,
+                         uint8_t* out512 = nullptr);
+  uint32_t GetAutoCapacitySize() const { return m_nAutoCapacitySize; }
+  // drive/system_info.cpp
+  bool GetSystemInfo();
+  // drive/identify.cpp
+  bool GetIdentify(bool unused, bool serialMode);
+  bool GetFlashID(bool compareMode, bool firstValid);
+  // drive/running_code.cpp. Modes: 0 boot code, 1 mCode, 2 flash code, 3 any, 4 any and the
+  // identify data always copied out.
+  bool CheckRunningCode(int mode, bool version, bool report, std::string hint,
+                        uint8_t* identify = nullptr);
+  // drive/efuse.cpp
+  bool CheckEFuse(int mode, bool quiet, bool uartMustBeClosed, bool jtagMustBeClosed);
+  bool CutEFuse(bool cutUart, bool cutJtag, bool cutAes);
+  bool CheckICVer();
+  // firmware/register_access.cpp. A register read leaves b0..b3 at offsets 4-7 of work buffer 1.
+  bool Write4ByteReg(uint32_t address, uint32_t value, int mode);
+  bool Read4ByteReg(uint32_t address, int mode);
+  bool SetCEMap(uint16_t uiMap, bool compare);
+
+  // Flash cell type and page size as the system-information page reports them.
+  enum class CellPage : uint8_t {
+    kNone,
+    kMlc16K,
+    kMlc8K,
+    kMlc4K,
+    kMlc2K,
+    kMlc,
+    kSlc16K,
+    kSlc8K,
+    kSlc4K,
+    kSlc2K,
+    kSlc,
+    kTlc16K,
+    kTlc8K
+  };
+  // ---- end: firmware name, system information, identification, running code, eFuse ------
+
+  // ---- Flash configuration check, good-card mark, flash-ID print, capacity check, bad-block
+  // table, block-status map, report join ---------------------------------------------------
+  // drive/flash_config_check.cpp. kind 1 (MP, RDT, RDT result) or 4 (QC); temperatureLog is
+  // 64 bytes or null.
+  bool CheckFlash(int kind, bool readInfo, uint8_t* temperatureLog);
+  // drive/good_card_mark.cpp. Stages 1 MP, 2 QC, 3 MP and burn-in, 4 PC burn-in.
+  bool GoodCardMark(int stage);
+  // Sets the code and message on failure; the caller writes the failure block.
+  bool CheckGoodCardMark(bool needMp, bool needQc, bool needBurnIn, bool needPcBurnIn);
+  bool ReadSecondSystemInfoPage();
+  // drive/flash_id_print.cpp
+  void PrintScanAllFlashIDTable();
+  // Creates or empties the file and writes length bytes; "A_x08" when it cannot (no block).
+  bool SaveBufferToFile(const std::string& fileName, const uint8_t* buffer, uint32_t length);
+  // firmware/capacity_check.cpp. Writes the failure block itself.
+  bool CheckCapacity(bool bInfoBlockOnly);
+  // firmware/report_join.cpp. Copies a slot report, joining runs of CE/die lines into one line.
+  void CopyReportJoinCEDie(const std::string& source, const std::string& destination);
+  // flash/bbt_on_drive.cpp. Records are 64 bytes: the parameter record ("DBTP") and the RDT
+  // information record ("ZNRT").
+  bool FindBBTParam(uint8_t* param);
+  // Replaces m_pBlockStatusMap with the drive's table (released on failure).
+  bool ReadBBT(uint8_t* param, uint16_t* checksum);
+  // table holds the parameter record's sector count x 512 bytes; rdtInfo may be null.
+  bool WriteBBT(const uint8_t* table, uint8_t* rdtInfo, const uint8_t* param, uint16_t* checksum,
+                uint8_t buildMode);
+  bool ReadRDTInfo(uint8_t* record, uint16_t* checksum);
+  uint32_t GetBufferSize(const uint8_t* param);
+  // Checksum of the first bytes of a table as the drive keeps it (see bbt_on_drive.cpp).
+  uint16_t TableChecksum(const uint8_t* table, uint32_t tableBytes);
+  void FreeBlockStatusMap();
+  // flash/block_status_map.cpp. All work on m_pBlockStatusMap and never read or write outside
+  // it, the parameter record's 32 CE locations or the caller's arrays.
+  uint8_t GetBlockStatus(uint32_t block, uint8_t ce, uint8_t die, const uint8_t* param);
+  void CountBadBlocksPerPlane(uint32_t (*counts)[16][4], uint32_t ceCount, const uint8_t* param,
+                              uint8_t flags, uint8_t type);
+  void CountBlockTotals(uint32_t* totals4, uint32_t ceCount, const uint8_t* param);
+  uint32_t CountBadBlocksByCE(uint32_t ceCount, int ceFilter, const uint8_t* param, uint8_t maskA,
+                              uint8_t maskB);
+  // list holds 32,768 entries; returns the number of entries written.
+  uint32_t ListBadBlocksByType(uint16_t* list, uint8_t ce, uint8_t die, const uint8_t* param,
+                               uint8_t flags, uint8_t type);
+  void ListBlocksByMask(uint16_t* list, uint32_t* count, uint8_t ce, uint8_t die,
+                        const uint8_t* param, uint8_t maskA, uint8_t maskB);
+  // target holds the parameter record's table length.
+  void MarkBlocksFromList(uint8_t* target, const std::string& listText, uint8_t ce, uint8_t die,
+                          const uint8_t* param, uint8_t bitsA, uint8_t bitsB);
+  // ---- end: flash check, good-card mark, flash-ID print, capacity, BBT, block-status map ----
+
+  // ---- Bring-up, card scan, settings bring-up, image check, PRAM download, current ---------
+  // drive/bring_up.cpp. mode 1 (every flow but QC) or 4 (QC). On false the failure block has
+  // been written.
+  bool BringUpDevice(int mode);
+  // drive/settings_bring_up.cpp. Failures the operator must see are shown in message boxes.
+  bool OpenDeviceForSettings(bool powerUp, bool devSlpFlag, std::string firmwareNameHint,
+                             bool binTypeLookup);
+  // Reads the tester page and the tester firmware version; without skipMinimumCheck a version
+  // below the kind's minimum returns false with no code set.
+  bool GetTesterFWVersion(bool skipMinimumCheck);
+  // "%d.%02x" of the tester's version reply; "0.00" when the tester does not answer.
+  std::string ReadTesterFWVersionText();
+  bool GetTesterInfoHex();
+  // drive/card_scan.cpp. Sets the code and message on failure; writes no failure block.
+  bool GetCardInfomation(bool readInfoBlock, bool idOnly, bool compareFlashID,
+                         bool countFromSystem);
+  // firmware/bin_file.cpp. Frame shape of a file: start marker, b, ..., b, end marker.
+  bool CheckFrameMarkers(const uint8_t* data, uint32_t length, uint32_t expectedLength);
+  // "S_x06" and the message on failure; sets m_dwPramCodeSize / m_dwNormalCodeSize.
+  bool BINHeaderCheck(const uint8_t* image, uint32_t imageLength, uint32_t sumMode,
+                      bool mustBeRdt);
+  // The unwrapping every loader shares, on a whole file read into memory: drops the frame
+  // (reducing fileSize and readCount by 4) and, while STR_Bin_En is 0, unscrambles the content
+  // and tests its decimal checksum. False only on a checksum mismatch.
+  bool UnwrapBinFile(std::vector<uint8_t>* content, uint32_t* fileSize, uint32_t* readCount);
+  // Copies the image of the content ("PS": the whole content, else the package entry of
+  // wantedType, empty when none) into the image buffer m_pDataBufA and sets m_nImageLength.
+  // False when the package directory or the image does not fit the content or the buffer.
+  bool SelectBinImage(const std::vector<uint8_t>& content, const std::string& wantedType);
+  // firmware/isp_pram.cpp. Loads the MP (rdt false) or RDT image into program RAM and starts
+  // it. On false the failure block has been written.
+  bool IspToPram(bool rdt);
+  // The settings pages' variant: the given file, the type chosen by flash ID when
+  // binTypeLookup; no failure block, message boxes for the file and header failures.
+  bool IspMpBinToPram(std::string binFile, bool binTypeLookup);
+  // firmware/current_check.cpp. Mode 0 checks MaxCurrent (idle log); 1 and 3 only log.
+  bool CheckNormalCurrent(int nCurrentMode);
+  // ---- end: bring-up, card scan, settings bring-up, image check, PRAM download, current ----
+
+  // ---- State ------------------------------------------------------------------------------
+  std::string m_strScratch;        // cleared after every failure block
+  uint8_t m_bDevSlp = 0;           // DEVSLP_Control == 1 (run objects)
+  uint8_t m_FrameMarker[4] = {};   // see InitFrameMarkers
+  uint8_t* m_pDataBufA = nullptr;  // 2 MiB, page-aligned
+  uint8_t* m_pDataBufB = nullptr;  // 2 MiB
+  uint8_t* m_pDataBufC = nullptr;  // 256 KiB
+  uint8_t* m_pDataBufABase = nullptr;
+  uint8_t* m_pDataBufBBase = nullptr;
+  uint8_t* m_pDataBufCBase = nullptr;
+  std::string m_strErrorCode;
+  std::string m_strErrorMsg;
+  uint32_t m_dwLastSysError = 0;  // copied from the command object by the failure block
+  // Run objects, or page objects of device kind 11. Also the power-on-delay flag of the power
+  // commands (PowerOn_Delay_3111).
+  uint8_t m_bControllerSupported = 0;
+  uint8_t m_bUltraMlcFw = 0;
+  std::string m_strLastReportPath;
+  uint32_t m_nTesterKind = 0;           // 1 2.5" 5V, 2 1.8" 3.3V, 3 V2.5, 4 SATA III V3.x
+  uint32_t m_nTesterOutputVoltage = 0;  // 0 old firmware, 1 5V, 2 3.3V
+  uint8_t m_bTesterPower = 0;
+  std::string m_strMCodeVer = "0.0";
+  std::string m_strFlashText;
+  std::string m_strSNStorePath;  // "%c:\SATA_Setting.ini"
+  std::string m_strReportRoot;
+  std::string m_strReportFolder;      // "%s\D_Reports\" of the root
+  std::string m_strCurrentLogFolder;  // never assigned: current logs land in the working folder
+  std::string m_strErrorLogPath;
+  std::string m_strTotalLogPath;
+  std::string m_strRecordSNPath;   // "%s\SATA_RecordSN.ini" of the root
+  std::string m_strBinInfoFolder;  // "%s\BINInfo\" of the root
+  std::string m_strPageFolder;     // page objects
+  std::string m_strSNWork1;
+  std::string m_strSNWork2;
+  std::string m_strDriveSN;  // cleared at every "START"
+  std::string m_strFailedRecordSN;
+  std::string m_strReportBaseName;  // MAC_Address of PC_MAC_Address.txt, else the computer name
+  std::string m_strBarCode;
+  std::string m_strIdentifyText;
+  std::string m_strTesterFwVer;  // "major.minor"
+  std::string m_strTesterInfo;
+  std::string m_strBootCodeVer = "0.0";
+  uint8_t m_bBootCodeRunning = 0;
+  uint8_t m_bMCodeRunning = 0;
+  uint8_t m_bFlashCodeRunning = 0;
+  uint8_t m_bRdtFwRunning = 0;
+  uint32_t m_nFlashCount = 0;
+  uint32_t m_nSystemInfoValue = 0;
+  std::string m_strFlashIDText;
+  std::string m_strFwName = "NA";
+  std::string m_strBinHeader;
+  uint8_t m_bBinHeader = 0;
+  uint8_t m_bSecurityLock[2] = {};
+  uint8_t m_bPreFormat = 0;
+  std::string m_strPreFormatFailCE;
+  uint8_t m_bSettingsPage = 0;  // set by the settings pages: power-on uses voltage 2
+  uint32_t m_nThermalSensor = 0;
+  uint8_t m_bThermalSensorExpected = 1;
+  uint32_t m_nRdtTimeValue = 0;
+  uint32_t m_nDeviceKind = 0;
+  uint32_t m_nGoodCardMark = 0;
+  uint8_t m_bFlashIDScan = 0;
+  std::string m_strIdleCurrentStat = "NoRecord";
+  std::string m_strWRCurrentStat = "NoRecord";
+  uint8_t m_bIdleCurrentStat = 0;
+  uint8_t m_bWRCurrentStat = 0;
+  uint8_t m_bThirdCurrentStat = 0;
+  uint32_t m_nPowerOnDelay = 0;  // PowerOnDelayTime / 10
+  std::string m_strBadBlockScan;
+  uint8_t m_bAutoCapacity = 0;
+  uint8_t* m_pInfoBlock = nullptr;   // 512 bytes
+  uint8_t* m_pInfoBlock2 = nullptr;  // 512 bytes
+  uint32_t m_nTestStation = 1;
+  uint16_t m_wCEMap = 0;
+  void* m_pBlockInfo1 = nullptr;  // malloc'ed by the scans, freed here
+  void* m_pBlockInfo2 = nullptr;
+  uint32_t m_bRdtInfoValid = 0;
+  uint32_t m_bRdtInfoBit2 = 0;
+  std::string m_strFlowText;
+  uint8_t m_bRdtInfoState4 = 0;
+  uint8_t m_bScanFlag = 0;
+  uint8_t m_LastCmdBlock[16] = {};
+  uint8_t* m_pWorkBuf1 = nullptr;  // 1024 bytes (run objects), 512 (page objects)
+  uint32_t m_nWorkBuf1Size = 0;
+  uint8_t* m_pWorkBuf2 = nullptr;      // 2048 bytes
+  std::string* m_pStrArray = nullptr;  // 128 strings
+  std::string m_StrArray[kStringArraySize];
+  uint8_t m_CardState[16] = {};  // last card-detect reply; bytes 0-6 also the task file
+  uint32_t m_nPort = 0;
+  uint32_t m_nRunMode = 0;
+  uint32_t m_nSlotNo = 0;
+  CFileUtil* m_pFileUtil = nullptr;
+  void* m_pMsgWnd = nullptr;
+  CSataCmd* m_pSataCmd = nullptr;
+  uint32_t m_nAutoCapacitySize = 0;
+  std::unique_ptr<platform::DeviceHandle> m_hVolume;  // held from LockVolume to the unlock
+  int64_t m_PowerResetStart = 0;
+  int64_t m_PowerResetEnd = 0;
+  double m_dPowerResetElapsed = 0.0;
+  uint8_t m_bForcedToBoot = 0;
+
+  // ---- State of firmware name, system information, identification, running code, eFuse --
+  // System-information page (GetSystemInfo); byte offsets of the page in the comments.
+  uint32_t m_nCECount = 0;          // 0x00, or the bits of m_wCEMap with dynamic CE
+  uint32_t m_nMaxFlashNumber = 0;   // largest 0x00 seen
+  uint32_t m_nSysInfo01 = 0;        // 0x01
+  uint32_t m_nFlashLayoutCode = 0;  // 0x02 flash kind
+  uint32_t m_nCENumberMode = 0;     // 0x02 as well, read by the scans as the channel mode
+  uint32_t m_dwDDRSizeMB = 0;       // 1 << 0x03
+  uint32_t m_nSysWord04A = 0;       // 0x04
+  uint32_t m_nSysWord04B = 0;
+  uint32_t m_nDiePerCE = 0;         // 0x06
+  uint8_t m_bSysInfo07Bit1 = 0;     // 0x07 >> 1 != 0
+  uint8_t m_bSysInfo07Bit2 = 0;     // 0x07 >> 2 != 0
+  uint32_t m_dwSysInfo10 = 0;       // 0x10
+  uint32_t m_nBlocksPerCE = 0;      // 0x1C
+  uint32_t m_nTotalBlocks = 0;      // blocks per CE x CE count
+  uint32_t m_nPageSectors = 0;      // 0x28
+  uint32_t m_nSysInfo4A = 0;        // 0x4A
+  uint32_t m_adwSysInfo5C[8] = {};  // 0x5C..0x7B
+  int m_nDashVersion = 0;           // 0xC9-0xCA as a decimal number
+  uint32_t m_nPlaneBlockCount = 0;  // 0xCC
+  uint32_t m_nBlocksPerPlane = 0;   // 0xD0 block value A
+  uint32_t m_dwBlockSizeValue = 0;  // 0xD4
+  uint32_t m_dwBlockValueB = 0;     // 0xD8
+  uint8_t m_bUniqueIDKindB = 0;     // 0xE1 bit 7 (with m_bUniqueIDKindB2)
+  uint8_t m_bUniqueIDKindB2 = 0;
+  uint8_t m_bUniqueIDKindC = 0;  // 0xDD bit 2
+  uint8_t m_bUniqueIDKindA = 0;  // 0xDE bit 2
+  uint8_t m_bUniqueIDKindD = 0;  // 0xDD bit 1
+  uint8_t m_bFlashFamily2 = 0;   // 0xE2 bit 2
+  uint8_t m_bFlashFamily4 = 0;   // 0xE2 bit 4
+  uint8_t m_bFlashFamily6 = 0;   // 0xE2 bit 6: capacity not snapped
+  uint8_t m_bSysInfoE3Bit2 = 0;
+  uint8_t m_bTwoPlane = 0;   // 0xE4 bit 1
+  uint8_t m_bFourPlane = 0;  // 0xE8 bit 7
+  uint32_t m_nPlaneCount = 1;
+  uint32_t m_nPlaneCount2 = 1;
+  uint8_t m_bPageSize4K = 0;   // 0xE4 bit 2
+  uint8_t m_bPageSize8K = 0;   // 0xE4 bit 3
+  uint8_t m_bPageSize2K = 0;   // 0xE5 bit 6
+  uint8_t m_bPageSize16K = 0;  // 0xE7 bit 5
+  uint8_t m_bSysInfoE4Bit5 = 0;
+  uint8_t m_bMLCFlash = 0;  // 0xE5 bit 3
+  uint8_t m_bSLCFlash = 0;  // 0xE5 bit 4
+  uint8_t m_bTLCFlash = 0;  // 0xE5 bit 5
+  CellPage m_eCellPage = CellPage::kNone;
+  uint8_t m_bFlashNotSupported = 0;  // 0xE6 bit 4
+  uint8_t m_bSysInfoE7Bit0 = 0;
+  uint8_t m_bSysInfoE7Bit7 = 0;
+  uint8_t m_bSysInfoE8Bit0 = 0;
+  uint8_t m_bSysInfoE8Bit6 = 0;
+  uint8_t m_bDPSTable = 0;         // 0xE9 bit 0
+  uint32_t m_dwErrorInfo = 0;      // 0xFC
+  uint16_t m_wErrorID = 0;         // 0x100
+  uint8_t m_bSysInfo136Clear = 0;  // 0x136 bit 0 is 0
+  uint32_t m_dwDDRSectors = 0;     // 0x138
+  uint32_t m_dwSysInfo148 = 0;
+  uint32_t m_dwSysInfo14C = 0;
+  uint64_t m_qwCEPresentMap = 0;   // 0x148..0x14F
+  uint32_t m_nDieSizeCode = 0;     // 0x169 die size in GB
+  uint32_t m_nMaxBadPerPlane = 0;  // 0x16A
+  uint32_t m_nRdtLoopCount = 0;    // 0x16D
+  uint32_t m_nRdtLoopCount2 = 0;
+  uint32_t m_nRdtFastPageLoop = 0;  // 0x16E
+  uint32_t m_nRdtLoopTotal = 0;
+  uint32_t m_nSysInfo1D0 = 0;
+  uint32_t m_nSysInfo1DA = 0;
+  uint32_t m_nSysInfo1DB = 0;
+  uint32_t m_PhysicalSize = 0;      // MiB, snapped to a power of two near one
+  uint32_t m_dwSecondCapacity = 0;  // MiB
+  uint8_t m_bFailedCE = 0;          // ErrorID 4 with failing CEs
+  std::string m_strFailedCE;
+  // IDENTIFY (GetIdentify). Sector counts keep all 48 bits.
+  uint32_t m_nCylinders = 0;
+  uint32_t m_nHeads = 0;
+  uint32_t m_nSectorsPerTrack = 0;
+  uint64_t m_LogicalSize_Sectors = 0;
+  uint64_t m_CapacitySectors = 0;
+  uint64_t m_nLogicalSizeMB = 0;
+  uint32_t m_nSataGen = 0;
+  uint8_t m_bDevSlpEnabled = 0;
+  uint8_t m_bDevSlpSupported = 0;
+  std::string m_strFWVersion;
+  // Flash ID (GetFlashID).
+  uint32_t m_dwFlashID[7] = {};
+  std::string m_strFlashID;  // "%02x %02x %02x %02x %02x %02x %02x"
+  uint32_t m_nFlashMakerCode = 0;
+  uint32_t m_nFlashDeviceCode = 0;
+  uint8_t m_bFlashIDAdjusted = 0;  // the ID was normalised
+  // eFuse and IC version.
+  uint32_t m_nCtrlIdY = 0;
+  uint32_t m_nCtrlIdX = 0;
+  uint32_t m_nWaferID = 0;
+  uint32_t m_nLotID4 = 0;
+  uint32_t m_nLotID3 = 0;
+  uint32_t m_nLotID2 = 0;
+  uint32_t m_nLotID1 = 0;
+  uint32_t m_nTrimGoodDie = 0;
+  uint8_t m_bICVersion1 = 0;  // IC known (versions 0 to 2)
+  uint8_t m_bICVersion2 = 0;  // second model
+  uint8_t m_bICVersion3 = 0;  // only cleared here
+  int64_t m_dwStepEndClock = 0;
+  double m_dStepSeconds = 0.0;
+  // ---- end: state of firmware name, system information, identification, eFuse -----------
+
+  // ---- State of the flash check, good-card mark, bad-block table and block-status map ------
+  // m_pInfoBlock is the drive's info block as last read back (GetCardInfomation, CheckFlash,
+  // ReadSecondSystemInfoPage; GoodCardMark marks it); m_pInfoBlock2 the record the station
+  // built for the drive, which CheckCapacity compares it with.
+  uint8_t m_abDriveInfoBlock[512] = {};  // page of ReadSecondSystemInfoPage
+  uint8_t m_FlashIDTable[512] = {};      // scan-all copy: 64 entries of 8 ID bytes, by CE
+  std::unique_ptr<uint8_t[]> m_pBlockStatusMap;  // one status byte per block (ReadBBT)
+  uint32_t m_nBlockStatusMapSize = 0;            // bytes of m_pBlockStatusMap
+  uint32_t m_bPhysicalCEIndex = 0;  // CE loops run over the 64 positions of m_qwCEPresentMap
+  int64_t m_dwStepStartClock = 0;
+  // ---- end: state of the flash check, good-card mark, BBT and block-status map -------------
+
+  // ---- State of the bring-up, card scan, image check, PRAM download and current check ------
+  uint8_t m_bDDRPresent = 0;      // BGA module with DRAM; cleared at every bring-up
+  uint8_t m_bNewTester = 0;       // tester firmware major >= 3 and minor >= 3
+  uint32_t m_nUSBGen = 0;         // tester page byte 256 (new testers)
+  uint32_t m_nTesterSataGen = 0;  // tester page byte 257 (new testers)
+  uint32_t m_nSataPowerOn = 0;    // tester page byte 258 (new testers)
+  uint8_t m_bRdtStationCurrent = 0;  // set around the bring-up's current check
+  uint32_t m_nScanMode = 0;          // read by the scans; reset by the bring-up
+  int64_t m_BringUpStart = 0;
+  int64_t m_BringUpEnd = 0;
+  double m_dBringUpSeconds = 0.0;
+  uint32_t m_dwPramCodeSize = 0;    // P of the last header checked
+  uint32_t m_dwNormalCodeSize = 0;  // N of the last header checked
+  uint8_t m_bFrameCode = 0;         // second byte of the last frame checked
+  uint32_t m_nImageLength = 0;      // bytes of the image in m_pDataBufA
+  int64_t m_clkIspStart = 0;
+  int64_t m_clkIspEnd = 0;
+  double m_dIspSeconds = 0.0;
+  // ---- end: state of the bring-up, card scan, image check, PRAM download, current check ----
+ private:
+  void AllocateBuffers(uint32_t workBuffer1Size);
+  void ApplyLogFileNames();
+  // Sets the code and the message of a failure.
+  void Fail(const char* code, const std::string& message);
+  std::string ReportLine(const std::string& text, bool plain) const;
+  void WriteReportTo(const std::string& path, const std::string& text, bool plain,
+                     bool clearSerial);
+  bool m_bAllocFailed = false;
+};
