@@ -1,0 +1,432 @@
+// The wxWidgets back end: windows, modal loops, timers, posted work and the services.
+#include "ui/wx/wx_backend.h"
+
+#include <wx/dirdlg.h>
+#include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/notebook.h>
+#include <wx/utils.h>
+
+#include <atomic>
+
+#include "platform/clock.h"
+#include "ui/hover_button.h"
+#include "ui/registry.h"
+#include "ui/sheet.h"
+#include "ui/wx/wx_internal.h"
+
+namespace ui::wx {
+
+class WindowTimer : public wxTimer {
+ public:
+  WindowTimer(Window* w, uint32_t id) : m_window(w), m_id(id) {}
+  void Notify() override {
+    if (IsLive(m_window)) m_window->FireTimer(m_id);
+  }
+
+ private:
+  Window* m_window;
+  uint32_t m_id;
+};
+
+namespace {
+
+class App : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
+int ToResult(int wxId) {
+  switch (wxId) {
+    case wxID_OK:
+      return kIdOk;
+    case wxID_YES:
+      return kIdYes;
+    case wxID_NO:
+      return kIdNo;
+    default:
+      return kIdCancel;
+  }
+}
+
+wxWindow* TopOf(Window* w) {
+  for (; w; w = w->GetParent()) {
+    if (WindowData* d = DataOf(w)) {
+      if (d->top && d->ownsTop) return d->top;
+    }
+  }
+  return nullptr;
+}
+
+class WxBackend : public Backend {
+ public:
+  const char* Name() const override { return "wx"; }
+
+  bool CreateWindow(Window* w) override {
+    auto* data = new WindowData;
+    w->m_native = data;
+    Rect r = w->GetWindowRect();
+    wxSize size = r.width > 0 && r.height > 0 ? wxSize(r.width, r.height) : BoundsOf(w);
+    if (auto* sheet = dynamic_cast<PropertySheet*>(w)) {
+      auto* frame = new wxFrame(nullptr, wxID_ANY, ToWx(w->GetWindowText()), wxDefaultPosition,
+                                r.width > 0 ? size : wxSize(1024, 720));
+      auto* notebook = new wxNotebook(frame, wxID_ANY);
+      data->top = frame;
+      data->panel = frame;
+      data->notebook = notebook;
+      for (int i = 0; i < sheet->GetPageCount(); ++i) AddTab(sheet, data, i);
+      notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, [sheet](wxBookCtrlEvent& e) {
+        // The sheet decides (a page may refuse to be left) and moves the tab itself.
+        e.Veto();
+        int next = e.GetSelection();
+        wxTheApp->CallAfter([sheet, next] {
+          if (IsLive(sheet)) sheet->SetActivePage(next);
+        });
+      });
+      frame->Bind(wxEVT_CLOSE_WINDOW, [sheet](wxCloseEvent& e) {
+        if (e.CanVeto()) e.Veto();
+        if (IsLive(sheet)) sheet->OnClose();
+      });
+      frame->Bind(wxEVT_ACTIVATE, [](wxActivateEvent& e) {
+        e.Skip();
+        CHoverButton::SetAppActive(e.GetActive());
+      });
+      frame->Bind(wxEVT_SIZE, [sheet, frame](wxSizeEvent& e) {
+        e.Skip();
+        wxSize client = frame->GetClientSize();
+        if (IsLive(sheet)) sheet->Resize(client.GetWidth(), client.GetHeight());
+      });
+      frame->Bind(wxEVT_CHAR_HOOK, [sheet](wxKeyEvent& e) {
+        PropertyPage* page = IsLive(sheet) ? sheet->GetActivePage() : nullptr;
+        if (!page || !page->TranslateAccelerator(KeyOf(e), ModsOf(e))) e.Skip();
+      });
+    } else if (auto* page = dynamic_cast<PropertyPage*>(w)) {
+      PropertySheet* sheet = page->Sheet();
+      WindowData* sd = sheet ? DataOf(sheet) : nullptr;
+      int index = -1;
+      for (int i = 0; sheet && i < sheet->GetPageCount(); ++i) {
+        if (sheet->GetPage(i) == page) index = i;
+      }
+      if (!sd || index < 0 || index >= static_cast<int>(sd->tabs.size())) {
+        delete data;
+        w->m_native = nullptr;
+        return false;
+      }
+      data->top = sd->tabs[index];
+      data->panel = sd->tabs[index];
+      data->ownsTop = false;
+      wxPanel* panel = sd->tabs[index];
+      panel->Bind(wxEVT_SIZE, [page, panel](wxSizeEvent& e) {
+        e.Skip();
+        wxSize client = panel->GetClientSize();
+        if (IsLive(page)) page->Resize(client.GetWidth(), client.GetHeight());
+      });
+    } else if (auto* dialog = dynamic_cast<Dialog*>(w)) {
+      auto* dlg =
+          new wxDialog(TopOf(w->GetParent()), wxID_ANY, ToWx(w->GetWindowText()), wxDefaultPosition,
+                       wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+      dlg->SetClientSize(size);
+      data->top = dlg;
+      data->panel = dlg;
+      dlg->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent& e) {
+        if (e.CanVeto()) e.Veto();
+        if (IsLive(dialog)) dialog->OnClose();
+      });
+      dlg->Bind(wxEVT_CHAR_HOOK, [dialog](wxKeyEvent& e) {
+        if (!IsLive(dialog) || !dialog->TranslateAccelerator(KeyOf(e), ModsOf(e))) e.Skip();
+      });
+    } else {
+      WindowData* pd = w->GetParent() ? DataOf(w->GetParent()) : nullptr;
+      if (pd && pd->panel) {
+        Rect pr = w->GetWindowRect();
+        data->top = new wxPanel(pd->panel, wxID_ANY, wxPoint(pr.x, pr.y), size);
+        data->panel = data->top;
+      } else {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, ToWx(w->GetWindowText()));
+        frame->SetClientSize(size);
+        data->top = frame;
+        data->panel = frame;
+      }
+    }
+    for (Control* c : w->Controls()) CreateWidget(w, c, data->panel);
+    return true;
+  }
+
+  void CreateControl(Window* w, Control* c) override {
+    if (WindowData* d = DataOf(w)) CreateWidget(w, c, d->panel);
+  }
+
+  void DestroyWindow(Window* w) override {
+    WindowData* d = DataOf(w);
+    if (!d) return;
+    // A sheet's pages live in its notebook: their windows go first.
+    if (auto* sheet = dynamic_cast<PropertySheet*>(w)) {
+      for (int i = 0; i < sheet->GetPageCount(); ++i) {
+        if (IsLive(sheet->GetPage(i))) sheet->GetPage(i)->DestroyWindow();
+      }
+    }
+    d->timers.clear();
+    for (Control* c : w->Controls()) c->m_native = nullptr;
+    if (d->ownsTop) {
+      d->top->Hide();
+      d->top->Destroy();
+    } else {
+      d->top->DestroyChildren();
+    }
+    delete d;
+    w->m_native = nullptr;
+  }
+
+  void SyncControl(Control* c, uint32_t what) override { SyncWidget(c, what); }
+  bool DefersSyncs() const override { return true; }
+
+  void SyncWindow(Window* w, uint32_t what) override {
+    WindowData* d = DataOf(w);
+    if (!d) return;
+    if (auto* sheet = dynamic_cast<PropertySheet*>(w)) {
+      auto* frame = static_cast<wxFrame*>(d->top);
+      if (what & kSyncText) frame->SetTitle(ToWx(w->GetWindowText()));
+      if (what & kSyncItems) {
+        while (static_cast<int>(d->tabs.size()) < sheet->GetPageCount()) {
+          AddTab(sheet, d, static_cast<int>(d->tabs.size()));
+        }
+        for (int i = 0; i < sheet->GetPageCount(); ++i) {
+          d->notebook->SetPageText(i, ToWx(sheet->GetTabText(i)));
+        }
+        int active = sheet->GetActiveIndex();
+        if (active >= 0 && d->notebook->GetSelection() != active) {
+          d->notebook->ChangeSelection(active);
+        }
+      }
+      if (what & kSyncState) {
+        if (sheet->IsMinimized()) frame->Iconize(true);
+        if (what & kSyncGeometry) frame->Maximize(sheet->IsMaximized());
+      }
+      return;
+    }
+    if (!d->ownsTop) return;  // pages follow their sheet
+    if (what & kSyncText) d->top->SetLabel(ToWx(w->GetWindowText()));
+    if (what & kSyncGeometry) {
+      Rect r = w->GetWindowRect();
+      if (r.width > 0 && r.height > 0) d->top->SetSize(r.x, r.y, r.width, r.height);
+    }
+    if (what & kSyncState) d->top->Show(w->IsWindowVisible());
+  }
+
+  int RunModal(Dialog* dialog) override {
+    WindowData* d = DataOf(dialog);
+    if (!d) return kIdCancel;
+    if (auto* sheet = dynamic_cast<PropertySheet*>(dialog)) {
+      auto* frame = static_cast<wxFrame*>(d->top);
+      frame->Show();
+      if (sheet->IsMaximized()) frame->Maximize(true);
+      wxGUIEventLoop loop;
+      d->loop = &loop;
+      if (!dialog->IsEnded()) loop.Run();
+      d->loop = nullptr;
+      return dialog->Result();
+    }
+    auto* dlg = static_cast<wxDialog*>(d->top);
+    if (!dialog->IsEnded()) dlg->ShowModal();
+    return dialog->Result();
+  }
+
+  void EndModal(Dialog* dialog, int result) override {
+    WindowData* d = DataOf(dialog);
+    if (!d) return;
+    if (d->loop) {
+      d->loop->Exit(result);
+    } else if (auto* dlg = dynamic_cast<wxDialog*>(d->top)) {
+      if (dlg->IsModal()) dlg->EndModal(result);
+    }
+  }
+
+  int MessageBox(Window* owner, const std::string& text, const std::string& title,
+                 uint32_t type) override {
+    long style = 0;
+    bool second = (type & kMbDefButton2) != 0;
+    switch (type & kMbButtonMask) {
+      case kMbOkCancel:
+        style = wxOK | wxCANCEL | (second ? wxCANCEL_DEFAULT : 0);
+        break;
+      case kMbYesNo:
+        style = wxYES_NO | (second ? wxNO_DEFAULT : 0);
+        break;
+      default:
+        style = wxOK;
+        break;
+    }
+    switch (type & kMbIconMask) {
+      case kMbIconError:
+        style |= wxICON_ERROR;
+        break;
+      case kMbIconQuestion:
+        style |= wxICON_QUESTION;
+        break;
+      case kMbIconWarning:
+        style |= wxICON_WARNING;
+        break;
+      case kMbIconInformation:
+        style |= wxICON_INFORMATION;
+        break;
+      default:
+        break;
+    }
+    wxMessageDialog box(TopOf(owner), ToWx(text), ToWx(title), style);
+    return ToResult(box.ShowModal());
+  }
+
+  bool FileDialog(Window* owner, const FileDialogRequest& req, std::string* path) override {
+    wxString wildcard;
+    for (const auto& [desc, pattern] : ParseFileFilter(req.filter)) {
+      if (!wildcard.empty()) wildcard += "|";
+      wildcard += ToWx(desc) + "|" + ToWx(pattern);
+    }
+    if (wildcard.empty()) wildcard = "*";
+    long style = req.open ? wxFD_OPEN : wxFD_SAVE;
+    if (req.open && (req.flags & kOfnFileMustExist)) style |= wxFD_FILE_MUST_EXIST;
+    if (!req.open && (req.flags & kOfnOverwritePrompt)) style |= wxFD_OVERWRITE_PROMPT;
+    wxFileDialog dlg(TopOf(owner), ToWx(req.title), ToWx(req.initialDir), ToWx(req.fileName),
+                     wildcard, style);
+    if (dlg.ShowModal() != wxID_OK) return false;
+    *path = FromWx(dlg.GetPath());
+    return true;
+  }
+
+  bool BrowseFolder(Window* owner, const std::string& title, std::string* path) override {
+    wxDirDialog dlg(TopOf(owner), title.empty() ? wxString(wxDirSelectorPromptStr) : ToWx(title));
+    if (dlg.ShowModal() != wxID_OK) return false;
+    *path = FromWx(dlg.GetPath());
+    return true;
+  }
+
+  int TrackPopupMenu(Window* owner, const Menu& menu, int x, int y) override {
+    WindowData* d = owner ? DataOf(owner) : nullptr;
+    if (!d || !d->panel) return 0;
+    wxMenu popup;
+    for (const MenuItem& item : menu.items) {
+      if (item.separator) {
+        popup.AppendSeparator();
+        continue;
+      }
+      wxMenuItem* mi = item.checked ? popup.AppendCheckItem(item.command, ToWx(item.text))
+                                    : popup.Append(item.command, ToWx(item.text));
+      if (item.checked) mi->Check(true);
+      mi->Enable(item.enabled);
+    }
+    int chosen = d->panel->GetPopupMenuSelectionFromUser(popup, wxPoint(x, y));
+    return chosen == wxID_NONE ? 0 : chosen;
+  }
+
+  bool ShellOpen(const std::string& path, const std::string& verb) override {
+    (void)verb;  // "open" and "explore" both go to the desktop's opener
+    // An argument vector, never a command line: the path cannot change what runs.
+    const char* argv[] = {"xdg-open", path.c_str(), nullptr};
+    return wxExecute(argv, wxEXEC_ASYNC) > 0;
+  }
+
+  void SetTimer(Window* w, uint32_t id, uint32_t periodMs) override {
+    WindowData* d = DataOf(w);
+    if (!d) return;
+    auto& t = d->timers[id];
+    if (!t) t = std::make_unique<WindowTimer>(w, id);
+    auto real =
+        std::chrono::duration_cast<std::chrono::milliseconds>(platform::RealDuration(periodMs));
+    t->Start(std::max<int>(1, static_cast<int>(real.count())));
+  }
+
+  void KillTimer(Window* w, uint32_t id) override {
+    if (WindowData* d = DataOf(w)) d->timers.erase(id);
+  }
+
+  void WakeUp() override {
+    if (m_wakePending.exchange(true)) return;
+    if (wxTheApp) {
+      wxTheApp->CallAfter([this] {
+        m_wakePending = false;
+        RunPosted();
+      });
+    }
+  }
+
+  void DispatchEvents(uint32_t maxWaitMs) override {
+    (void)maxWaitMs;
+    wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    if (active) {
+      for (int i = 0; i < 1000 && active->Pending(); ++i) active->Dispatch();
+    } else {
+      wxGUIEventLoop loop;
+      wxEventLoopActivator activate(&loop);
+      for (int i = 0; i < 1000 && loop.Pending(); ++i) loop.Dispatch();
+    }
+    if (wxTheApp) wxTheApp->ProcessPendingEvents();
+  }
+
+ private:
+  static wxSize BoundsOf(Window* w) {
+    int right = 200, bottom = 100;
+    for (Control* c : w->Controls()) {
+      Rect r = c->GetWindowRect();
+      right = std::max(right, r.Right() + 10);
+      bottom = std::max(bottom, r.Bottom() + 10);
+    }
+    return wxSize(right, bottom);
+  }
+  static void AddTab(PropertySheet* sheet, WindowData* d, int index) {
+    auto* panel = new wxPanel(d->notebook, wxID_ANY);
+    d->tabs.push_back(panel);
+    d->notebook->AddPage(panel, ToWx(sheet->GetTabText(index)), false);
+  }
+  static int KeyOf(const wxKeyEvent& e) {
+    int k = e.GetKeyCode();
+    if (k == WXK_SPACE) return kKeySpace;
+    if (k == WXK_RETURN) return kKeyReturn;
+    if (k == WXK_ESCAPE) return kKeyEscape;
+    if (k == WXK_F5) return kKeyF5;
+    return k;
+  }
+  static int ModsOf(const wxKeyEvent& e) {
+    return (e.ShiftDown() ? kModShift : 0) | (e.ControlDown() ? kModCtrl : 0) |
+           (e.AltDown() ? kModAlt : 0);
+  }
+
+  std::atomic<bool> m_wakePending{false};
+};
+
+WxBackend* g_backend = nullptr;
+bool g_started = false;
+
+}  // namespace
+
+bool StartToolkit(int argc, char** argv, std::string* error) {
+  if (g_started) return true;
+  wxApp::SetInstance(new App);
+  int wxArgc = argc;
+  if (!wxEntryStart(wxArgc, argv)) {
+    if (error) *error = "the window system could not be started";
+    return false;
+  }
+  if (!wxTheApp || !wxTheApp->CallOnInit()) {
+    wxEntryCleanup();
+    if (error) *error = "the window toolkit did not initialise";
+    return false;
+  }
+  wxInitAllImageHandlers();
+  g_backend = new WxBackend;
+  g_started = true;
+  return true;
+}
+
+Backend* GetWxBackend() { return g_backend; }
+
+void StopToolkit() {
+  if (!g_started) return;
+  if (GetBackend() == g_backend) SetBackend(nullptr);
+  if (wxTheApp) wxTheApp->ProcessPendingEvents();
+  wxEntryCleanup();
+  delete g_backend;
+  g_backend = nullptr;
+  g_started = false;
+}
+
+}  // namespace ui::wx

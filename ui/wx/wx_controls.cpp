@@ -1,0 +1,655 @@
+// Widgets of the controls: creation from the template entry, state mirroring and events.
+#include <wx/activityindicator.h>
+#include <wx/dcbuffer.h>
+#include <wx/grid.h>
+#include <wx/listctrl.h>
+#include <wx/renderer.h>
+#include <wx/strconv.h>
+#include <wx/valtext.h>
+
+#include "ui/hover_button.h"
+#include "ui/icons.h"
+#include "ui/registry.h"
+#include "ui/wx/wx_backend.h"
+#include "ui/wx/wx_internal.h"
+
+namespace ui::wx {
+
+namespace {
+
+bool IsUtf8(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t extra;
+    if (c < 0x80) {
+      extra = 0;
+    } else if ((c >> 5) == 0x6) {
+      extra = 1;
+    } else if ((c >> 4) == 0xE) {
+      extra = 2;
+    } else if ((c >> 3) == 0x1E) {
+      extra = 3;
+    } else {
+      return false;
+    }
+    if (i + extra >= s.size() && extra > 0) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+// Reaches the control of a widget's event only while its window still exists.
+Control* Live(Window* w, int id) {
+  if (!IsLive(w)) return nullptr;
+  return w->GetDlgItem(id);
+}
+
+void Notify(Window* w, int id, Event e) {
+  if (IsLive(w) && w->GetDlgItem(id)) w->Notify(id, e);
+}
+
+wxFont ToFont(const Font& f, const wxFont& base) {
+  wxFont font = base.IsOk() ? base : *wxNORMAL_FONT;
+  if (!f.face.empty()) font.SetFaceName(ToWx(f.face));
+  if (f.height != 0) font.SetPixelSize(wxSize(0, f.height < 0 ? -f.height : f.height));
+  font.SetNumericWeight(f.weight <= 0 ? 400 : f.weight);
+  return font;
+}
+
+// ---- custom-drawn controls
+
+class DrawnWindow : public wxWindow {
+ public:
+  DrawnWindow(Window* owner, Control* c, wxWindow* parent)
+      : wxWindow(parent, wxID_ANY, wxPoint(c->GetWindowRect().x, c->GetWindowRect().y),
+                 wxSize(c->GetWindowRect().width, c->GetWindowRect().height),
+                 wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
+        m_owner(owner),
+        m_id(c->GetDlgCtrlID()) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &DrawnWindow::OnPaint, this);
+    Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
+      if (Control* c = Live(m_owner, m_id)) c->OnMouseMove(e.GetX(), e.GetY(), e.LeftIsDown());
+    });
+    Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent&) {
+      if (Control* c = Live(m_owner, m_id)) c->OnMouseLeave();
+    });
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) {
+      m_down = true;
+      SetPressed(true);
+      if (!HasCapture()) CaptureMouse();
+    });
+    Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+      if (HasCapture()) ReleaseMouse();
+      bool inside = GetClientRect().Contains(e.GetPosition());
+      bool wasDown = m_down;
+      m_down = false;
+      SetPressed(false);
+      if (wasDown && inside) Notify(m_owner, m_id, Event::kClicked);
+    });
+    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { Notify(m_owner, m_id, Event::kClicked); });
+    Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent&) { Notify(m_owner, m_id, Event::kRightClicked); });
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+      m_down = false;
+      SetPressed(false);
+    });
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { Notify(m_owner, m_id, Event::kSetFocus); });
+    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent&) { Notify(m_owner, m_id, Event::kKillFocus); });
+  }
+
+ private:
+  void SetPressed(bool pressed);
+  void OnPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
+    dc.Clear();
+    Control* c = Live(m_owner, m_id);
+    if (!c) return;
+    DrawList list;
+    c->Paint(&list);
+    Render(dc, this, list);
+  }
+  Window* m_owner;
+  int m_id;
+  bool m_down = false;
+};
+
+void DrawnWindow::SetPressed(bool pressed) {
+  if (auto* b = dynamic_cast<CHoverButton*>(Live(m_owner, m_id))) b->SetPressed(pressed);
+}
+
+// ---- report lists: a virtual list reading the control's rows
+
+class ReportList : public wxListCtrl {
+ public:
+  ReportList(Window* owner, Control* c, wxWindow* parent, const wxPoint& pos, const wxSize& size)
+      : wxListCtrl(parent, wxID_ANY, pos, size,
+                   wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES),
+        m_owner(owner),
+        m_id(c->GetDlgCtrlID()) {}
+  wxString OnGetItemText(long item, long column) const override {
+    Control* c = Live(m_owner, m_id);
+    return c ? ToWx(c->GetItemText(static_cast<int>(item), static_cast<int>(column))) : "";
+  }
+  wxListItemAttr* OnGetItemColumnAttr(long item, long column) const override {
+    Control* c = Live(m_owner, m_id);
+    Cell cell;
+    if (!c || !c->GetCell(static_cast<int>(item), static_cast<int>(column), &cell)) return nullptr;
+    if (!cell.hasBkColor && !cell.hasTextColor) return nullptr;
+    m_attr = wxListItemAttr();
+    if (cell.hasBkColor) m_attr.SetBackgroundColour(ToColour(cell.bkColor));
+    if (cell.hasTextColor) m_attr.SetTextColour(ToColour(cell.textColor));
+    return &m_attr;
+  }
+
+ private:
+  Window* m_owner;
+  int m_id;
+  mutable wxListItemAttr m_attr;
+};
+
+// ---- grids: a table reading the control's rows and cells
+
+class GridTable : public wxGridTableBase {
+ public:
+  GridTable(Window* owner, int id) : m_owner(owner), m_id(id) {}
+  int GetNumberRows() override {
+    Control* c = Live(m_owner, m_id);
+    return c ? c->GetItemCount() : 0;
+  }
+  int GetNumberCols() override {
+    Control* c = Live(m_owner, m_id);
+    return c ? std::max(1, c->GetColumnCount()) : 0;
+  }
+  wxString GetValue(int row, int col) override {
+    Control* c = Live(m_owner, m_id);
+    return c ? ToWx(c->GetItemText(row, col)) : "";
+  }
+  void SetValue(int, int, const wxString&) override {}
+  wxString GetColLabelValue(int col) override {
+    Control* c = Live(m_owner, m_id);
+    if (!c) return "";
+    auto cols = c->Columns();
+    return col < static_cast<int>(cols.size()) ? ToWx(cols[col].heading) : "";
+  }
+  wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind) override {
+    Control* c = Live(m_owner, m_id);
+    Cell cell;
+    auto* attr = new wxGridCellAttr;
+    attr->SetAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
+    attr->SetReadOnly(true);
+    if (c && c->GetCell(row, col, &cell)) {
+      if (cell.hasBkColor) attr->SetBackgroundColour(ToColour(cell.bkColor));
+      if (cell.hasTextColor) attr->SetTextColour(ToColour(cell.textColor));
+    }
+    return attr;
+  }
+  // Tells the grid how the row and column counts changed since the last call.
+  void Resync(wxGrid* grid, bool columnSizes) {
+    int rows = GetNumberRows(), cols = GetNumberCols();
+    grid->BeginBatch();
+    if (rows > m_rows) {
+      wxGridTableMessage m(this, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, rows - m_rows);
+      grid->ProcessTableMessage(m);
+    } else if (rows < m_rows) {
+      wxGridTableMessage m(this, wxGRIDTABLE_NOTIFY_ROWS_DELETED, rows, m_rows - rows);
+      grid->ProcessTableMessage(m);
+    }
+    if (cols > m_cols) {
+      wxGridTableMessage m(this, wxGRIDTABLE_NOTIFY_COLS_APPENDED, cols - m_cols);
+      grid->ProcessTableMessage(m);
+    } else if (cols < m_cols) {
+      wxGridTableMessage m(this, wxGRIDTABLE_NOTIFY_COLS_DELETED, cols, m_cols - cols);
+      grid->ProcessTableMessage(m);
+    }
+    bool structure = columnSizes || cols != m_cols;
+    m_rows = rows;
+    m_cols = cols;
+    Control* c = structure ? Live(m_owner, m_id) : nullptr;
+    if (c) {
+      auto columns = c->Columns();
+      for (int i = 0; i < static_cast<int>(columns.size()) && i < cols; ++i) {
+        grid->SetColSize(i, columns[i].width);
+      }
+    }
+    grid->EndBatch();
+    grid->ForceRefresh();
+  }
+  void Start(int rows, int cols) {
+    m_rows = rows;
+    m_cols = cols;
+  }
+
+ private:
+  Window* m_owner;
+  int m_id;
+  int m_rows = 0;
+  int m_cols = 0;
+};
+
+struct GridWidget : public wxGrid {
+  GridWidget(wxWindow* parent, const wxPoint& pos, const wxSize& size)
+      : wxGrid(parent, wxID_ANY, pos, size) {}
+  GridTable* table = nullptr;
+};
+
+long EditStyle(uint32_t s) {
+  long style = 0;
+  if (s & kStylePassword) style |= wxTE_PASSWORD;
+  if (s & kStyleReadOnly) style |= wxTE_READONLY;
+  if (s & kStyleMultiline) style |= wxTE_MULTILINE;
+  if (s & kStyleRight) style |= wxTE_RIGHT;
+  return style;
+}
+
+void SetItems(wxItemContainer* box, Control* c) {
+  wxArrayString items;
+  for (const ListItem& item : c->Items()) items.Add(ToWx(item.text));
+  box->Set(items);
+}
+
+}  // namespace
+
+// ---- text and colours
+
+wxString ToWx(const std::string& bytes) {
+  if (IsUtf8(bytes)) return wxString::FromUTF8(bytes.data(), bytes.size());
+  static wxCSConv gbk("GBK");
+  wxString s(bytes.data(), gbk, bytes.size());
+  return s.empty() ? wxString::From8BitData(bytes.data(), bytes.size()) : s;
+}
+
+std::string DisplayText(const std::string& bytes) { return FromWx(ToWx(bytes)); }
+
+std::string FromWx(const wxString& text) {
+  wxScopedCharBuffer utf8 = text.ToUTF8();
+  return std::string(utf8.data(), utf8.length());
+}
+
+wxColour ToColour(COLORREF c) { return wxColour(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+// ---- creation
+
+wxWindow* CreateWidget(Window* w, Control* c, wxWindow* parent) {
+  Rect r = c->GetWindowRect();
+  wxPoint pos(r.x, r.y);
+  wxSize size(r.width > 0 ? r.width : -1, r.height > 0 ? r.height : -1);
+  uint32_t style = c->Style();
+  int id = c->GetDlgCtrlID();
+  wxString caption = ToWx(c->GetWindowText());
+  wxWindow* widget = nullptr;
+  switch (c->Kind()) {
+    case ControlKind::kButton: {
+      auto* b = new wxButton(parent, wxID_ANY, caption, pos, size);
+      if (style & kStyleDefaultButton) b->SetDefault();
+      b->Bind(wxEVT_BUTTON, [w, id](wxCommandEvent&) { Notify(w, id, Event::kClicked); });
+      b->Bind(wxEVT_RIGHT_UP, [w, id](wxMouseEvent& e) {
+        e.Skip();
+        Notify(w, id, Event::kRightClicked);
+      });
+      widget = b;
+      break;
+    }
+    case ControlKind::kCheckBox: {
+      auto* b = new wxCheckBox(parent, wxID_ANY, caption, pos, size);
+      b->Bind(wxEVT_CHECKBOX, [w, id, b](wxCommandEvent&) {
+        if (Control* c = Live(w, id)) c->SetCheck(b->GetValue() ? 1 : 0);
+        Notify(w, id, Event::kClicked);
+      });
+      widget = b;
+      break;
+    }
+    case ControlKind::kEdit: {
+      auto* t = new wxTextCtrl(parent, wxID_ANY, caption, pos, size, EditStyle(style));
+      if (style & kStyleDigits) t->SetValidator(wxTextValidator(wxFILTER_DIGITS));
+      t->Bind(wxEVT_TEXT, [w, id, t](wxCommandEvent&) {
+        Control* c = Live(w, id);
+        if (!c) return;
+        std::string v = FromWx(t->GetValue());
+        if (v == c->GetWindowText()) return;  // our own ChangeValue
+        c->SetWindowText(v);
+        Notify(w, id, Event::kChange);
+      });
+      widget = t;
+      break;
+    }
+    case ControlKind::kStatic: {
+      long s = (style & kStyleCentered) ? wxALIGN_CENTRE_HORIZONTAL
+               : (style & kStyleRight)  ? wxALIGN_RIGHT
+                                        : wxALIGN_LEFT;
+      widget = new wxStaticText(parent, wxID_ANY, caption, pos, size, s | wxST_NO_AUTORESIZE);
+      widget->Bind(wxEVT_LEFT_UP, [w, id](wxMouseEvent&) { Notify(w, id, Event::kClicked); });
+      break;
+    }
+    case ControlKind::kGroup:
+      widget = new wxStaticBox(parent, wxID_ANY, caption, pos, size);
+      break;
+    case ControlKind::kDropList:
+    case ControlKind::kCombo: {
+      bool drop = c->Kind() == ControlKind::kDropList;
+      auto* cb = new wxComboBox(parent, wxID_ANY, drop ? wxString() : caption, pos, size, 0,
+                                nullptr, drop ? wxCB_READONLY : wxCB_DROPDOWN);
+      cb->Bind(wxEVT_COMBOBOX, [w, id, cb](wxCommandEvent&) {
+        if (Control* c = Live(w, id)) c->SetCurSel(cb->GetSelection());
+        Notify(w, id, Event::kSelChange);
+      });
+      cb->Bind(wxEVT_COMBOBOX_DROPDOWN,
+               [w, id](wxCommandEvent&) { Notify(w, id, Event::kDropDown); });
+      if (!drop) {
+        cb->Bind(wxEVT_TEXT, [w, id, cb](wxCommandEvent&) {
+          Control* c = Live(w, id);
+          if (!c) return;
+          std::string v = FromWx(cb->GetValue());
+          if (v == c->GetWindowText()) return;
+          c->UserType(v);
+          Notify(w, id, Event::kChange);
+        });
+      }
+      widget = cb;
+      break;
+    }
+    case ControlKind::kListBox: {
+      long s = wxLB_SINGLE | ((style & kStyleHScroll) ? wxLB_HSCROLL : 0);
+      auto* lb = new wxListBox(parent, wxID_ANY, pos, size, 0, nullptr, s);
+      lb->Bind(wxEVT_LISTBOX, [w, id, lb](wxCommandEvent&) {
+        if (Control* c = Live(w, id)) c->SetCurSel(lb->GetSelection());
+        Notify(w, id, Event::kSelChange);
+      });
+      lb->Bind(wxEVT_LISTBOX_DCLICK,
+               [w, id](wxCommandEvent&) { Notify(w, id, Event::kDoubleClicked); });
+      widget = lb;
+      break;
+    }
+    case ControlKind::kReportList: {
+      auto* list = new ReportList(w, c, parent, pos, size);
+      list->Bind(wxEVT_LIST_ITEM_SELECTED, [w, id](wxListEvent& e) {
+        if (Control* c = Live(w, id)) c->SetSelectedRow(static_cast<int>(e.GetIndex()));
+        Notify(w, id, Event::kItemClick);
+      });
+      list->Bind(wxEVT_LIST_ITEM_ACTIVATED,
+                 [w, id](wxListEvent&) { Notify(w, id, Event::kItemDouble); });
+      widget = list;
+      break;
+    }
+    case ControlKind::kGrid: {
+      auto* grid = new GridWidget(parent, pos, size);
+      grid->table = new GridTable(w, id);
+      grid->table->Start(c->GetItemCount(), std::max(1, c->GetColumnCount()));
+      grid->SetTable(grid->table, true, wxGrid::wxGridSelectCells);
+      grid->SetRowLabelSize(0);
+      grid->SetColLabelSize(20);
+      grid->SetDefaultRowSize(18, true);
+      grid->EnableEditing(false);
+      grid->DisableDragRowSize();
+      grid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, [w, id](wxGridEvent& e) {
+        if (Control* c = Live(w, id)) c->SetSelectedRow(e.GetRow());
+        Notify(w, id, Event::kItemClick);
+        e.Skip();
+      });
+      widget = grid;
+      break;
+    }
+    case ControlKind::kProgress:
+      widget = new wxGauge(parent, wxID_ANY, 100, pos, size, wxGA_HORIZONTAL | wxGA_SMOOTH);
+      break;
+    case ControlKind::kAnimation:
+      widget = new wxActivityIndicator(parent, wxID_ANY, pos, size);
+      break;
+    case ControlKind::kHoverButton:
+    case ControlKind::kColorEdit:
+      widget = new DrawnWindow(w, c, parent);
+      break;
+  }
+  switch (c->Kind()) {
+    case ControlKind::kEdit:
+    case ControlKind::kCombo:
+    case ControlKind::kDropList:
+    case ControlKind::kListBox:
+      widget->Bind(wxEVT_SET_FOCUS, [w, id](wxFocusEvent& e) {
+        e.Skip();
+        Notify(w, id, Event::kSetFocus);
+      });
+      widget->Bind(wxEVT_KILL_FOCUS, [w, id](wxFocusEvent& e) {
+        e.Skip();
+        Notify(w, id, Event::kKillFocus);
+      });
+      break;
+    default:
+      break;
+  }
+  c->m_native = widget;
+  SyncWidget(c, kSyncAll);
+  return widget;
+}
+
+// ---- mirroring
+
+void SyncWidget(Control* c, uint32_t what) {
+  wxWindow* widget = WidgetOf(c);
+  if (!widget) return;
+  ControlKind kind = c->Kind();
+  if (what & kSyncGeometry) {
+    Rect r = c->GetWindowRect();
+    widget->SetSize(r.x, r.y, r.width > 0 ? r.width : -1, r.height > 0 ? r.height : -1);
+  }
+  if (what & kSyncFont) widget->SetFont(ToFont(c->GetFont(), widget->GetFont()));
+  if (what & kSyncColors) {
+    COLORREF color;
+    if (c->GetTextColor(&color)) widget->SetForegroundColour(ToColour(color));
+    if (c->GetBkColor(&color)) widget->SetBackgroundColour(ToColour(color));
+    widget->Refresh();
+  }
+  if (what & kSyncState) {
+    widget->Show(c->IsWindowVisible());
+    widget->Enable(c->IsWindowEnabled());
+  }
+  switch (kind) {
+    case ControlKind::kButton:
+    case ControlKind::kStatic:
+    case ControlKind::kGroup:
+      if (what & kSyncText) widget->SetLabel(ToWx(c->GetWindowText()));
+      break;
+    case ControlKind::kCheckBox: {
+      auto* b = static_cast<wxCheckBox*>(widget);
+      if (what & kSyncText) b->SetLabel(ToWx(c->GetWindowText()));
+      if (what & kSyncState) b->SetValue(c->GetCheck() != 0);
+      break;
+    }
+    case ControlKind::kEdit: {
+      auto* t = static_cast<wxTextCtrl*>(widget);
+      if (what & kSyncText) {
+        wxString v = ToWx(c->GetWindowText());
+        if (t->GetValue() != v) t->ChangeValue(v);
+      }
+      if (what & kSyncState) {
+        t->SetEditable(!c->IsReadOnly());
+        if (!(c->Style() & kStyleMultiline)) t->SetMaxLength(c->GetLimitText());
+      }
+      break;
+    }
+    case ControlKind::kDropList:
+    case ControlKind::kCombo: {
+      auto* cb = static_cast<wxComboBox*>(widget);
+      if (what & kSyncItems) SetItems(cb, c);
+      if (what & (kSyncItems | kSyncText)) {
+        int sel = c->GetCurSel();
+        if (sel >= 0 && sel < static_cast<int>(cb->GetCount())) {
+          if (cb->GetSelection() != sel) cb->SetSelection(sel);
+        } else if (kind == ControlKind::kDropList) {
+          cb->SetSelection(wxNOT_FOUND);
+        }
+        if (kind == ControlKind::kCombo) {
+          wxString v = ToWx(c->GetWindowText());
+          if (cb->GetValue() != v) cb->ChangeValue(v);
+        }
+      }
+      break;
+    }
+    case ControlKind::kListBox: {
+      auto* lb = static_cast<wxListBox*>(widget);
+      if (what & kSyncItems) {
+        SetItems(lb, c);
+        int sel = c->GetCurSel();
+        if (sel >= 0 && sel < static_cast<int>(lb->GetCount())) lb->SetSelection(sel);
+        if (lb->GetCount() > 0) lb->EnsureVisible(lb->GetCount() - 1);
+      }
+      break;
+    }
+    case ControlKind::kReportList: {
+      auto* list = static_cast<ReportList*>(widget);
+      if (what & kSyncItems) {
+        list->DeleteAllColumns();
+        int i = 0;
+        for (const Column& col : c->Columns()) {
+          int fmt = col.format == 1   ? wxLIST_FORMAT_RIGHT
+                    : col.format == 2 ? wxLIST_FORMAT_CENTRE
+                                      : wxLIST_FORMAT_LEFT;
+          list->InsertColumn(i++, ToWx(col.heading), fmt, col.width);
+        }
+      }
+      if (what & (kSyncItems | kSyncCells)) {
+        list->SetItemCount(c->GetItemCount());
+        list->Refresh();
+      }
+      break;
+    }
+    case ControlKind::kGrid: {
+      auto* grid = static_cast<GridWidget*>(widget);
+      if (what & (kSyncItems | kSyncCells)) grid->table->Resync(grid, (what & kSyncItems) != 0);
+      if (what & kSyncScroll) {
+        int ux = 1, uy = 1;
+        grid->GetScrollPixelsPerUnit(&ux, &uy);
+        grid->Scroll(c->GetScrollX() / std::max(1, ux), c->GetScrollY());
+      }
+      break;
+    }
+    case ControlKind::kProgress: {
+      auto* gauge = static_cast<wxGauge*>(widget);
+      if (what & kSyncProgress) {
+        int low, high;
+        c->GetRange(&low, &high);
+        int range = std::max(1, high - low);
+        if (gauge->GetRange() != range) gauge->SetRange(range);
+        gauge->SetValue(std::clamp(c->GetPos() - low, 0, range));
+      }
+      break;
+    }
+    case ControlKind::kAnimation: {
+      auto* a = static_cast<wxActivityIndicator*>(widget);
+      if (what & kSyncState) {
+        if (c->IsPlaying()) {
+          a->Start();
+        } else {
+          a->Stop();
+        }
+      }
+      break;
+    }
+    case ControlKind::kHoverButton:
+    case ControlKind::kColorEdit:
+      if (what & (kSyncPaint | kSyncText | kSyncState | kSyncGeometry | kSyncFont)) {
+        widget->Refresh(false);
+      }
+      break;
+  }
+}
+
+// ---- drawing
+
+namespace {
+
+std::vector<wxString> Wrap(wxDC& dc, const wxString& text, int width) {
+  std::vector<wxString> lines;
+  wxString line;
+  for (const wxString& word : wxSplit(text, ' ', '\0')) {
+    wxString trial = line.empty() ? word : line + " " + word;
+    if (!line.empty() && dc.GetTextExtent(trial).GetWidth() > width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = trial;
+    }
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+void Render(wxDC& dc, wxWindow* window, const DrawList& list) {
+  for (const DrawOp& op : list) {
+    wxRect r(op.rect.x, op.rect.y, op.rect.width, op.rect.height);
+    switch (op.kind) {
+      case DrawOp::kFillRect:
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(ToColour(op.fill)));
+        dc.DrawRectangle(r);
+        break;
+      case DrawOp::kRectangle:
+        dc.SetPen(wxPen(ToColour(op.pen)));
+        dc.SetBrush(wxBrush(ToColour(op.fill)));
+        dc.DrawRectangle(r);
+        break;
+      case DrawOp::kFrameRect:
+      case DrawOp::kEdgeSunken:
+        dc.SetPen(wxPen(ToColour(op.pen)));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(r);
+        break;
+      case DrawOp::kEdgeRaised:
+        dc.SetPen(wxPen(ToColour(op.pen)));
+        dc.DrawLine(r.GetLeft(), r.GetBottom(), r.GetLeft(), r.GetTop());
+        dc.DrawLine(r.GetLeft(), r.GetTop(), r.GetRight(), r.GetTop());
+        dc.SetPen(wxPen(ToColour(op.pen2)));
+        dc.DrawLine(r.GetRight(), r.GetTop(), r.GetRight(), r.GetBottom());
+        dc.DrawLine(r.GetRight(), r.GetBottom(), r.GetLeft() - 1, r.GetBottom());
+        break;
+      case DrawOp::kText:
+        dc.SetFont(ToFont(op.font, window->GetFont()));
+        dc.SetTextForeground(ToColour(op.pen));
+        dc.SetTextBackground(ToColour(op.fill));
+        dc.SetBackgroundMode(op.opaque ? wxBRUSHSTYLE_SOLID : wxBRUSHSTYLE_TRANSPARENT);
+        dc.DrawText(ToWx(op.text), r.x, r.y);
+        break;
+      case DrawOp::kTextBox: {
+        dc.SetFont(ToFont(op.font, window->GetFont()));
+        dc.SetTextForeground(ToColour(op.pen));
+        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        std::vector<wxString> lines = Wrap(dc, ToWx(op.text), r.width);
+        int lineHeight = dc.GetCharHeight();
+        int y = r.y + (r.height - lineHeight * static_cast<int>(lines.size())) / 2;
+        for (const wxString& line : lines) {
+          int x = r.x + (r.width - dc.GetTextExtent(line).GetWidth()) / 2;
+          dc.DrawText(line, x, y);
+          y += lineHeight;
+        }
+        break;
+      }
+      case DrawOp::kIcon: {
+        IconImage icon;
+        if (!FindIcon(op.icon, &icon)) break;
+        wxImage image(icon.width, icon.height);
+        image.InitAlpha();
+        for (int y = 0; y < icon.height; ++y) {
+          for (int x = 0; x < icon.width; ++x) {
+            uint32_t p = icon.pixels[static_cast<size_t>(y) * icon.width + x];
+            image.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+            image.SetAlpha(x, y, (p >> 24) & 0xFF);
+          }
+        }
+        if (op.disabled) image = image.ConvertToDisabled();
+        dc.DrawBitmap(wxBitmap(image), r.x, r.y, true);
+        break;
+      }
+      case DrawOp::kFocusRect:
+        wxRendererNative::Get().DrawFocusRect(window, dc, r);
+        break;
+    }
+  }
+}
+
+}  // namespace ui::wx
