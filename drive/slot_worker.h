@@ -185,6 +185,8 @@ class CSlotWorker {
   bool CheckCapacity(bool bInfoBlockOnly);
   // firmware/report_join.cpp. Copies a slot report, joining runs of CE/die lines into one line.
   void CopyReportJoinCEDie(const std::string& source, const std::string& destination);
+  // Reloads the MP image into program RAM when the drive runs its boot code.
+  bool CheckCodeAndIspToPram();
   // flash/bbt_on_drive.cpp. Records are 64 bytes: the parameter record ("DBTP") and the RDT
   // information record ("ZNRT").
   bool FindBBTParam(uint8_t* param);
@@ -254,6 +256,12 @@ class CSlotWorker {
   // firmware/current_check.cpp. Mode 0 checks MaxCurrent (idle log); 1 and 3 only log.
   bool CheckNormalCurrent(int nCurrentMode);
   // ---- end: bring-up, card scan, settings bring-up, image check, PRAM download, current ----
+
+  // ---- Firmware update by DOWNLOAD MICROCODE (firmware/isp_download_microcode.cpp) ----------
+  // Sends the MP image whole, header included, in pieces of 128 sectors; power-cycles the card
+  // afterwards when gbU2AMode is clear. On false the failure block has been written.
+  bool IspMpBinByDownloadMicrocode();
+  // ---- end: DOWNLOAD MICROCODE --------------------------------------------------------------
 
   // ---- State ------------------------------------------------------------------------------
   std::string m_strScratch;        // cleared after every failure block
@@ -465,8 +473,8 @@ class CSlotWorker {
   // m_pInfoBlock is the drive's info block as last read back (GetCardInfomation, CheckFlash,
   // ReadSecondSystemInfoPage; GoodCardMark marks it); m_pInfoBlock2 the record the station
   // built for the drive, which CheckCapacity compares it with.
-  uint8_t m_abDriveInfoBlock[512] = {};  // page of ReadSecondSystemInfoPage
-  uint8_t m_FlashIDTable[512] = {};      // scan-all copy: 64 entries of 8 ID bytes, by CE
+  uint8_t m_abDriveInfoBlock[512] = {};          // page of ReadSecondSystemInfoPage
+  uint8_t m_FlashIDTable[512] = {};              // scan-all copy: 64 entries of 8 ID bytes, by CE
   std::unique_ptr<uint8_t[]> m_pBlockStatusMap;  // one status byte per block (ReadBBT)
   uint32_t m_nBlockStatusMapSize = 0;            // bytes of m_pBlockStatusMap
   uint32_t m_bPhysicalCEIndex = 0;  // CE loops run over the 64 positions of m_qwCEPresentMap
