@@ -1,0 +1,328 @@
+#include "jobs/run_logs.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "drive/crc16.h"
+#include "drive/error_codes.h"
+#include "drive/ini_access.h"
+#include "drive/station_utils.h"
+#include "platform/file_ops.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/win_error.h"
+
+namespace runlogs {
+
+namespace {
+
+int ReadCounter(const std::string& file, const char* section, const char* key) {
+  return static_cast<int>(platform::GetPrivateProfileIntA(section, key, 0, file.c_str()));
+}
+
+void WriteValue(const std::string& file, const char* section, const char* key,
+                const std::string& value) {
+  platform::WritePrivateProfileStringA(section, key, value.c_str(), file.c_str());
+}
+
+void WriteCounter(const std::string& file, const char* section, const char* key, int value) {
+  WriteValue(file, section, key, Format("%d", value));
+}
+
+std::string CutAtLineBreak(const std::string& text) {
+  size_t end = text.find_first_of("\r\n");
+  return end == std::string::npos ? text : text.substr(0, end);
+}
+
+std::string TrimText(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return std::string();
+  size_t end = text.find_last_not_of(" \t");
+  return text.substr(begin, end - begin + 1);
+}
+
+// A line of a file with its own line ending.
+struct TextLine {
+  std::string text;
+  std::string ending;
+};
+
+std::vector<TextLine> SplitLines(const std::string& bytes) {
+  std::vector<TextLine> lines;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t nl = bytes.find('\n', pos);
+    TextLine line;
+    if (nl == std::string::npos) {
+      line.text = bytes.substr(pos);
+      pos = bytes.size();
+    } else {
+      size_t end = nl;
+      if (end > pos && bytes[end - 1] == '\r') --end;
+      line.text = bytes.substr(pos, end - pos);
+      line.ending = bytes.substr(end, nl + 1 - end);
+      pos = nl + 1;
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// A section header is "[name]" with nothing but blanks after the ']'; "[...]...=..." is an
+// entry whose key happens to start with '['.
+bool IsSectionHeader(const std::string& text, std::string* name) {
+  std::string t = TrimText(text);
+  if (t.empty() || t[0] != '[') return false;
+  size_t close = t.find(']');
+  if (close == std::string::npos) return false;
+  if (!TrimText(t.substr(close + 1)).empty()) return false;
+  if (name) *name = TrimText(t.substr(1, close - 1));
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+  return platform::ReadHostFile(platform::HostPath(path), bytes);
+}
+
+}  // namespace
+
+const char* StationName(uint32_t station) {
+  static const char* const kNames[] = {"EraseAll", "RDT",     "RDTResult", "MP",
+                                       "EraseMP",  "QC",      "UpdateFW",  "ReRDT",
+                                       "SortMP",   "SortRDT", "ScanBB",    "RMADBG"};
+  return station < sizeof(kNames) / sizeof(kNames[0]) ? kNames[station] : "unKnown";
+}
+
+LogPaths LogPathsForMode(const std::string& reportRoot, uint32_t jobMode) {
+  const char* root = reportRoot.c_str();
+  if (jobMode == 1) {
+    return {Format("%s\\Total_Init.log", root), Format("%s\\Error_Init.log", root)};
+  }
+  if (jobMode == 4) {
+    return {Format("%s\\Total_%s.log", root, "QC"), Format("%s\\Error_%s.log", root, "QC")};
+  }
+  return {Format("%s\\Total_Debug.log", root), Format("%s\\Error_Debug.log", root)};
+}
+
+std::string SummaryLogPath(const std::string& reportRoot) {
+  return Format("%s\\_Summary.log", reportRoot.c_str());
+}
+
+std::string LogTimeText(const platform::SystemTime& t) {
+  return Format("%02d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                t.wSecond);
+}
+
+YieldCounts WriteTotalErrorLog(const std::string& reportRoot, uint32_t jobMode,
+                               const DriveOutcome& outcome) {
+  LogPaths paths = LogPathsForMode(reportRoot, jobMode);
+  std::string summary = SummaryLogPath(reportRoot);
+  // Every counter below is read, raised and written back; no other writer may come between.
+  platform::ProfileFileLock totalLock(paths.totalLog);
+  platform::ProfileFileLock errorLock(paths.errorLog);
+  platform::ProfileFileLock summaryLock(summary);
+
+  YieldCounts counts;
+  counts.total = ReadCounter(paths.totalLog, "Total Results", "Total");
+  counts.good = ReadCounter(paths.totalLog, "Total Results", "Good");
+  counts.bad = ReadCounter(paths.totalLog, "Total Results", "Bad");
+  std::string time = LogTimeText(outcome.time);
+
+  ++counts.total;
+  WriteCounter(paths.totalLog, "Total Results", "Total", counts.total);
+  if (outcome.pass) {
+    ++counts.good;
+    WriteCounter(paths.totalLog, "Total Results", "Good", counts.good);
+    WriteValue(paths.totalLog, "Time", "End Time", time);
+    WriteValue(paths.totalLog, "Serial Number", "Last Serial Number", outcome.assignedSN);
+  } else {
+    ++counts.bad;
+    WriteCounter(paths.totalLog, "Total Results", "Bad", counts.bad);
+    const platform::SystemTime& t = outcome.time;
+    std::string key = Format("[%02d-%02d-%02d %02d:%02d:%02d]   SlotNo:%02d   SN:", t.wYear,
+                             t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, outcome.slot) +
+                      outcome.assignedSN;
+    AppendRawProfileEntry(paths.errorLog, "Error List", key,
+                          Format("--%s", outcome.errorCode.c_str()));
+  }
+  WriteValue(paths.totalLog, "Time", "End Time", time);
+  WriteValue(summary, "Time", "End Time", time);
+
+  if (outcome.pass) {
+    WriteCounter(summary, "Results", "Pass", ReadCounter(summary, "Results", "Pass") + 1);
+  } else {
+    WriteCounter(summary, "Results", "TotalErrorCount",
+                 ReadCounter(summary, "Results", "TotalErrorCount") + 1);
+    std::string number = ErrorCodeNumberText(outcome.countedErrorCode);
+    if (!number.empty()) {
+      WriteCounter(summary, "ErrorList", number.c_str(),
+                   ReadCounter(summary, "ErrorList", number.c_str()) + 1);
+    }
+  }
+  return counts;
+}
+
+std::string FormatIspResultLine(const IspResult& r) {
+  std::string line =
+      Format("%d,Tester_%02d,%s,%s(%s),%s,%s,%d,%s,%s,%s", static_cast<int>(r.number), r.slot,
+             r.testerFwVersion.c_str(), r.versionText.c_str(), "Normal", r.ispFileName.c_str(),
+             r.identifySN.c_str(), static_cast<int>(r.rdtTimeValue), r.standbyCurrent.c_str(),
+             r.writeReadCurrent.c_str(), r.pass ? "Pass" : "Fail");
+  if (!r.pass) line += Format(",%s,%s", r.errorCode.c_str(), r.errorMessage.c_str());
+  return line;
+}
+
+std::string IspFileName(const std::string& paramIniPath, uint32_t station) {
+  const char* key =
+      (station == 1 || station == 7 || station == 9) ? "ISP_RDTBINCode" : "ISP_MPBINCode";
+  std::string path = driveini::ReadTrimmed(paramIniPath, "Device Info", key, "", 255);
+  size_t slash = path.rfind('\\');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool WriteIspResultEntry(const std::string& workOrderPath, const std::string& startText,
+                         const std::string& endText, uint32_t slot, const std::string& line) {
+  platform::ProfileFileLock lock(workOrderPath);
+  std::string key = Format("[%s~%s,%02d]", startText.c_str(), endText.c_str(), slot);
+  if (!AppendRawProfileEntry(workOrderPath, "Results List", key, line)) return false;
+  std::string checksum = Format("%04x", ComputeFileChecksum(workOrderPath));
+  return platform::WritePrivateProfileStringA("Base Info", "Checksum", checksum.c_str(),
+                                              workOrderPath.c_str());
+}
+
+uint16_t ComputeFileChecksum(const std::string& path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes)) {
+    platform::Sleep(100);
+    return 1;
+  }
+  CCrc16 crc16;
+  uint16_t crc = 0;
+  crc16.Init(crc);
+  std::string section;
+  for (const TextLine& line : SplitLines(bytes)) {
+    const std::string& text = line.text;
+    std::string name;
+    if (IsSectionHeader(text, &name)) section = name;
+    if (text.empty() || text.compare(0, 2, "//") == 0) continue;
+    // The checksum line itself is left out, or a written checksum could never verify.
+    if (platform::EqualsNoCase(section, "Base Info")) {
+      size_t eq = text.find('=');
+      if (eq != std::string::npos &&
+          platform::EqualsNoCase(TrimText(text.substr(0, eq)), "Checksum")) {
+        continue;
+      }
+    }
+    crc16.Compute(crc, text);
+  }
+  return crc;
+}
+
+bool VerifyFileChecksum(const std::string& path) {
+  char stored[32] = {};
+  platform::GetPrivateProfileStringA("Base Info", "Checksum", "", stored, sizeof(stored),
+                                     path.c_str());
+  return stored[0] != '\0' && Format("%04x", ComputeFileChecksum(path)) == stored;
+}
+
+CsvResult AppendSummaryCsv(const std::string& currentFolder, const platform::SystemTime& date,
+                           int capacity, const std::string& identifySN,
+                           const std::string& resultText) {
+  std::string folder = Format("%sMPTestSummary", currentFolder.c_str());
+  platform::CreateDirectoryTree(folder);
+  std::string path = Format("%s\\Summary.csv", folder.c_str());
+  if (!platform::FileExists(path)) {
+    std::FILE* file = platform::OpenFile(path, "wb");
+    if (!file) return CsvResult::kCreateFailed;
+    std::fputs("Date,Cap,SN,TestResult\r\n", file);
+    std::fclose(file);
+  }
+  std::FILE* file = platform::OpenFile(path, "ab");
+  if (!file) return CsvResult::kAppendFailed;
+  std::string line = Format("%04d%02d%02d,%d,%s,%s\r\n", date.wYear, date.wMonth, date.wDay,
+                            capacity, identifySN.c_str(), resultText.c_str());
+  bool ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+  if (std::fclose(file) != 0) ok = false;
+  return ok ? CsvResult::kWritten : CsvResult::kAppendFailed;
+}
+
+ReportCopyTarget ReportCopyPath(bool byLogFolder, const std::string& logFolder,
+                                const std::string& currentFolder, uint32_t station, bool fail,
+                                const std::string& serialNumber, uint32_t slot, uint32_t port,
+                                const platform::SystemTime& t) {
+  std::string timeSuffix =
+      Format(" %02dh%02dm%02ds%03dms", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+  const char* stationName = StationName(station);
+  ReportCopyTarget target;
+  std::string name;
+  if (byLogFolder) {
+    target.folder = Format("%s\\%s\\%s", logFolder.c_str(), stationName, fail ? "Fail" : "Pass");
+    name = Format("%s_#%d_%04d%02d%02d", SafePathComponent(serialNumber).c_str(), slot, t.wYear,
+                  t.wMonth, t.wDay);
+  } else {
+    target.folder = Format("%sLog", currentFolder.c_str());
+    name = Format("#%d_%s_%04d%02d%02d", port, stationName, t.wYear, t.wMonth, t.wDay);
+  }
+  target.path = Format("%s\\%s.txt", target.folder.c_str(), (name + timeSuffix).c_str());
+  return target;
+}
+
+bool AppendBlockInfoRecord(const std::string& programFolder, uint32_t slot, const void* record,
+                           size_t size, std::string* failLine) {
+  std::string folder = programFolder + "\\Configuration\\Temp\\";
+  std::string path = folder + Format("#%d.bin", slot);
+  std::FILE* file = platform::OpenFile(path, "ab+");
+  if (!file) {
+    if (!platform::CreateDirectoryTree(folder)) {
+      if (failLine) *failLine = "WriteBlockInfoToFile create folder fail!!";
+      return false;
+    }
+    file = platform::OpenFile(path, "ab+");
+    if (!file) {
+      if (failLine) *failLine = "WriteBlockInfoToFile create file fail!!";
+      return false;
+    }
+  }
+  bool ok = !record || std::fwrite(record, 1, size, file) == size;
+  if (std::fclose(file) != 0) ok = false;
+  return ok;
+}
+
+bool AppendRawProfileEntry(const std::string& file, const std::string& section,
+                           const std::string& key, const std::string& value) {
+  platform::ProfileFileLock lock(file);
+  std::string hostPath = platform::HostPath(file);
+  std::string bytes;
+  if (!platform::ReadHostFile(hostPath, &bytes)) bytes.clear();
+  std::vector<TextLine> lines = SplitLines(bytes);
+  std::string eol = (!lines.empty() && !lines[0].ending.empty()) ? lines[0].ending : "\r\n";
+  std::string entry = CutAtLineBreak(key) + "=" + CutAtLineBreak(value);
+
+  size_t header = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string name;
+    if (IsSectionHeader(lines[i].text, &name) && platform::EqualsNoCase(name, section)) {
+      header = i;
+      break;
+    }
+  }
+  if (header == lines.size()) {
+    if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = eol;
+    lines.push_back({"[" + section + "]", eol});
+    lines.push_back({entry, eol});
+  } else {
+    size_t last = header;
+    for (size_t i = header + 1; i < lines.size(); ++i) {
+      if (IsSectionHeader(lines[i].text, nullptr)) break;
+      if (!TrimText(lines[i].text).empty()) last = i;
+    }
+    if (lines[last].ending.empty()) lines[last].ending = eol;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last) + 1, TextLine{entry, eol});
+  }
+  std::string out;
+  for (const TextLine& line : lines) out += line.text + line.ending;
+  return platform::WriteHostFileAtomically(hostPath, out, false);
+}
+
+}  // namespace runlogs

@@ -1,0 +1,169 @@
+// CTestJob: the work of one slot for one production run, run by a worker-pool thread.
+//
+// The production page builds one job per started slot and pushes it on its pool; the thread
+// that takes it calls Run, which waits its turn (1500 + 200 x n ms, n counted since Start over
+// all passes), creates the device object of the slot's drive, runs the station's flow, records
+// the result and deletes the device object and the job. In auto-run the job serves drive after
+// drive in its slot until the page stops it. The slot's cell, progress bar and counters are
+// ui controls; the job changes them from its own thread, which the ui layer allows.
+//
+// The flows are the job's virtual operations. A station whose flow is not built yet ends its
+// slot as a failure that says so.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "jobs/worker_pool.h"
+#include "platform/sync.h"
+
+class CSlotWorker;
+namespace ui {
+class CColorEdit;
+class Control;
+}  // namespace ui
+
+// The flow a job runs for its job mode and station code.
+enum class StationFlow {
+  kNone,
+  kMP,
+  kQC,
+  kEraseAll,
+  kRDT,
+  kResultQC,
+  kISPOnly,
+  kRDTResultReport,
+  kUpdateFW,
+  kRMADBG,
+  kScanBB,
+};
+// Mode 1: EraseAll (0), RDT (1, 2, 7, 9), else MP or, with OnlyDoISP, firmware upgrade only.
+// Mode 4: Result QC-mode (2), UpdateFW (6), ScanBB (10), RMADBG (11), else QC.
+// Mode 10: RDT result report (2). Any other pair: none.
+StationFlow SelectStationFlow(uint32_t jobMode, uint32_t station, bool onlyDoISP);
+const char* StationFlowName(StationFlow flow);
+
+class CTestJob : public CPoolJob {
+ public:
+  // The yield edits, in this order: Total, Pass, Fail.
+  static constexpr int kYieldEditCount = 3;
+
+  // All pointers belong to the page and outlive the job; any of them may be null (a null
+  // auto-run box never reads as selected). The job copies reportRoot and the three yield-edit
+  // pointers. runLock is the run's shared lock, the same object for every job of a run.
+  CTestJob(uint32_t mode, platform::CriticalSection* runLock, ui::CColorEdit* slotCell,
+           ui::Control* progressBar, uint32_t port, uint32_t slotNumber, ui::Control* autoRunBox,
+           ui::Control* const* yieldEdits, std::string reportRoot, std::string* resultCode,
+           ui::Control* elapsedButton, uint32_t* runMarks, uint32_t startIndex);
+
+  // The pool thread's body; threadParam is unused. The job no longer exists when it returns.
+  void Run(uint32_t threadParam) override;
+  // Deletes a job that no thread ran.
+  void Release() override;
+
+  // The wait before a job with start index n starts its work.
+  static uint32_t StartDelayMs(uint32_t startIndex) { return 1500 + 200 * startIndex; }
+
+  // ---- Station flows: 1 passed, 0 failed ---------------------------------------------------
+  virtual uint8_t DoMPFlow();
+  virtual uint8_t DoQCFlow();
+  virtual uint8_t DoEraseAllFlow();
+  virtual uint8_t DoRDTFlow();
+  virtual uint8_t DoResultQCFlow();
+  virtual uint8_t DoISPOnly();
+  virtual uint8_t DoRDTResultReport();
+  virtual uint8_t DoUpdateFWFlow();
+  virtual uint8_t DoRMADBGFlow();
+  virtual uint8_t DoScanBBFlow();
+
+  // ---- Slot status, cell messages, failure exit (jobs/slot_status.cpp) ---------------------
+  // Sets the cell's colours and texts, the job state, g_SlotTestState and the run mark for a
+  // state from -1 to 9; other states do nothing. An error code in text is shown in its
+  // numeric form.
+  void SetSlotStatus(int32_t state, const std::string& text, const std::string& message);
+  // Appends "*" + message to the cell's text, black on red.
+  void ShowCellMessage(const std::string& message);
+  void ShowCellMessageGreen(const std::string& message);
+  // The failure exit of the flows: status, the raw drive handle closed, the cell message built
+  // from the drive's serial number, the report copied to the Fail folder when configured.
+  void FinishFail(uint8_t showMessage, int32_t state, const std::string& text,
+                  const std::string& message, const std::string& extra);
+
+  // ---- Run logs and result files (jobs/test_job_logs.cpp) ----------------------------------
+  // The caller holds the run lock for the first three.
+  void WriteTotalErrorLog(uint8_t pass);
+  void WriteIspResult(int32_t result);
+  void WriteSummaryCsv(CSlotWorker* device, int32_t result);
+  static uint16_t ComputeFileChecksum(const std::string& path);
+  void CopyReportToLogFolder(const std::string& reportPath, uint32_t station, uint8_t fail);
+  // Appends one block-information record (runlogs::kBlockInfoRecordSize bytes) to the slot's
+  // "#%d.bin"; a record of another size is refused.
+  void WriteBlockInfoToFile(const void* record, size_t size);
+
+  // ---- State the flows and the tests read ----------------------------------------------------
+  CSlotWorker* Device() const { return m_pDevice; }
+  int32_t JobState() const { return m_nJobState; }
+  uint32_t SlotNumber() const { return m_nSlotNo; }
+  uint32_t JobMode() const { return m_nJobMode; }
+  uint32_t StationCode() const { return m_nTestStation; }
+  uint32_t Port() const { return m_nPort; }
+  uint32_t StartIndex() const { return m_nStartIndex; }
+  const std::string& CellMessage() const { return m_strCellMessage; }
+  bool HasCellMessage() const { return m_bCellMessage != 0; }
+
+ protected:
+  virtual ~CTestJob();
+
+  // The run object of the drive now in the slot (the six-argument constructor).
+  virtual CSlotWorker* CreateDevice();
+  // Card detect of the auto-run and card-watch loops: 1 present, 4/5/255 no drive.
+  virtual int DetectCard();
+
+  // The run lock, the slot's controls and the page's tables.
+  platform::CriticalSection* m_pRunLock;
+  CSlotWorker* m_pDevice = nullptr;
+  ui::CColorEdit* m_pSlotCell;
+  ui::Control* m_pProgressBar;
+  ui::Control* m_pYieldEdits[kYieldEditCount] = {};
+  std::string m_strErrorCode;
+  std::string m_strVersionText;
+  std::string m_strReportRoot;
+  std::string m_strTotalLogPath;
+  std::string m_strErrorLogPath;
+  std::string* m_pResultCode;
+  ui::Control* m_pAutoRunBox;
+  ui::Control* m_pElapsedButton;
+  uint32_t m_nSlotNo;
+  uint32_t m_nJobMode;
+  int32_t m_nJobState = -1;
+  uint32_t m_nPort;
+  uint32_t* m_pRunMarks;
+  uint8_t m_bDevSlp = 0;
+  // Set by flows that keep the device object's raw drive handle open; FinishFail closes it.
+  uint8_t m_bDriveHandleOpen = 0;
+  std::string m_strStartTime;
+  std::string m_strEndTime;
+  int64_t m_StartClock = 0;
+  int64_t m_EndClock = 0;
+  double m_dElapsedSeconds = 0.0;
+  uint32_t m_nTestStation = 1;
+  uint32_t m_nStartIndex;
+  // The cell message of the current drive, built by FinishFail and shown by Run after the flow.
+  // Kept with the job and reset with every new device object, so it always belongs to one drive.
+  uint8_t m_bCellMessage = 0;
+  std::string m_strCellMessage;
+
+ private:
+  void RunSinglePass(StationFlow flow);
+  void RunAutoRunLoop(StationFlow flow);
+  void RunCardWatch();
+  uint8_t RunFlow(StationFlow flow);
+  // Ends the slot as a failure whose message says the flow is not available.
+  uint8_t FlowNotAvailable(StationFlow flow);
+  void ReplaceDevice();
+  void DeleteDevice();
+  bool AutoRunBoxSelected() const;
+  void StartFlowClock();
+  void StopFlowClock();
+
+  bool m_bStopIfFail = false;
+};
