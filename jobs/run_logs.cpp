@@ -30,11 +30,6 @@ void WriteCounter(const std::string& file, const char* section, const char* key,
   WriteValue(file, section, key, Format("%d", value));
 }
 
-std::string CutAtLineBreak(const std::string& text) {
-  size_t end = text.find_first_of("\r\n");
-  return end == std::string::npos ? text : text.substr(0, end);
-}
-
 std::string TrimText(const std::string& text) {
   size_t begin = text.find_first_not_of(" \t");
   if (begin == std::string::npos) return std::string();
@@ -143,8 +138,9 @@ YieldCounts WriteTotalErrorLog(const std::string& reportRoot, uint32_t jobMode,
     std::string key = Format("[%02d-%02d-%02d %02d:%02d:%02d]   SlotNo:%02d   SN:", t.wYear,
                              t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, outcome.slot) +
                       outcome.assignedSN;
-    AppendRawProfileEntry(paths.errorLog, "Error List", key,
-                          Format("--%s", outcome.errorCode.c_str()));
+    platform::WritePrivateProfileRecordA("Error List", key.c_str(),
+                                         Format("--%s", outcome.errorCode.c_str()).c_str(),
+                                         paths.errorLog.c_str());
   }
   WriteValue(paths.totalLog, "Time", "End Time", time);
   WriteValue(summary, "Time", "End Time", time);
@@ -185,7 +181,10 @@ bool WriteIspResultEntry(const std::string& workOrderPath, const std::string& st
                          const std::string& endText, uint32_t slot, const std::string& line) {
   platform::ProfileFileLock lock(workOrderPath);
   std::string key = Format("[%s~%s,%02d]", startText.c_str(), endText.c_str(), slot);
-  if (!AppendRawProfileEntry(workOrderPath, "Results List", key, line)) return false;
+  if (!platform::WritePrivateProfileRecordA("Results List", key.c_str(), line.c_str(),
+                                            workOrderPath.c_str())) {
+    return false;
+  }
   std::string checksum = Format("%04x", ComputeFileChecksum(workOrderPath));
   return platform::WritePrivateProfileStringA("Base Info", "Checksum", checksum.c_str(),
                                               workOrderPath.c_str());
@@ -287,42 +286,6 @@ bool AppendBlockInfoRecord(const std::string& programFolder, uint32_t slot, cons
   bool ok = !record || std::fwrite(record, 1, size, file) == size;
   if (std::fclose(file) != 0) ok = false;
   return ok;
-}
-
-bool AppendRawProfileEntry(const std::string& file, const std::string& section,
-                           const std::string& key, const std::string& value) {
-  platform::ProfileFileLock lock(file);
-  std::string hostPath = platform::HostPath(file);
-  std::string bytes;
-  if (!platform::ReadHostFile(hostPath, &bytes)) bytes.clear();
-  std::vector<TextLine> lines = SplitLines(bytes);
-  std::string eol = (!lines.empty() && !lines[0].ending.empty()) ? lines[0].ending : "\r\n";
-  std::string entry = CutAtLineBreak(key) + "=" + CutAtLineBreak(value);
-
-  size_t header = lines.size();
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string name;
-    if (IsSectionHeader(lines[i].text, &name) && platform::EqualsNoCase(name, section)) {
-      header = i;
-      break;
-    }
-  }
-  if (header == lines.size()) {
-    if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = eol;
-    lines.push_back({"[" + section + "]", eol});
-    lines.push_back({entry, eol});
-  } else {
-    size_t last = header;
-    for (size_t i = header + 1; i < lines.size(); ++i) {
-      if (IsSectionHeader(lines[i].text, nullptr)) break;
-      if (!TrimText(lines[i].text).empty()) last = i;
-    }
-    if (lines[last].ending.empty()) lines[last].ending = eol;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last) + 1, TextLine{entry, eol});
-  }
-  std::string out;
-  for (const TextLine& line : lines) out += line.text + line.ending;
-  return platform::WriteHostFileAtomically(hostPath, out, false);
 }
 
 }  // namespace runlogs

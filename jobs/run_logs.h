@@ -112,10 +112,5 @@ ReportCopyTarget ReportCopyPath(bool byLogFolder, const std::string& logFolder,
 bool AppendBlockInfoRecord(const std::string& programFolder, uint32_t slot, const void* record,
                            size_t size, std::string* failLine);
 
-// Adds "key=value" as its own line at the end of a section, without the checks of the profile
-// calls: the logs' keys start with '[' by design. Key and value are cut at a line break. Lines
-// of the form "[...]...=..." count as entries of the section they stand in, not as headers.
-bool AppendRawProfileEntry(const std::string& file, const std::string& section,
-                           const std::string& key, const std::string& value);
 
 }  // namespace runlogs

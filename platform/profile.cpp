@@ -345,6 +345,20 @@ bool WritePrivateProfileStringA(const char* appName, const char* keyName, const 
                    [&](std::string* text) { return SetProfileValue(text, section, key, line); });
 }
 
+bool WritePrivateProfileRecordA(const char* appName, const char* keyName, const char* value,
+                                const char* fileName) {
+  std::string_view section = appName ? TrimBlanks(appName) : std::string_view();
+  std::string_view key = keyName ? TrimBlanks(keyName) : std::string_view();
+  if (!appName || !value || !ValidSection(section) || key.size() < 2 || key[0] != '[' ||
+      key.find_first_of("=\r\n") != std::string_view::npos) {
+    SetLastError(kErrorInvalidParameter);
+    return false;
+  }
+  std::string_view line = UpToLineBreak(value);
+  return WriteEdit(fileName, false,
+                   [&](std::string* text) { return SetProfileValue(text, section, key, line); });
+}
+
 uint32_t GetPrivateProfileSectionA(const char* appName, char* returned, uint32_t size,
                                    const char* fileName) {
   if (!returned || size == 0) {

@@ -59,6 +59,13 @@ uint32_t GetPrivateProfileIntA(const char* appName, const char* keyName, int def
 bool WritePrivateProfileStringA(const char* appName, const char* keyName, const char* value,
                                 const char* fileName);
 
+// A record whose key is a bracketed time stamp ("[2026-03-07 10:00:02]   SlotNo:02=--I_x24"),
+// written where the Windows call puts such a key: such a line reads back as a section header,
+// so each new record goes right after the section's last key line, before the older records,
+// and no record is ever replaced. Keys must start with '['; the rest as above.
+bool WritePrivateProfileRecordA(const char* appName, const char* keyName, const char* value,
+                                const char* fileName);
+
 // The key lines of a section as "key=value" strings (trimmed, quotes kept, in file order), each
 // ended by a NUL, the list by a second one; cut and returned as for the lists above.
 uint32_t GetPrivateProfileSectionA(const char* appName, char* returned, uint32_t size,

@@ -72,8 +72,8 @@ TEST_F(RunLogsTest, PassAndTwoFailuresWithOneCodeGiveTheseLogLines) {
             "[Serial Number]\r\nLast Serial Number=SN0001\r\n");
   EXPECT_EQ(Read("Logs/Error_Init.log"),
             "[Error List]\r\n"
-            "[2026-03-07 10:00:02]   SlotNo:02   SN:SN0002=--I_x24\r\n"
-            "[2026-03-07 10:00:03]   SlotNo:03   SN:SN0003=--I_A24\r\n");
+            "[2026-03-07 10:00:03]   SlotNo:03   SN:SN0003=--I_A24\r\n"
+            "[2026-03-07 10:00:02]   SlotNo:02   SN:SN0002=--I_x24\r\n");
   std::string number = ErrorCodeNumberText("I_x24");
   ASSERT_EQ(number.substr(0, 2), "0x");
   EXPECT_EQ(Read("Logs/_Summary.log"),
@@ -155,11 +155,11 @@ TEST_F(RunLogsTest, WorkOrderFileChecksumVerifiesAfterEveryResultLine) {
 
   std::string text = Read("Logs/WO_A1_0307.txt");
   EXPECT_NE(text.find("[Results List]\r\n"
-                      "[2026/03/07_10:00:00~10:01:00,01]="
-                      "0,Tester_01,3.05,V2.0a(Normal),MP.bin,SN0001,0,0000,NoRecord,Pass\r\n"
                       "[2026/03/07_10:00:00~10:02:00,02]="
                       "0,Tester_02,3.05,V2.0a(Normal),MP.bin,SN0001,0,0000,NoRecord,Fail,I_x24,"
-                      "Identify fail\r\n"),
+                      "Identify fail\r\n"
+                      "[2026/03/07_10:00:00~10:01:00,01]="
+                      "0,Tester_01,3.05,V2.0a(Normal),MP.bin,SN0001,0,0000,NoRecord,Pass\r\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("[Base Info]\r\nWorkOrder=A1\r\nChecksum="), std::string::npos) << text;
@@ -234,14 +234,6 @@ TEST_F(RunLogsTest, BlockInfoRecordsAppendWholeAndFailuresNameTheirStep) {
   EXPECT_FALSE(
       runlogs::AppendBlockInfoRecord(program + "/blocked", 1, record.data(), record.size(), &fail));
   EXPECT_EQ(fail, "WriteBlockInfoToFile create folder fail!!");
-}
-
-TEST_F(RunLogsTest, RawEntriesStayInTheirSectionBeforeTheNextHeader) {
-  m_dir.Write("wo.txt", "[Results List]\r\n\r\n[Base Info]\r\nWorkOrder=A\r\n");
-  ASSERT_TRUE(runlogs::AppendRawProfileEntry(".\\wo.txt", "Results List", "[a~b,01]", "x"));
-  ASSERT_TRUE(runlogs::AppendRawProfileEntry(".\\wo.txt", "Results List", "[a~c,02]", "y\nz"));
-  EXPECT_EQ(Read("wo.txt"),
-            "[Results List]\r\n[a~b,01]=x\r\n[a~c,02]=y\r\n\r\n[Base Info]\r\nWorkOrder=A\r\n");
 }
 
 }  // namespace

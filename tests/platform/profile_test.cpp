@@ -249,6 +249,23 @@ TEST_F(Profile, RefusesNamesThatWouldBreakTheFile) {
   EXPECT_EQ(m_dir.Read("t.ini"), "[S]\r\na=1\r\n");
 }
 
+TEST_F(Profile, RecordsGoNewestFirstAfterTheSectionsKeys) {
+  m_dir.Write("t.ini", "[Results List]\r\nCount=2\r\n\r\n[Base Info]\r\nWorkOrder=A\r\n");
+  ASSERT_TRUE(platform::WritePrivateProfileRecordA("Results List", "[a~b,01]", "x", kFile));
+  ASSERT_TRUE(platform::WritePrivateProfileRecordA("Results List", "[a~c,02]", "y\nz", kFile));
+  // The same key again is a new line: a record line reads back as a header, never as a key.
+  ASSERT_TRUE(platform::WritePrivateProfileRecordA("Results List", "[a~c,02]", "w", kFile));
+  EXPECT_EQ(m_dir.Read("t.ini"),
+            "[Results List]\r\nCount=2\r\n[a~c,02]=w\r\n[a~c,02]=y\r\n[a~b,01]=x\r\n\r\n"
+            "[Base Info]\r\nWorkOrder=A\r\n");
+  ASSERT_TRUE(platform::WritePrivateProfileRecordA("Error List", "[t]   SlotNo:01", "--S", kFile));
+  EXPECT_NE(m_dir.Read("t.ini").find("WorkOrder=A\r\n[Error List]\r\n[t]   SlotNo:01=--S\r\n"),
+            std::string::npos);
+  EXPECT_FALSE(platform::WritePrivateProfileRecordA("Error List", "plain", "1", kFile));
+  EXPECT_FALSE(platform::WritePrivateProfileRecordA("Error List", "[a]=b", "1", kFile));
+  EXPECT_EQ(platform::GetLastError(), platform::kErrorInvalidParameter);
+}
+
 TEST_F(Profile, SameValueLeavesTheFileAlone) {
   m_dir.Write("t.ini", "[S]\r\na=1\r\n");
   struct stat before, after;
