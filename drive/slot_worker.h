@@ -187,6 +187,9 @@ class CSlotWorker {
   void CopyReportJoinCEDie(const std::string& source, const std::string& destination);
   // Reloads the MP image into program RAM when the drive runs its boot code.
   bool CheckCodeAndIspToPram();
+  // Marks the blocks of MP_ForceBB bad in m_pBlockStatusMap on every fitted CE and writes the
+  // table with rdtInfo (may be null); param is the table's parameter record.
+  bool ForceBadBlocks(uint8_t* rdtInfo, const uint8_t* param, uint8_t mark);
   // flash/bbt_on_drive.cpp. Records are 64 bytes: the parameter record ("DBTP") and the RDT
   // information record ("ZNRT").
   bool FindBBTParam(uint8_t* param);
@@ -216,6 +219,11 @@ class CSlotWorker {
   // target holds the parameter record's table length.
   void MarkBlocksFromList(uint8_t* target, const std::string& listText, uint8_t ce, uint8_t die,
                           const uint8_t* param, uint8_t bitsA, uint8_t bitsB);
+  // The position rule both ways for one CE and die: direction 0 turns a map index into its
+  // block number, 1 a block number into its map index. False when the value is no position or
+  // block of that CE and die inside m_pBlockStatusMap.
+  bool TransformPlaneCore(uint32_t value, const uint8_t* param, uint8_t ce, uint8_t die,
+                          uint8_t direction, uint32_t* result);
   // ---- end: flash check, good-card mark, flash-ID print, capacity, BBT, block-status map ----
 
   // ---- Bring-up, card scan, settings bring-up, image check, PRAM download, current ---------
@@ -237,8 +245,7 @@ class CSlotWorker {
   // firmware/bin_file.cpp. Frame shape of a file: start marker, b, ..., b, end marker.
   bool CheckFrameMarkers(const uint8_t* data, uint32_t length, uint32_t expectedLength);
   // "S_x06" and the message on failure; sets m_dwPramCodeSize / m_dwNormalCodeSize.
-  bool BINHeaderCheck(const uint8_t* image, uint32_t imageLength, uint32_t sumMode,
-                      bool mustBeRdt);
+  bool BINHeaderCheck(const uint8_t* image, uint32_t imageLength, uint32_t sumMode, bool mustBeRdt);
   // The unwrapping every loader shares, on a whole file read into memory: drops the frame
   // (reducing fileSize and readCount by 4) and, while STR_Bin_En is 0, unscrambles the content
   // and tests its decimal checksum. False only on a checksum mismatch.
@@ -262,6 +269,17 @@ class CSlotWorker {
   // afterwards when gbU2AMode is clear. On false the failure block has been written.
   bool IspMpBinByDownloadMicrocode();
   // ---- end: DOWNLOAD MICROCODE --------------------------------------------------------------
+
+  // ---- Capacity choice (firmware/capacity_member.cpp) --------------------------------------
+  // The target capacity in GB for this drive's CE count and physical size; notes go to the
+  // report. Never fails.
+  int GetCapacity();
+  // The maximum bad-block percentage for sizeGB.
+  int SelectAutoCapacity(int sizeGB);
+  // Set by the ScanBB flow on its own device object: the bad-block scan then zeroes its
+  // automatic-capacity values. Per drive, since slots scan at once.
+  uint8_t m_bFixedCapacityScan = 0;
+  // ---- end: capacity choice -----------------------------------------------------------------
 
   // ---- State ------------------------------------------------------------------------------
   std::string m_strScratch;        // cleared after every failure block
@@ -482,11 +500,11 @@ class CSlotWorker {
   // ---- end: state of the flash check, good-card mark, BBT and block-status map -------------
 
   // ---- State of the bring-up, card scan, image check, PRAM download and current check ------
-  uint8_t m_bDDRPresent = 0;      // BGA module with DRAM; cleared at every bring-up
-  uint8_t m_bNewTester = 0;       // tester firmware major >= 3 and minor >= 3
-  uint32_t m_nUSBGen = 0;         // tester page byte 256 (new testers)
-  uint32_t m_nTesterSataGen = 0;  // tester page byte 257 (new testers)
-  uint32_t m_nSataPowerOn = 0;    // tester page byte 258 (new testers)
+  uint8_t m_bDDRPresent = 0;         // BGA module with DRAM; cleared at every bring-up
+  uint8_t m_bNewTester = 0;          // tester firmware major >= 3 and minor >= 3
+  uint32_t m_nUSBGen = 0;            // tester page byte 256 (new testers)
+  uint32_t m_nTesterSataGen = 0;     // tester page byte 257 (new testers)
+  uint32_t m_nSataPowerOn = 0;       // tester page byte 258 (new testers)
   uint8_t m_bRdtStationCurrent = 0;  // set around the bring-up's current check
   uint32_t m_nScanMode = 0;          // read by the scans; reset by the bring-up
   int64_t m_BringUpStart = 0;

@@ -4,7 +4,6 @@
 #include "drive/path_globals.h"
 #include "drive/slot_worker.h"
 #include "drive/station_utils.h"
-#include "firmware/capacity_choice.h"
 #include "jobs/run_globals.h"
 #include "jobs/run_logs.h"
 #include "jobs/test_job.h"
@@ -23,12 +22,7 @@ platform::SystemTime Now() {
 }
 
 // The capacity the summary CSV prints: the device's capacity choice, its notes in the report.
-int SummaryCapacity(CSlotWorker* device) {
-  if (!device) return 0;
-  return static_cast<int>(capacity::GetCapacity(
-      device->m_nCECount, device->m_PhysicalSize,
-      [device](const std::string& note) { device->WriteReport(note, true); }));
-}
+int SummaryCapacity(CSlotWorker* device) { return device ? device->GetCapacity() : 0; }
 
 }  // namespace
 
