@@ -219,24 +219,14 @@ bool CSlotWorker::CheckCustomFwName(int mode, bool /*flag1*/, bool /*flag2*/,
   }
   m_bUltraMlcFw = 0;
   m_bRdtFwRunning = 0;
-  auto is = [&](const char* code) { return atatext::PrefixEqualsNoCase(name, code, 3); };
-  if (is("SBR")) {
-    m_bBootCodeRunning = 1;
-    m_strBootCodeVer = name.size() > 4 ? name.substr(4) : std::string();
-  } else if (is("SBB")) {
-    m_bMCodeRunning = 1;
-    m_strMCodeVer = name.size() > 5 ? name.substr(5) : std::string();
-  } else if (is("SBF")) {
-    m_bFlashCodeRunning = 1;
-  } else if (is("SBS") || is("RBS") || is("RDT")) {
-    m_bFlashCodeRunning = 1;
-    m_bRdtFwRunning = 1;
-  } else if (atatext::PrefixEqualsNoCase(name, expected, 3) ||
-             atatext::PrefixEqualsNoCase(name, fileName, 3) || mode == 4) {
-    m_bFlashCodeRunning = 1;
-  } else {
-    m_strErrorMsg = "Got FW-Name not correctly !!! ";
-    return false;
+  if (!ClassifyFirmwareWord(name)) {
+    if (atatext::PrefixEqualsNoCase(name, expected, 3) ||
+        atatext::PrefixEqualsNoCase(name, fileName, 3) || mode == 4) {
+      m_bFlashCodeRunning = 1;
+    } else {
+      m_strErrorMsg = "Got FW-Name not correctly !!! ";
+      return false;
+    }
   }
   if (out512 != nullptr && m_bFlashCodeRunning && !m_bRdtFwRunning) {
     std::memcpy(out512, page, kPageSize);

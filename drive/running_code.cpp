@@ -27,6 +27,25 @@ bool SameCode(const std::string& name, const std::string& reference, size_t n) {
 
 }  // namespace
 
+bool CSlotWorker::ClassifyFirmwareWord(const std::string& name) {
+  auto is = [&](const char* code) { return atatext::PrefixEqualsNoCase(name, code, 3); };
+  if (is("SBR")) {
+    m_bBootCodeRunning = 1;
+    m_strBootCodeVer = name.size() > 4 ? name.substr(4) : std::string();
+  } else if (is("SBB")) {
+    m_bMCodeRunning = 1;
+    m_strMCodeVer = name.size() > 5 ? name.substr(5) : std::string();
+  } else if (is("SBF")) {
+    m_bFlashCodeRunning = 1;
+  } else if (is("SBS") || is("RBS") || is("RDT")) {
+    m_bFlashCodeRunning = 1;
+    m_bRdtFwRunning = 1;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool CSlotWorker::CheckRunningCode(int mode, bool /*version*/, bool report, std::string hint,
                                    uint8_t* identify) {
   auto fail = [&](const char* code, const char* message) {
@@ -68,23 +87,13 @@ bool CSlotWorker::CheckRunningCode(int mode, bool /*version*/, bool report, std:
 
   m_bUltraMlcFw = 0;
   m_bRdtFwRunning = 0;
-  auto is = [&](const char* code) { return atatext::PrefixEqualsNoCase(name, code, 3); };
-  if (is("SBR")) {
-    m_bBootCodeRunning = 1;
-    m_strBootCodeVer = name.size() > 4 ? name.substr(4) : std::string();
-  } else if (is("SBB")) {
-    m_bMCodeRunning = 1;
-    m_strMCodeVer = name.size() > 5 ? name.substr(5) : std::string();
-  } else if (is("SBF")) {
-    m_bFlashCodeRunning = 1;
-  } else if (is("SBS") || is("RBS") || is("RDT")) {
-    m_bFlashCodeRunning = 1;
-    m_bRdtFwRunning = 1;
-  } else if (SameCode(name, expected, 3) || SameCode(name, hint, 3) || mode == 3 || mode == 4 ||
-             SameCode(name, expected, prefix) || SameCode(name, hint, prefix)) {
-    m_bFlashCodeRunning = 1;
-  } else {
-    return fail("P_B03", "[ChkRC]Got FW-Name not correctly !!!");
+  if (!ClassifyFirmwareWord(name)) {
+    if (SameCode(name, expected, 3) || SameCode(name, hint, 3) || mode == 3 || mode == 4 ||
+        SameCode(name, expected, prefix) || SameCode(name, hint, prefix)) {
+      m_bFlashCodeRunning = 1;
+    } else {
+      return fail("P_B03", "[ChkRC]Got FW-Name not correctly !!!");
+    }
   }
 
   if (identify != nullptr && ((m_bFlashCodeRunning && !m_bRdtFwRunning) || mode == 4)) {

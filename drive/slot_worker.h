@@ -138,6 +138,9 @@ class CSlotWorker {
   bool GetFlashID(bool compareMode, bool firstValid);
   // drive/running_code.cpp. Modes: 0 boot code, 1 mCode, 2 flash code, 3 any, 4 any and the
   // identify data always copied out.
+  // The running-code word of a firmware name ("SBR", "SBB", "SBF", "SBS", "RBS", "RDT", without
+  // regard to case): sets the running-code flags and versions it names; false for another word.
+  bool ClassifyFirmwareWord(const std::string& name);
   bool CheckRunningCode(int mode, bool version, bool report, std::string hint,
                         uint8_t* identify = nullptr);
   // drive/efuse.cpp
@@ -269,6 +272,18 @@ class CSlotWorker {
   // afterwards when gbU2AMode is clear. On false the failure block has been written.
   bool IspMpBinByDownloadMicrocode();
   // ---- end: DOWNLOAD MICROCODE --------------------------------------------------------------
+
+  // ---- Info-block, SMART and flash-ID reads (firmware/info_reads.cpp) ----------------------
+  // Info block 0 into m_pInfoBlock (copied whatever the read gave), then SMART READ DATA into
+  // smart512. A failed block read whose data carries the vendor mark counts as read.
+  bool ReadSecondSystemInfo(uint8_t* smart512);
+  // Info block 1 (the SMART entry block) into entry512; a failed read whose data carries the
+  // block's signature counts as read.
+  bool ReadSmartEntry(uint8_t* entry512);
+  // The flash IDs of all CEs into m_FlashIDTable, then the unique ID of every populated flash
+  // (bytes 0-4 non-zero); false when any of them failed.
+  bool ReadUniqueIDTable();
+  // ---- end: info-block, SMART and flash-ID reads -------------------------------------------
 
   // ---- Capacity choice (firmware/capacity_member.cpp) --------------------------------------
   // The target capacity in GB for this drive's CE count and physical size; notes go to the
