@@ -342,7 +342,6 @@ uint8_t CTestJob::DoQCFlow() { return FlowNotAvailable(StationFlow::kQC); }
 uint8_t CTestJob::DoEraseAllFlow() { return FlowNotAvailable(StationFlow::kEraseAll); }
 uint8_t CTestJob::DoRDTFlow() { return FlowNotAvailable(StationFlow::kRDT); }
 uint8_t CTestJob::DoResultQCFlow() { return FlowNotAvailable(StationFlow::kResultQC); }
-uint8_t CTestJob::DoISPOnly() { return FlowNotAvailable(StationFlow::kISPOnly); }
 uint8_t CTestJob::DoRDTResultReport() { return FlowNotAvailable(StationFlow::kRDTResultReport); }
 uint8_t CTestJob::DoUpdateFWFlow() { return FlowNotAvailable(StationFlow::kUpdateFW); }
 uint8_t CTestJob::DoRMADBGFlow() { return FlowNotAvailable(StationFlow::kRMADBG); }

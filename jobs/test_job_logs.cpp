@@ -112,9 +112,12 @@ void CTestJob::CopyReportToLogFolder(const std::string& reportPath, uint32_t sta
   if (byLogFolder && GetFolderSize(target.folder.c_str()) == 0) {
     MakeDirectoryPath(target.folder.c_str());
   }
-  // The copy joins the report's CE and die lines once the flash check provides that step; a
-  // plain copy keeps every line meanwhile.
-  platform::CopyFile(reportPath, target.path, false);
+  // The copy joins the report's CE and die lines.
+  if (m_pDevice) {
+    m_pDevice->CopyReportJoinCEDie(reportPath, target.path);
+  } else {
+    platform::CopyFile(reportPath, target.path, false);
+  }
 }
 
 void CTestJob::WriteBlockInfoToFile(const void* record, size_t size) {

@@ -45,8 +45,8 @@ void Bridge::BuildInquiry(uint8_t out[36]) const {
 }
 
 // USB page: 8-9 vendor ID, 10-11 product ID (low byte first), 118 / 120 slot digits,
-// 196-201 bridge vendor, 458-461 "TUCR" and 462-463 current offset (high first), 484 tester
-// kind, 486 output voltage.
+// 196-201 bridge vendor, 256 USB generation, 257 SATA generation, 258 SATA power on,
+// 458-461 "TUCR" and 462-463 current offset (high first), 484 tester kind, 486 output voltage.
 void Bridge::BuildUsbPage(uint8_t out[kUsbPageSize]) const {
   std::memset(out, 0, kUsbPageSize);
   out[8] = kTesterVendorId & 0xFF;
@@ -62,6 +62,10 @@ void Bridge::BuildUsbPage(uint8_t out[kUsbPageSize]) const {
     out[462] = static_cast<uint8_t>(m_station->currentOffset >> 8);
     out[463] = static_cast<uint8_t>(m_station->currentOffset);
   }
+  // USB and SATA generation of the board, and its SATA power switch (on).
+  out[256] = 3;
+  out[257] = 3;
+  out[258] = 1;
   out[484] = m_station->testerKind;
   out[486] = m_station->testerVoltage;
 }
@@ -80,9 +84,11 @@ void Bridge::PowerOn(Controller* drive) {
   drive->PowerOn();
   ++m_powerCycles;
   m_busyLeft = m_faults->busyPolls;
+  m_cardStates.OnPowerOn();
 }
 
 void Bridge::BuildCardState(const Controller* drive, uint8_t out[14]) {
+  m_cardStateUnanswered = false;
   AtaRegisters r;
   r.device = 0xA0;
   if (!drive) {
@@ -92,8 +98,13 @@ void Bridge::BuildCardState(const Controller* drive, uint8_t out[14]) {
   } else {
     r.count = 1;
     r.lba = 0;
+    CardStateItem scripted;
     if (!drive->IsPowered()) {
       r.status = 0x00;
+    } else if (m_cardStates.Next(&scripted)) {
+      m_cardStateUnanswered = scripted.noAnswer;
+      r.status = scripted.status;
+      r.lba = uint64_t{scripted.sn} | uint64_t{scripted.cl} << 8;
     } else if (m_busyLeft > 0) {
       --m_busyLeft;
       r.status = kStatusBusy;
@@ -148,6 +159,7 @@ bool Bridge::Native(const uint8_t cdb[16], uint8_t* data, uint32_t dataLength, C
     case 0x00: {
       uint8_t state[14];
       BuildCardState(drive, state);
+      if (m_cardStateUnanswered) return false;
       CopyOut(state, 14, data, dataLength, transferred);
       return true;
     }

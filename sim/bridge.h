@@ -17,11 +17,13 @@
 //   0x90           tester reset (byte 3 0x80): DEVSLP released, current maximum cleared
 //   0x99           short test: 16 bytes, byte 7 = 1 when 5 V is shorted, byte 8 for 3.3 V
 //   0xA0           the 528-byte USB page
+// After a power-on the card state can follow the slot's CardStates script (sim/card_states.h).
 // A translated native 0x50 block arrives as ATA PASS-THROUGH(12) with protocol 15: command 0
 // is card detect, command 0xEF the DEVSLP control with the level in the features register.
 #pragma once
 #include <cstdint>
 
+#include "sim/card_states.h"
 #include "sim/controller.h"
 #include "sim/station_config.h"
 
@@ -39,6 +41,8 @@ class Bridge {
   void BuildUsbPage(uint8_t out[kUsbPageSize]) const;
   // Card-state reply; drive is null when the slot holds none.
   void BuildCardState(const Controller* drive, uint8_t out[14]);
+  // The last BuildCardState stands for a read the card-state script leaves unanswered.
+  bool CardStateUnanswered() const { return m_cardStateUnanswered; }
 
   // Runs a native bridge command (not the ATA forms 0x71 / 0x48). Fills up to dataLength
   // bytes; false when the bridge does not know the command or a field is invalid.
@@ -62,6 +66,8 @@ class Bridge {
   uint8_t m_voltageLevel = 0;
   uint16_t m_maxCurrentRaw = 0;
   uint32_t m_busyLeft = 0;
+  CardStatePlayer m_cardStates{&m_faults->cardStates};
+  bool m_cardStateUnanswered = false;
   uint32_t m_powerCycles = 0;
 };
 

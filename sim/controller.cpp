@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sim/info_marks.h"
+
 namespace sim {
 
 namespace {
@@ -55,6 +57,7 @@ bool IsFlashCode(FirmwareState s) {
 Controller::Controller(const DriveConfig& config)
     : m_config(config),
       m_flash(config.flash, config.serial),
+      m_bbt(m_flash, static_cast<uint8_t>(config.flash.cell)),
       m_state(config.state),
       m_flashCode(IsFlashCode(config.state) ? config.state : FirmwareState::kBoot),
       m_securityFrozen(config.securityFrozen) {
@@ -67,10 +70,14 @@ Controller::Controller(const DriveConfig& config)
   m_registers[kRegControllerIdLow] = static_cast<uint32_t>(id);
   m_registers[kRegControllerIdHigh] = static_cast<uint32_t>((id >> 32) & 0x3FF) | 1u << 16;
   m_registers[kRegCtlVersion] = 0x01;
+  if (config.goodMark >= 0) {
+    WriteMarkedInfoBlock(m_info, m_bbt, static_cast<uint8_t>(config.goodMark));
+  }
 }
 
 void Controller::PowerOff() {
   m_powered = false;
+  m_pram.Reset();
   m_keyOpen = false;
   m_standby = false;
   m_erasePrepared = false;
@@ -283,6 +290,9 @@ AtaRegisters Controller::Execute(const AtaCommand& cmd, uint8_t* data, uint32_t 
     case 0x35:
       if (!cmd.ext48 || !needs(2)) return Refuse(cmd);
       return MediaAccess(cmd, data, true);
+    case 0x92:  // DOWNLOAD MICROCODE
+      if (!needs(2)) return Refuse(cmd);
+      return DownloadMicrocode(cmd, data);
     case 0xE7:  // FLUSH CACHE
     case 0xEA:
     case 0xE1:  // IDLE IMMEDIATE
@@ -425,6 +435,9 @@ void Controller::WriteSram(uint32_t window, const uint8_t* data, uint32_t bytes)
 // Vendor reads (0x21): sub-code in features; parameters in the LBA registers.
 AtaRegisters Controller::VendorRead(const AtaCommand& cmd, uint8_t* data, uint32_t bytes) {
   if (!m_keyOpen) return Refuse(cmd);
+  if (IsPramCommand(static_cast<uint8_t>(cmd.features), false)) {
+    return PramCommand(cmd, data, bytes);
+  }
   uint8_t lbaLow = static_cast<uint8_t>(cmd.lba);
   uint8_t lbaMid = static_cast<uint8_t>(cmd.lba >> 8);
   uint8_t lbaHigh = static_cast<uint8_t>(cmd.lba >> 16);
@@ -448,6 +461,12 @@ AtaRegisters Controller::VendorRead(const AtaCommand& cmd, uint8_t* data, uint32
       if (!m_info.Read(lbaLow, data, std::min(length, InfoBlocks::Size(lbaLow))))
         return Refuse(cmd);
       return Done(cmd);
+    case 0x7F:  // bad-block-table area: selector, sector offset
+      if (!m_bbt.Read(lbaLow, uint32_t{lbaMid} | uint32_t{lbaHigh} << 8, CommandSectors(cmd),
+                      data)) {
+        return Refuse(cmd);
+      }
+      return Done(cmd);
     case 0x07:  // pre-format result
       std::memcpy(data, m_info.PreFormatResult().data(), std::min<size_t>(length, 512));
       return Done(cmd);
@@ -470,6 +489,9 @@ AtaRegisters Controller::VendorRead(const AtaCommand& cmd, uint8_t* data, uint32
 // Vendor writes (0x31).
 AtaRegisters Controller::VendorWrite(const AtaCommand& cmd, const uint8_t* data, uint32_t bytes) {
   if (!m_keyOpen) return Refuse(cmd);
+  if (IsPramCommand(static_cast<uint8_t>(cmd.features), true)) {
+    return PramCommand(cmd, const_cast<uint8_t*>(data), bytes);
+  }
   uint8_t lbaLow = static_cast<uint8_t>(cmd.lba);
   uint8_t lbaMid = static_cast<uint8_t>(cmd.lba >> 8);
   uint8_t lbaHigh = static_cast<uint8_t>(cmd.lba >> 16);
@@ -477,6 +499,12 @@ AtaRegisters Controller::VendorWrite(const AtaCommand& cmd, const uint8_t* data,
   switch (cmd.features & 0xFF) {
     case 0x25:  // info block
       if (!m_info.Write(lbaLow, data, length)) return Refuse(cmd);
+      return Done(cmd);
+    case 0x81:  // bad-block-table area: selector, byte offset / 512
+      if (!m_bbt.Write(lbaLow, uint32_t{lbaMid} | uint32_t{lbaHigh} << 8, CommandSectors(cmd),
+                       data)) {
+        return Refuse(cmd);
+      }
       return Done(cmd);
     case 0x24:  // SRAM
       WriteSram(uint32_t{lbaHigh} << 8 | lbaMid, data, length);
@@ -497,8 +525,9 @@ AtaRegisters Controller::VendorWrite(const AtaCommand& cmd, const uint8_t* data,
       m_registers[kRegFuseState] |= bit;
       return Done(cmd);
     }
-    case 0x0F:  // jump to boot code
-      m_state = FirmwareState::kBoot;
+    case 0x0F:  // jump: the boot code starts the code it loaded; any other code jumps to boot
+      m_state = (m_state == FirmwareState::kBoot && m_pram.Loaded()) ? FirmwareState::kMCode
+                                                                     : FirmwareState::kBoot;
       m_keyOpen = false;
       return Done(cmd);
     case 0x01:  // reset: boot what flash holds, unless the boot select register holds us
@@ -531,8 +560,14 @@ AtaRegisters Controller::Smart(const AtaCommand& cmd, uint8_t* data) {
         uint8_t id;
         uint64_t raw;
       };
-      const Attribute attributes[] = {
-          {0x09, 1000}, {0x0C, m_powerCycles}, {0xC2, 40}, {0xF1, m_sectorsWritten >> 11}};
+      // In the order of the SMART entry table of info block 1.
+      const Attribute attributes[] = {{0x01, 0},
+                                      {0x05, 0},
+                                      {0x09, 1000},
+                                      {0x0C, m_powerCycles},
+                                      {0xC2, 40},
+                                      {0xAA, 0},
+                                      {0xF1, m_sectorsWritten >> 11}};
       int slot = 0;
       for (const Attribute& a : attributes) {
         uint8_t* e = data + 2 + 12 * slot++;

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "sim/ata.h"
+#include "sim/bbt_area.h"
 #include "sim/flash.h"
 #include "sim/info.h"
 #include "sim/media.h"
+#include "sim/pram.h"
 #include "sim/station_config.h"
 
 namespace sim {
@@ -70,9 +72,12 @@ class Controller {
   void SetRegister(uint32_t address, uint32_t value) { m_registers[address] = value; }
   uint16_t SecurityWord() const;
   uint32_t PowerCycles() const { return m_powerCycles; }
+  // Firmware images DOWNLOAD MICROCODE has accepted and activated.
+  uint32_t MicrocodeUpdates() const { return m_microcodeUpdates; }
   Media& GetMedia() { return m_media; }
   Flash& GetFlash() { return m_flash; }
   InfoBlocks& GetInfo() { return m_info; }
+  BbtArea& GetBbt() { return m_bbt; }
 
  private:
   AtaRegisters Refuse(const AtaCommand& cmd, uint8_t error = kErrorAbort);
@@ -83,6 +88,12 @@ class Controller {
   AtaRegisters AccessKey(const AtaCommand& cmd);
   AtaRegisters Smart(const AtaCommand& cmd, uint8_t* data);
   AtaRegisters Security(const AtaCommand& cmd, const uint8_t* data);
+  // sim/download_microcode.cpp: DOWNLOAD MICROCODE with offsets (mode 3).
+  AtaRegisters DownloadMicrocode(const AtaCommand& cmd, const uint8_t* data);
+  // sim/controller_pram.cpp: seed (0x80), program RAM (0x40), CRC (0x30), I-code (0xBD,
+  // 0xBE). The jump (0x0F) runs the loaded code once sections 0 to 5 are complete.
+  bool IsPramCommand(uint8_t subCode, bool write) const;
+  AtaRegisters PramCommand(const AtaCommand& cmd, uint8_t* data, uint32_t bytes);
   void ReadSram(uint32_t window, uint8_t* out, uint32_t bytes) const;
   void WriteSram(uint32_t window, const uint8_t* data, uint32_t bytes);
   const std::string& Revision() const;
@@ -92,6 +103,7 @@ class Controller {
   Flash m_flash;
   Media m_media;
   InfoBlocks m_info;
+  BbtArea m_bbt;  // bad-block-table area (vendor 0x7F / 0x81)
   FirmwareState m_state;
   // The code kept in flash, booted at power-on: flash or RDT firmware, or boot code when empty.
   FirmwareState m_flashCode;
@@ -114,6 +126,10 @@ class Controller {
   bool m_securityFrozen;
   bool m_erasePrepared = false;
   std::array<uint8_t, 32> m_password = {};
+  ProgramRam m_pram{m_config.pramCrcFailSection};  // lost at power-off
+  // Image received so far by DOWNLOAD MICROCODE, piece by piece from offset 0.
+  std::vector<uint8_t> m_microcode;
+  uint32_t m_microcodeUpdates = 0;
 };
 
 }  // namespace sim

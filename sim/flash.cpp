@@ -105,7 +105,12 @@ uint32_t Flash::MaxBadPerPlane() const {
 
 void Flash::ReadId(uint32_t ce, uint8_t out[8]) const {
   std::memset(out, 0, 8);
-  if (ce < m_config.ces) std::memcpy(out, m_config.id.data(), 8);
+  auto odd = m_config.ceIds.find(ce);
+  if (odd != m_config.ceIds.end()) {
+    std::memcpy(out, odd->second.data(), 8);
+  } else if (ce < m_config.ces) {
+    std::memcpy(out, m_config.id.data(), 8);
+  }
 }
 
 void Flash::ReadUniqueId(uint32_t ce, uint32_t index, uint8_t out[16]) const {

@@ -262,6 +262,10 @@ void Slot::SatCommand(platform::ScsiRequest& request) {
       if (pt.command.command == 0xEF) m_bridge->DevSleepSignal(pt.command.features & 0xFF);
       uint8_t state[14];
       m_bridge->BuildCardState(Present() ? m_drive.get() : nullptr, state);
+      if (m_bridge->CardStateUnanswered()) {
+        SetFixedSense(request, kSenseAbortedCommand, 0x00, 0x00);
+        return;
+      }
       if (request.data && request.direction == platform::DataDirection::kIn) {
         uint32_t n = std::min<uint32_t>(14, request.dataLength);
         std::memcpy(request.data, state, n);

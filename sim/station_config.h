@@ -3,8 +3,11 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "sim/card_states.h"
 
 namespace sim {
 
@@ -31,6 +34,8 @@ struct FlashConfig {
   // of (CE, block within the CE).
   uint32_t badPerPlane = 0;
   std::vector<std::pair<uint32_t, uint32_t>> badBlocks;
+  // Chip enables (0 to 63) answering another ID than `id`; all zero bytes: not fitted.
+  std::map<uint32_t, std::array<uint8_t, 8>> ceIds;
 };
 
 // A command fault: an ATA command (and vendor sub-code, -1 for any) that fails or returns
@@ -52,6 +57,8 @@ struct FaultConfig {
   bool keyRefused = false;  // the key command completes but does not open the gate
   uint32_t busyPolls = 0;   // card-state reads answering busy (0x80) after each power-on
   uint8_t powerShort = 0;   // bit 0: 5 V rail shorted, bit 1: 3.3 V rail
+  // Card states after each power-on (sim/card_states.h).
+  CardStateScript cardStates;
 };
 
 struct DriveConfig {
@@ -67,6 +74,7 @@ struct DriveConfig {
   uint32_t dramMb = 512;
   uint64_t sectors = 0;  // user capacity in sectors; 0: from the flash size
   std::string dashVersion = "01";
+  int goodMark = -1;  // >= 0: info block 0 holds a station record with this good-card mark
   uint32_t currentMa = 150;
   uint16_t initErrorId = 0;
   uint32_t initErrorInfo = 0;
@@ -74,6 +82,7 @@ struct DriveConfig {
   bool devSleepSupported = true;
   uint8_t sataGeneration = 3;
   std::array<uint8_t, 6> accessKey = {};  // count, LBA low, mid, high, device, command
+  int pramCrcFailSection = -1;  // program-RAM section whose CRC check fails (0-6); -1 none
 };
 
 struct SlotConfig {

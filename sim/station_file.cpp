@@ -202,6 +202,7 @@ bool ParseStationText(const std::string& text, StationConfig* out, std::string* 
                            : static_cast<uint64_t>(gb) * 1953525168ULL / 1000;
     }
     d.dashVersion = ini.Get(sec, "DashVersion", d.dashVersion).substr(0, 2);
+    d.goodMark = static_cast<int>(ini.GetInt(sec, "GoodMark", -1, -1, 255));
     d.currentMa = static_cast<uint32_t>(ini.GetInt(sec, "CurrentmA", d.currentMa, 0, 5000));
     d.initErrorId = static_cast<uint16_t>(ini.GetInt(sec, "InitErrorID", 0, 0, 0xFFFF));
     d.initErrorInfo = static_cast<uint32_t>(ini.GetInt(sec, "InitErrorInfo", 0, 0, 0xFFFFFFFFLL));
@@ -217,6 +218,31 @@ bool ParseStationText(const std::string& text, StationConfig* out, std::string* 
     x.busyPolls = static_cast<uint32_t>(ini.GetInt(sec, "BusyPolls", 0, 0, 1 << 20));
     std::string rail = Lower(ini.Get(sec, "PowerShort"));
     x.powerShort = rail == "5v" ? 1 : rail == "3v3" ? 2 : rail == "both" ? 3 : 0;
+    if (!ParseCardStates(ini.Get(sec, "CardStates"), &x.cardStates)) {
+      *error = Format("[%s] CardStates is not SS[:SNCL][*n],... | ... in hexadecimal", sec.c_str());
+      return false;
+    }
+    d.pramCrcFailSection = static_cast<int>(ini.GetInt(sec, "PramCrcFail", -1, -1, 6));
+    for (uint32_t ce = 0; ce < 64; ++ce) {
+      std::string odd = ini.Get(sec, Format("CEFlashID%u", ce));
+      if (odd.empty()) continue;
+      std::array<uint8_t, 8> bytes = {};
+      std::vector<std::string> items = Items(odd, ", ");
+      bool none = Lower(Trim(odd)) == "none";
+      if (!none && (items.empty() || items.size() > 8)) {
+        *error = Format("[%s] CEFlashID%u needs one to eight hexadecimal bytes or none",
+                        sec.c_str(), ce);
+        return false;
+      }
+      for (size_t i = 0; !none && i < items.size(); ++i) {
+        if (!ParseHexByte(items[i], &bytes[i])) {
+          *error = Format("[%s] CEFlashID%u needs one to eight hexadecimal bytes or none",
+                          sec.c_str(), ce);
+          return false;
+        }
+      }
+      f.ceIds[ce] = bytes;
+    }
     if (!ParseCommandFaults(ini.Get(sec, "FailCommand"), CommandFault::Kind::kFail, &x.commands) ||
         !ParseCommandFaults(ini.Get(sec, "CorruptCommand"), CommandFault::Kind::kCorrupt,
                             &x.commands)) {

@@ -1,5 +1,7 @@
 #include "ui/backend.h"
 
+#include <memory>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -207,7 +209,26 @@ int DefaultButton(uint32_t type) {
 int MessageBox(Window* owner, const std::string& text, const std::string& title, uint32_t type) {
   Backend* b = GetBackend();
   if (!b) return DefaultButton(type);
-  return b->MessageBox(owner, text, title, type);
+  if (IsUiThread()) return b->MessageBox(owner, text, title, type);
+  // A job thread's box is shown by the UI thread; the job waits for the answer, as it would
+  // wait for the operator.
+  struct Answer {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool ready = false;
+    int result = 0;
+  };
+  auto answer = std::make_shared<Answer>();
+  Post([answer, owner, text, title, type] {
+    int result = MessageBox(owner, text, title, type);
+    std::lock_guard<std::mutex> lock(answer->mutex);
+    answer->result = result;
+    answer->ready = true;
+    answer->done.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(answer->mutex);
+  answer->done.wait(lock, [&] { return answer->ready; });
+  return answer->result;
 }
 
 int MessageBox(const std::string& text, uint32_t type) {

@@ -554,8 +554,9 @@ TEST_F(TestJobTest, ShowLogFolderCopiesTheFailedReportForRdtAndMpOnly) {
     EXPECT_EQ(copies.size(), c.copied ? 1u : 0u) << c.station;
     if (!copies.empty()) {
       EXPECT_EQ(copies[0].name.substr(0, 18), "ZN1234567890AB_#1_") << copies[0].name;
+      // The copy is the report with its CE and die lines joined, line ends trimmed.
       EXPECT_EQ(m_dir.Read("LogBySN/" + std::string(c.station) + "/Fail/" + copies[0].name),
-                "START\r\n[ Success ] step \r\n");
+                "START\r\n[ Success ] step");
     }
   }
 }

@@ -43,6 +43,7 @@ std::vector<uint8_t> BuildImage(const ImageSpec& spec) {
   for (size_t i = 0; i < spec.sections.size() && i < 7; ++i) {
     pram.insert(pram.end(), spec.sections[i].begin(), spec.sections[i].end());
   }
+  if (!spec.pramCode) pram.clear();
   std::vector<uint8_t> image(512, 0);
   image[0] = 'P';
   image[1] = 'S';

@@ -16,6 +16,7 @@ struct ImageSpec {
   bool endMark = true;                    // 0x55 0xAA
   // Program-RAM sections 0 to 6 (length 0: absent). The seed block is added in front.
   std::vector<std::vector<uint8_t>> sections;
+  bool pramCode = true;                   // false: no program-RAM code at all (P = 0)
   uint32_t sectionBaseAddress = 0x20000000;
   // Normal (flash) code.
   std::vector<uint8_t> normalCode = std::vector<uint8_t>(4096, 0x5A);

@@ -54,7 +54,11 @@ void Notify(Window* w, int id, Event e) {
 
 wxFont ToFont(const Font& f, const wxFont& base) {
   wxFont font = base.IsOk() ? base : *wxNORMAL_FONT;
-  if (!f.face.empty()) font.SetFaceName(ToWx(f.face));
+  if (!f.face.empty()) {
+    // A face the system lacks (e.g. "Arial") keeps the base face instead of an invalid font.
+    wxFont named = font;
+    if (named.SetFaceName(ToWx(f.face)) && named.IsOk()) font = named;
+  }
   if (f.height != 0) font.SetPixelSize(wxSize(0, f.height < 0 ? -f.height : f.height));
   font.SetNumericWeight(f.weight <= 0 ? 400 : f.weight);
   return font;
