@@ -10,6 +10,15 @@ namespace sim {
 class InfoBlocks {
  public:
   static constexpr uint32_t kBlocks = 4;
+  // A fresh drive: block 1 holds the SMART entry table (see kSmartEntries in info.cpp).
+  InfoBlocks();
+  // The SMART attributes a drive reports, in the order of the entry table: identifier and
+  // entry kind (bytes 8-9 of the table entry): 0x0100 or 0x0302 a counter, 0x0702 protect mode.
+  struct SmartEntry {
+    uint8_t id;
+    uint16_t kind;
+  };
+  static const SmartEntry kSmartEntries[7];
 
   // Bytes a block holds.
   static uint32_t Size(uint32_t block) { return block == 3 ? 2048 : 512; }

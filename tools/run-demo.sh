@@ -7,4 +7,9 @@ tools/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target zn-station
 cd station
+# Without a display the demo runs headless: Start is pressed at once, and each started slot's
+# result is printed when the run has completed.
+if [ $# -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  set -- --headless --start
+fi
 exec ../build/default/app/zn-station --sim sim-station.ini "$@"

@@ -127,7 +127,14 @@ TEST(VendorCommands, InfoBlocksKeepWhatWasWrittenWithBlockThreeLarger) {
   auto r3 = VendorRead(0x28, 2, 3, 0, 0);
   EXPECT_EQ(r3.data, std::vector<uint8_t>(big.begin(), big.begin() + 1024));
   EXPECT_EQ(VendorRead(0x28, 1, 0, 0, 0).data, one);
-  EXPECT_EQ(VendorRead(0x28, 1, 1, 0, 0).data, std::vector<uint8_t>(512, 0));
+  // Block 1 of a fresh drive is its SMART entry table: 16-byte entries, 0x01 and 0x05 first.
+  auto r1 = VendorRead(0x28, 1, 1, 0, 0).data;
+  ASSERT_EQ(r1.size(), 512u);
+  EXPECT_EQ(r1[0], 0x01);
+  EXPECT_EQ(r1[1], 0x32);
+  EXPECT_EQ(r1[16], 0x05);
+  EXPECT_EQ(r1[17], 0x32);
+  EXPECT_EQ(VendorRead(0x28, 1, 2, 0, 0).data, std::vector<uint8_t>(512, 0));
   EXPECT_EQ(VendorRead(0x28, 1, 4, 0, 0).request.scsiStatus, 2);  // no block 4
 }
 

@@ -1,0 +1,18 @@
+// --start: Start is pressed once the production page has initialised. Unattended (headless),
+// the program then ends when the run has completed, after printing one line per started slot.
+#pragma once
+#include <cstdio>
+#include <string>
+
+class CRUZeriApp;
+class CMultiPageStationDlg;
+class CPropertyPage_ZNMP;
+
+// "Slot %d: %s" for every slot that got a job in the page's last Start, with the slot's final
+// cell text ("*" separating its lines).
+std::string StartedSlotLines(const CPropertyPage_ZNMP& page);
+
+// Queues the press on the sheet's UI thread; call before the sheet runs. With exitWhenDone the
+// lines go to out and the sheet closes after the run.
+void PressStartWhenOpen(CPropertyPage_ZNMP& page, CMultiPageStationDlg& sheet, bool exitWhenDone,
+                        std::FILE* out = stdout);

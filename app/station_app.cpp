@@ -1,0 +1,68 @@
+#include "app/station_app.h"
+
+#include "app/device_list_lib.h"
+#include "device/route_state.h"
+#include "drive/ini_access.h"
+#include "drive/station_utils.h"
+#include "platform/format.h"
+
+namespace {
+
+CRUZeriApp* g_pApp = nullptr;
+
+}  // namespace
+
+CRUZeriApp* AfxGetApp() { return g_pApp; }
+
+std::string BuildSheetCaption(int portType, const std::string& buildVersion) {
+  const char* kind = (portType & 0xFF) == 1 ? "7408 UIN SSD" : "SSD";
+  return Format("ZN %s MP Tool %s", kind, buildVersion.c_str());
+}
+
+std::string ReadSheetCaption() {
+  int portType = driveini::ReadInt(kRUZeriSettingPath, "General Info", "PortType", 0);
+  std::string build =
+      driveini::ReadText(kRUZeriSettingPath, "General Info", "BuildVersion", "", 261);
+  return BuildSheetCaption(portType, build);
+}
+
+CRUZeriApp::CRUZeriApp() { g_pApp = this; }
+
+CRUZeriApp::~CRUZeriApp() {
+  if (g_pApp == this) g_pApp = nullptr;
+}
+
+std::string CRUZeriApp::GetMainPageCtrlText() const {
+  return m_ZNMPPage.GetDlgItemText(znmp::kIdFlashIdMask);
+}
+
+bool CRUZeriApp::InitInstance() {
+  // No socket library to start here: nothing in the system uses sockets.
+  CMultiPageStationDlg sheet(ReadSheetCaption());
+  CPlaceholderPage thirdPage(PageTabCaption(1));
+  CPlaceholderPage rdtResultPage(PageTabCaption(4));
+  CPlaceholderPage laterBadPage(PageTabCaption(5));
+  CPlaceholderPage badTablePage(PageTabCaption(6));
+  CPlaceholderPage newSettingPage(PageTabCaption(2));
+  CPlaceholderPage binLevelPage(PageTabCaption(3));
+
+  uint32_t mask = ReadPageMask();
+  ui::PropertyPage* pages[kPageBits] = {&m_ZNMPPage,   &thirdPage,     &newSettingPage,
+                                        &binLevelPage, &rdtResultPage, &laterBadPage,
+                                        &badTablePage};
+  for (int bit = 0; bit < kPageBits; ++bit) {
+    if (mask & (1u << bit)) sheet.AddPage(pages[bit]);
+  }
+
+  CDeviceListLib::GetInstance();
+  gbU2AMode = driveini::ReadInt(kRUZeriSettingPath, "General Info", "ZN_U2A", 1) != 0 ? 1 : 0;
+
+  m_pSheet = &sheet;
+  if (m_sheetHook) m_sheetHook(sheet);
+  sheet.DoModal();
+  m_pSheet = nullptr;
+
+  CDeviceListLib::DeleteInstance();
+  // The sheet's destructor destroys the pages' windows first, then its own.
+  return false;
+}

@@ -1,0 +1,201 @@
+// Page layout: the setting columns in proportion to the page width, the slot cells in rows of
+// eight, and the watermark across the bottom of the cell area.
+#include <string>
+
+#include "app/znmp_page.h"
+#include "drive/ini_access.h"
+#include "drive/station_utils.h"
+#include "platform/format.h"
+
+using namespace znmp;
+
+namespace {
+
+// The page size the template was drawn for; used while the window has no size yet.
+constexpr int kDesignWidth = 1024;
+constexpr int kDesignHeight = 680;
+constexpr int kButtonColumn = 145;  // Start, Scan and the clock on the right
+constexpr int kBandHeight = 336;    // the information and setting band above the cells
+constexpr int kWatermarkHeight = 90;
+
+}  // namespace
+
+void CPropertyPage_ZNMP::LayoutControls() {
+  ui::Rect client = GetClientRect();
+  int width = client.width > 0 ? client.width : kDesignWidth;
+  int height = client.height > 0 ? client.height : kDesignHeight;
+
+  m_SmallFont = ui::Font{"Arial", 14, 0, 400};
+  m_strWatermark = driveini::ReadTrimmed(kRUZeriSettingPath, "General Info", "Watermark", "", 260);
+  int markHeight = m_strWatermark.size() < 3 ? 80 : (m_strWatermark.size() < 5 ? 60 : 40);
+  m_WatermarkFont = ui::Font{"Arial", markHeight, 0, 700};
+
+  SetDlgItemText(kIdSetupInfo, std::string("  Controller : ") + "ZN7408");
+
+  auto place = [this](int id, int x, int y, int w, int h) {
+    if (ui::Control* c = GetDlgItem(id)) {
+      c->MoveWindow(ui::Rect{x, y, w, h});
+      c->ShowWindow(true);
+    }
+  };
+  auto placeOnly = [this](int id, int x, int y, int w, int h) {
+    if (ui::Control* c = GetDlgItem(id)) c->MoveWindow(ui::Rect{x, y, w, h});
+  };
+
+  int spread = width - kButtonColumn;
+  if (spread < 300) spread = 300;
+  int infoWidth = spread * 9 / 20;
+  int settingWidth = spread * 6 / 20;
+  int yieldWidth = spread - infoWidth - settingWidth - 15;
+  int infoX = 5;
+  int settingX = infoX + infoWidth + 5;
+  int yieldX = settingX + settingWidth + 5;
+  int buttonX = yieldX + yieldWidth + 5;
+  int buttonWidth = width - buttonX - 5;
+  if (buttonWidth < 80) buttonWidth = 80;
+
+  // Information column.
+  place(kIdSetupInfo, infoX, 5, infoWidth, kBandHeight - 10);
+  int inner = infoWidth - 20;
+  place(kIdFlash, infoX + 10, 28, inner, 18);
+  place(kIdCe, infoX + 10, 50, inner / 2, 18);
+  place(kIdDeviceSize, infoX + 10 + inner / 2, 50, inner - inner / 2, 18);
+  place(kIdMpFw, infoX + 10, 72, inner, 18);
+  place(kIdRdtFw, infoX + 10, 94, inner, 18);
+  place(kIdFt1Mode, infoX + 10, 118, 110, 24);
+  place(kIdModeCaption, infoX + 130, 121, inner - 120, 18);
+  place(kIdCustomMode, infoX + 10, 150, inner, 18);
+  placeOnly(kIdInfoList, infoX + 10, 172, inner, 80);
+  place(kIdIniFile, infoX + 10, 290, inner - 80, 26);
+  place(kIdLock, infoX + inner - 60, 292, 70, 22);
+
+  // Setting column.
+  place(kIdFrameSettings, settingX, 5, settingWidth, kBandHeight - 10);
+  int labelWidth = 80;
+  int fieldX = settingX + 8 + labelWidth;
+  int fieldWidth = settingWidth - labelWidth - 16;
+  int half = (settingWidth - 16) / 2;
+  place(kIdLabelSlotCount, settingX + 8, 20, labelWidth, 18);
+  place(kIdSlotCount, fieldX, 16, fieldWidth, 26);
+  place(kIdLabelStation, settingX + 8, 48, labelWidth, 18);
+  place(kIdStation, fieldX, 44, fieldWidth, 26);
+  place(kIdLabelCapacity, settingX + 8, 76, labelWidth, 18);
+  place(kIdCapacity, fieldX, 72, fieldWidth, 26);
+  place(kIdLabelClass, settingX + 8, 104, labelWidth, 18);
+  place(kIdClass, fieldX, 100, fieldWidth, 26);
+  // The board controls are shown only for the stations that use them (SetupSnLogPath).
+  placeOnly(kIdBoardCaption, settingX + 8, 132, labelWidth, 18);
+  placeOnly(kIdBoard, fieldX, 128, fieldWidth / 2 - 2, 26);
+  placeOnly(kIdFlashNo, fieldX + fieldWidth / 2 + 2, 128, fieldWidth - fieldWidth / 2 - 2, 26);
+  int third = (settingWidth - 16) / 3;
+  place(kIdKeepSn, settingX + 8, 158, third, 22);
+  place(kIdShort, settingX + 8 + third, 158, third, 22);
+  place(kIdIL2B, settingX + 8 + 2 * third, 158, third, 22);
+  place(kIdScanAllId, settingX + 8, 182, half, 22);
+  place(kIdAutoRun, settingX + 8 + half, 182, half, 22);
+  place(kIdMappingByHub, settingX + 8, 206, settingWidth - 16, 22);
+  place(kIdMappingByDriveNo, settingX + 8, 230, settingWidth - 16, 22);
+  place(kIdMappingLock, settingX + 8, 254, half, 22);
+  place(kIdResetMap, settingX + 8 + half, 254, half, 24);
+  int rdtWidth = (settingWidth - 16 - 54) / 4;
+  place(kIdLabelRdt, settingX + 8, 284, settingWidth - 16, 18);
+  place(kIdCycle, settingX + 8, 304, rdtWidth - 2, 24);
+  place(kIdCycleSlc, settingX + 8 + rdtWidth, 304, rdtWidth - 2, 24);
+  place(kIdEccThreshold, settingX + 8 + 2 * rdtWidth, 304, rdtWidth - 2, 24);
+  place(kIdSlcEccThreshold, settingX + 8 + 3 * rdtWidth, 304, rdtWidth - 2, 24);
+  place(kIdRdtEdit, settingX + 8 + 4 * rdtWidth, 304, 50, 24);
+
+  // Yield column.
+  place(kIdYield, yieldX, 5, yieldWidth, kBandHeight - 10);
+  int yLabel = 60;
+  int yField = yieldWidth - yLabel - 18;
+  int rows[] = {20, 46, 72};
+  int labels[] = {kIdLabelPass, kIdLabelFail, kIdLabelTotal};
+  int fields[] = {kIdGood, kIdBad, kIdTotal};
+  for (int i = 0; i < 3; ++i) {
+    place(labels[i], yieldX + 8, rows[i] + 4, yLabel, 18);
+    place(fields[i], yieldX + 10 + yLabel, rows[i], yField, 24);
+  }
+  place(kIdReset, yieldX + 10 + yLabel, 98, yField, 24);
+  place(kIdLabelSerial, yieldX + 8, 132, yLabel, 18);
+  place(kIdSerialNumber, yieldX + 10 + yLabel, 128, yField - 44, 24);
+  place(kIdSnSetting, yieldX + 10 + yLabel + yField - 40, 128, 40, 24);
+  place(kIdLabelModel, yieldX + 8, 158, yLabel, 18);
+  place(kIdModelName, yieldX + 10 + yLabel, 154, yField, 24);
+  place(kIdLabelFirmware, yieldX + 8, 184, yLabel, 18);
+  place(kIdFirmwareName, yieldX + 10 + yLabel, 180, yField, 24);
+
+  // Buttons.
+  place(kIdStart, buttonX, 10, buttonWidth, 70);
+  place(kIdScan, buttonX, 86, buttonWidth, 34);
+  place(kIdElapsed, buttonX, 126, buttonWidth, 34);
+  place(kIdErrorList, buttonX, 166, buttonWidth, 26);
+  place(kIdOrg, buttonX, 196, buttonWidth, 26);
+  placeOnly(kIdCopy, buttonX, 226, buttonWidth, 26);
+
+  // Cell area and watermark.
+  int gridTop = kBandHeight;
+  int gridHeight = height - gridTop - 5;
+  bool showMark = !m_strWatermark.empty();
+  int markTop = height - 5 - kWatermarkHeight;
+  if (showMark) gridHeight -= kWatermarkHeight;
+  if (gridHeight < 60) gridHeight = 60;
+  place(kIdFrameCells, 5, gridTop, width - 10, height - gridTop - 5);
+  if (auto* mark = GetItem<ui::CColorEdit>(kIdWatermark)) {
+    mark->MoveWindow(ui::Rect{10, markTop, width - 20, kWatermarkHeight - 5});
+    mark->ReadColorEditTextSize(50, 50);
+    mark->SetFont(m_WatermarkFont);
+    mark->SetColors2(ui::Rgb(192, 192, 192), ui::GetSysColor(ui::kColorBtnFace));
+    mark->SetWindowText(m_strWatermark);
+    mark->ShowWindow(showMark);
+  }
+
+  driveini::WriteText(kRUZeriSettingPath, "General Info", "SlotNumber", Format("%d", m_nSlotCount));
+  ArrangeSlotCells(m_nSlotCount, 5, gridTop + 10, width - 10, gridHeight - 10);
+}
+
+void CPropertyPage_ZNMP::ArrangeSlotCells(int slotCount, int left, int top, int width, int height) {
+  for (int slot = 1; slot <= kCells; ++slot) {
+    if (ui::Control* c = SlotCell(slot)) c->ShowWindow(false);
+    if (ui::CColorEdit* e = SlotStatusEdit(slot)) {
+      e->ShowWindow(false);
+      if (!m_bKeepCellColors) {
+        e->SetColors2(ui::GetSysColor(ui::kColorGrayText), 0xFFFFFF);
+        e->Invalidate();
+      }
+    }
+    if (ui::Control* p = SlotProgress(slot)) p->ShowWindow(false);
+  }
+  if (slotCount > 24 || slotCount < 1) return;
+  int rowCount = slotCount > 16 ? 3 : (slotCount > 8 ? 2 : 1);
+
+  int cellWidth = (width - 40) / 8;
+  int pitchX = cellWidth + 3;
+  int pitchY = (height - 4) / rowCount;
+  if (pitchY > 200) pitchY = 200;  // one row of eight stays a row of cells, not of columns
+  constexpr int kButtonHeight = 30;
+  constexpr int kProgressHeight = 12;
+  int editHeight = pitchY - kButtonHeight - kProgressHeight - 8;
+  if (editHeight < 16) editHeight = 16;
+  for (int slot = 1; slot <= slotCount; ++slot) {
+    int row = (slot - 1) / 8;
+    int column = (slot - 1) % 8;
+    int x = left + 10 + column * pitchX;
+    int y = top + 2 + row * pitchY;
+    if (ui::Control* c = SlotCell(slot)) {
+      m_strCellText[slot - 1] = Format("%d", slot);
+      c->SetWindowText(m_strCellText[slot - 1]);
+      c->SetFont(m_SmallFont);
+      c->MoveWindow(ui::Rect{x, y, cellWidth, kButtonHeight});
+      c->ShowWindow(true);
+    }
+    if (ui::CColorEdit* e = SlotStatusEdit(slot)) {
+      e->MoveWindow(ui::Rect{x, y + kButtonHeight + 2, cellWidth, editHeight});
+      e->ShowWindow(true);
+    }
+    if (ui::Control* p = SlotProgress(slot)) {
+      p->MoveWindow(ui::Rect{x, y + kButtonHeight + 4 + editHeight, cellWidth, kProgressHeight});
+      p->ShowWindow(true);
+    }
+  }
+}

@@ -1,0 +1,267 @@
+// The station log folders: for every kind of station a folder tree with its logs and their
+// legends, a serial-number record started from the serial-number store and a work-order file;
+// then the current station's folder becomes the page's log root.
+#include <cstdio>
+#include <string>
+
+#include "app/page_globals.h"
+#include "app/znmp_page.h"
+#include "drive/ini_access.h"
+#include "drive/path_globals.h"
+#include "drive/sn_store_path.h"
+#include "drive/station_utils.h"
+#include "jobs/adapter_info.h"
+#include "jobs/run_globals.h"
+#include "platform/clock.h"
+#include "platform/file_ops.h"
+#include "platform/format.h"
+
+using namespace znmp;
+
+namespace {
+
+struct StationLogFolder {
+  const char* folder;
+  const char* workOrderName;
+};
+
+// Prepared in this order.
+constexpr StationLogFolder kStationLogFolders[] = {
+    {"RDTtest", "RDTtest"}, {"MP", "MP"},         {"EA", "EA"},         {"RDTlog", "Init"},
+    {"QC", "Init"},         {"RMADBG", "RMADBG"}, {"ScanBB", "ScanBB"},
+};
+constexpr int kFolderCount = sizeof(kStationLogFolders) / sizeof(kStationLogFolders[0]);
+enum FolderIndex { kRdtTest = 0, kMp, kEa, kRdtLog, kQc, kRmaDbg, kScanBb };
+
+std::string NowText() {
+  platform::SystemTime t{};
+  platform::GetLocalTime(&t);
+  return Format("%02d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                t.wSecond);
+}
+
+bool Exists(const std::string& path) { return platform::FileExists(path); }
+
+// The start serial number of a record: the last length characters of Last SN, a shorter value
+// padded with leading zeros to that length.
+std::string StartSerialFromLast(const std::string& lastSn, int length) {
+  if (length <= 0) return std::string();
+  size_t want = static_cast<size_t>(length);
+  if (lastSn.size() >= want) return lastSn.substr(lastSn.size() - want);
+  return std::string(want - lastSn.size(), '0') + lastSn;
+}
+
+}  // namespace
+
+std::string StartSerialNumberFromLast(const std::string& lastSn, int length) {
+  return StartSerialFromLast(lastSn, length);
+}
+
+void CPropertyPage_ZNMP::SetupSnLogPath() {
+  std::string computerName = SafePathComponent(driveini::ComputerName(16));
+  m_strSnStoreDefault = SnStoreDefaultPath();
+  if (!Exists(m_strSnStoreDefault)) {
+    driveini::WriteText(m_strSnStoreDefault, "Global_Setting", "SN_Log_Path", "");
+  }
+  m_nTestStation = GetTestStation();
+  m_strSnStore = SnStorePath();
+
+  // Folder and file names from the settings stay inside the log root.
+  std::string logFolder =
+      driveini::ReadTrimmed(g_ParamIniPath, "Log Path", "SetLogFolderPath", "", 250);
+  bool saveCurrent = driveini::ReadInt(g_ParamIniPath, "Log", "save_current", 0) == 1;
+
+  std::string roots[kFolderCount];
+  std::string totals[kFolderCount];
+  std::string workOrders[kFolderCount];
+  for (int i = 0; i < kFolderCount; ++i) {
+    const StationLogFolder& station = kStationLogFolders[i];
+    std::string workingNo = SafePathComponent(
+        driveini::ReadTrimmed(g_ParamIniPath, "General Info", "WorkingNo", "", 250));
+    std::string root =
+        !logFolder.empty()
+            ? Format("%s\\%s\\%s", logFolder.c_str(), workingNo.c_str(), station.folder)
+            : Format(".\\%s_%s\\%s", workingNo.c_str(), computerName.c_str(), station.folder);
+    m_strLogRoot = root;
+    MakeDirectoryPath(Format("%s\\D_Reports\\", root.c_str()).c_str());
+    MakeDirectoryPath(Format("%s\\Fail_Log\\", root.c_str()).c_str());
+
+    std::string totalLog = Format("%s\\Total_%s.log", root.c_str(), "Init");
+    std::string errorLog = Format("%s\\Error_%s.log", root.c_str(), "Init");
+    if (!Exists(totalLog)) OpenTotalLog(totalLog);
+    m_strTotalLog = totalLog;
+    roots[i] = root;
+    totals[i] = totalLog;
+
+    if (!Exists(errorLog)) {
+      driveini::WriteText(errorLog, "Error List",
+                          "[Year-Month-Day Hour:Min:Sec]   SlotNo:No   SN:xxxxx",
+                          "--Error_Code:Error_Msg");
+    }
+    std::string summary = Format("%s\\_Summary.log", root.c_str());
+    if (!Exists(summary)) {
+      driveini::WriteText(summary, "Time", "Start Time", NowText());
+      driveini::WriteText(summary, "Time", "End Time", "");
+      driveini::WriteText(summary, "Results", "Pass", "0");
+      driveini::WriteText(summary, "Results", "TotalErrorCount", "0");
+      driveini::WriteText(summary, "ErrorList", "ErrorCode", "count");
+    }
+    if (saveCurrent) MakeDirectoryPath(Format("%s\\Current\\", root.c_str()).c_str());
+
+    // The serial-number record of the folder.
+    std::string record = Format("%s\\%s", root.c_str(), "SATA_RecordSN.ini");
+    bool recordExisted = Exists(record);
+    std::string lastSn = driveini::ReadTrimmed(m_strSnStore, "Global_Setting", "Last SN", "", 250);
+    int length = driveini::ReadInt(m_strSnStore, "General Info", "SerialNumLength", 20);
+    std::string startSn;
+    if (lastSn.empty()) {
+      startSn = driveini::ReadTrimmed(m_strSnStore, "General Info", "SerialNum",
+                                      "0000000000000000001", 255);
+      driveini::WriteText(m_strSnStoreDefault, "Global_Setting", "Start SN", startSn);
+    } else {
+      startSn = StartSerialFromLast(lastSn, length);
+    }
+    driveini::WriteText(record, "Serial Number", "Start Serial Number", startSn);
+    // A run writes the last serial number it handed out; a refresh meanwhile keeps it.
+    if (g_bRunning == 0) driveini::WriteText(record, "Serial Number", "Last Serial Number", "");
+    if (!recordExisted) {
+      for (int t = 1; t <= 24; ++t) {
+        driveini::WriteText(record, Format("Tester-%d PASS", t).c_str(),
+                            "[Year-Month-Day-Hour-Minute-Second]", "xxxxxxxxxxxxxxxxxxxx");
+        driveini::WriteText(record, Format("Tester-%d Error", t).c_str(),
+                            "[Year-Month-Day-Hour-Minute-Second]", "xxxxxxxxxxxxxxxxxxxx");
+      }
+    }
+
+    // The work-order file.
+    std::string mac = SafePathComponent(
+        driveini::ReadTrimmed(kMacAddressFilePath, "PC Info", "MAC_Address", "", 250));
+    workingNo = SafePathComponent(
+        driveini::ReadTrimmed(g_ParamIniPath, "General Info", "WorkingNo", "", 250));
+    if (i == kQc) g_strMacAddress = GetStationMacAddress();
+    std::string workOrder =
+        Format("%s\\WO_%s_%s.txt", root.c_str(), workingNo.c_str(), station.workOrderName);
+    if (!Exists(workOrder)) {
+      std::FILE* file = platform::OpenFile(workOrder, "w");
+      if (!file) return;
+      std::string tail = mac.size() > 4 ? mac.substr(mac.size() - 4) : mac;
+      m_strWorkOrderText =
+          Format("%s\\%s\\%s\\", workingNo.c_str(), station.workOrderName, tail.c_str());
+      std::fwrite(m_strWorkOrderText.data(), 1, m_strWorkOrderText.size(), file);
+      std::fclose(file);
+      driveini::WriteText(workOrder, "Base Info", "WorkOrder", workingNo);
+    }
+    workOrders[i] = workOrder;
+    MakeDirectoryPath(Format("%s\\Pass_Log\\", root.c_str()).c_str());
+  }
+
+  for (int id : {kIdBoardCaption, kIdBoard, kIdFlashNo}) {
+    if (ui::Control* c = GetDlgItem(id)) c->ShowWindow(false);
+  }
+  std::string stage = GetStageFolderName(m_nTestStation);
+  std::string withErase = stage + Format("(%d)", GetEraseType());
+  int folder = kMp;
+  std::string caption = stage;
+  bool showBoard = false;
+  switch (m_nTestStation) {
+    case 0:
+      folder = kEa;
+      caption = withErase;
+      break;
+    case 1:
+      folder = kRdtTest;
+      caption = withErase;
+      break;
+    case 2:
+      folder = kRdtLog;
+      showBoard = true;
+      break;
+    case 3:
+      folder = kMp;
+      caption = withErase;
+      break;
+    case 4:
+      folder = kMp;
+      caption = withErase;
+      break;
+    case 5:
+      folder = kQc;
+      caption = "QC";
+      break;
+    case 6:
+      folder = kQc;
+      break;
+    case 7:
+      folder = kRdtTest;
+      caption = withErase;
+      break;
+    case 8:
+      folder = kMp;
+      caption = withErase;
+      break;
+    case 9:
+      folder = kRdtTest;
+      caption = withErase;
+      break;
+    case 10:
+      folder = kScanBb;
+      showBoard = true;
+      break;
+    case 11:
+      folder = kRmaDbg;
+      break;
+    default:
+      break;
+  }
+  if (showBoard) {
+    for (int id : {kIdBoardCaption, kIdBoard, kIdFlashNo}) {
+      if (ui::Control* c = GetDlgItem(id)) c->ShowWindow(true);
+    }
+  }
+  SetDlgItemText(kIdModeCaption, caption);
+  m_strLogRoot = roots[folder];
+  m_strTotalLog = totals[folder];
+  // The runs add their lines to the current station's work-order file. It is not changed while
+  // jobs run, which read it without a lock.
+  m_strWorkOrderFile = workOrders[folder];
+  if (g_bRunning == 0) g_strWorkOrderPath = m_strWorkOrderFile;
+}
+
+void CPropertyPage_ZNMP::OpenTotalLog(std::string path) {
+  std::string now = NowText();
+  auto copy = [&path](const char* section, const char* key, const std::string& from,
+                      const char* fromSection, uint32_t size, const char* fallback = "") {
+    std::string value = driveini::ReadTrimmed(from, fromSection, key, fallback, size);
+    driveini::WriteText(path, section, key, value);
+    return value;
+  };
+  driveini::WriteText(path, "Time", "Start Time", now);
+  driveini::WriteText(path, "Time", "End Time", now);
+  driveini::WriteText(path, "Total Results", "Total", "0");
+  driveini::WriteText(path, "Total Results", "Good", "0");
+  driveini::WriteText(path, "Total Results", "Bad", "0");
+  copy("General Info", "TestStation", kRUZeriSettingPath, "General Info", 100);
+  copy("General Info", "WorkingNo", g_ParamIniPath, "General Info", 100);
+  copy("General Info", "ModelName", g_ParamIniPath, "General Info", 100);
+  copy("General Info", "MaxCurrent", g_ParamIniPath, "General Info", 100);
+  copy("General Info", "SlotNumber", kRUZeriSettingPath, "General Info", 100);
+  copy("Flash Info", "Flh_Type", g_ParamFDBIniPath, "Flash Info", 100);
+  copy("Flash Info", "Flh_MakeCode", g_ParamFDBIniPath, "Flash Info", 100);
+  copy("Flash Info", "Flh_DeviceCode", g_ParamFDBIniPath, "Flash Info", 100);
+  copy("Flash Info", "Flh_Number", g_ParamFDBIniPath, "Flash Info", 100);
+  std::string capacity = copy("Flash Info", "Flh_Capacity", g_ParamFDBIniPath, "Flash Info", 100);
+  driveini::WriteText(path, "Card Info", "Capacity", capacity);
+  copy("Flash Info", "Flh_LogicalSize", g_ParamFDBIniPath, "Flash Info", 100);
+  copy("Flash Info", "Flh_ID", g_ParamFDBIniPath, "Flash Info", 100);
+  copy("Device Info", "ICFWVersion", g_ParamIniPath, "Device Info", 100);
+  copy("Device Info", "ISP_CodeVersion", g_ParamIniPath, "Device Info", 100);
+  copy("Device Info", "ISP_MPBINCode", g_ParamIniPath, "Device Info", 100);
+  copy("Device Info", "SATASpeed", g_ParamIniPath, "Device Info", 100);
+  copy("Options", "OnlyDoISP", g_ParamIniPath, "Options", 100);
+  copy("Options", "SkipBuildFAT", g_ParamIniPath, "Options", 10);
+  copy("Options", "AutoIncreseSerialNum", g_ParamIniPath, "Options", 10);
+  copy("Options", "DDRSize", g_ParamIniPath, "Options", 10, "32");
+  std::string mac = driveini::ReadTrimmed(kMacAddressFilePath, "PC Info", "MAC_Address", "", 20);
+  driveini::WriteText(path, "General Info", "NetCardID", mac);
+  driveini::WriteText(path, "General Info", "MPVersion", Format("%x.%02x", 2, 10));
+}

@@ -1,0 +1,245 @@
+// Start and its passes, the pass logs, the run clock and the setting controls during a run, on
+// simulated drives with the fast clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/device_list_lib.h"
+#include "app/page_globals.h"
+#include "drive/error_codes.h"
+#include "drive/ini_access.h"
+#include "jobs/run_globals.h"
+#include "platform/clock.h"
+#include "platform/file_ops.h"
+#include "tests/app/page_fixture.h"
+#include "tests/support/sim_fixture.h"
+#include "ui/backend.h"
+
+// app/znmp_start.cpp
+int DeleteDirectoryTree(const std::string& path);
+
+namespace {
+
+using apptest::PageOnSheet;
+using apptest::StationFolder;
+
+constexpr const char* kMpSettings = "[General Info]\nTestStation=MP\nSlotNumber=8\n";
+
+// A station with the listing library, param.ini and n simulated drives.
+struct RunStation {
+  explicit RunStation(uint32_t drives, const std::string& settings = kMpSettings,
+                      const std::string& param = "[General Info]\nMaxCurrent=400\n")
+      : station(settings), sim(testsupport::SimDrives(drives)) {
+    station.InstallListingLibrary();
+    if (!param.empty()) station.WriteIni("param.ini", param);
+    CDeviceListLib::GetInstance();
+  }
+  StationFolder station;
+  testsupport::SimStation sim;
+};
+
+int ReadCount(const std::string& file, const char* section, const char* key) {
+  return driveini::ReadInt(file, section, key, -1);
+}
+
+TEST(ProductionStart, WithoutParamIniShowsMessageAndBuildsNoJob) {
+  RunStation run(2, kMpSettings, "");
+  PageOnSheet on;
+  ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
+  EXPECT_EQ(run.station.ui.MessageTexts(),
+            std::vector<std::string>{"Don't found param.ini file !!!"});
+  EXPECT_TRUE(on.page.m_BuiltJobs.empty());
+  EXPECT_FALSE(on.page.HasTimer(znmp::kTimerRun));
+  EXPECT_EQ(g_bRunning, 0);
+  EXPECT_TRUE(on.page.GetDlgItem(znmp::kIdStart)->IsWindowEnabled());
+}
+
+TEST(ProductionStart, BarCodeModeListsSlotsWithEmptySerialNumbers) {
+  std::string settings = std::string(kMpSettings) + "UseLocalSN=1\n";
+  for (int slot : {1, 2, 4, 5, 6, 8}) settings += "Port_No" + std::to_string(slot) + "=SN\n";
+  settings += "[Options]\nUseBarCode=1\n";
+  RunStation run(8, settings);
+  PageOnSheet on;
+  ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
+  EXPECT_EQ(run.station.ui.MessageTexts(),
+            std::vector<std::string>{"Serial Numbers Empty \r\n Port:3 7 "});
+  EXPECT_TRUE(on.page.m_BuiltJobs.empty());
+}
+
+TEST(ProductionStart, TestLoopRunsPassesWithStartIndicesCountingOn) {
+  platform::ClockSpeedGuard fast(1000);
+  RunStation run(3, kMpSettings, "[RD Debug]\nTestLoop=2\n");
+  PageOnSheet on;
+  on.page.OnBnClickedReset();
+  ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
+  std::vector<std::pair<int, uint32_t>> expected = {{1, 1}, {2, 2}, {3, 3}, {1, 4}, {2, 5}, {3, 6}};
+  EXPECT_EQ(on.page.m_BuiltJobs, expected);
+  // Each pass counts its three drives; the flows that are not built fail them.
+  EXPECT_EQ(ReadCount(on.page.m_strTotalLog, "Total Results", "Total"), 6);
+  EXPECT_EQ(ReadCount(on.page.m_strTotalLog, "Total Results", "Bad"), 6);
+  EXPECT_EQ(on.page.GetDlgItemText(znmp::kIdTotal), "6");
+  for (int slot = 4; slot <= 8; ++slot) EXPECT_EQ(on.page.m_strResultCode[slot - 1], "H_AF");
+  EXPECT_EQ(g_bRunning, 0);
+  EXPECT_FALSE(on.page.HasTimer(znmp::kTimerRun));
+  EXPECT_TRUE(on.page.GetDlgItem(znmp::kIdStart)->IsWindowEnabled());
+  EXPECT_TRUE(on.page.GetDlgItem(znmp::kIdScan)->IsWindowEnabled());
+}
+
+TEST(ProductionStart, StopIfFailEndsThePassesAfterAFailure) {
+  platform::ClockSpeedGuard fast(1000);
+  RunStation run(2, kMpSettings, "[RD Debug]\nTestLoop=3\nStopIfFail=1\n");
+  PageOnSheet on;
+  ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
+  EXPECT_EQ(on.page.m_BuiltJobs.size(), 2u);
+  EXPECT_EQ(g_bStopRun, 1);
+  g_bStopRun = 0;
+}
+
+TEST(ProductionStart, SettingControlsAreOffWhileTheRunGoes) {
+  platform::ClockSpeedGuard fast(1000);
+  RunStation run(1);
+  PageOnSheet on;
+  const int ids[] = {znmp::kIdStation, znmp::kIdClass, znmp::kIdSlotCount, znmp::kIdCapacity};
+  std::vector<bool> during;
+  // Runs while the page waits for the pool.
+  ui::Post([&] {
+    for (int id : ids) during.push_back(on.page.GetDlgItem(id)->IsWindowEnabled());
+    during.push_back(on.page.GetDlgItem(znmp::kIdStart)->IsWindowEnabled());
+  });
+  ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
+  EXPECT_EQ(during, std::vector<bool>(5, false));
+  for (int id : ids) EXPECT_TRUE(on.page.GetDlgItem(id)->IsWindowEnabled()) << id;
+}
+
+TEST(ProductionStart, AutoRunGivesEverySlotAJobUntilTheBoxIsCleared) {
+  platform::ClockSpeedGuard fast(1000);
+  RunStation run(2);
+  PageOnSheet on;
+  on.page.CheckDlgButton(znmp::kIdAutoRun, 1);
+  // The operator clears the box while the jobs wait for their drives.
+  ui::Post([&] { on.page.CheckDlgButton(znmp::kIdAutoRun, 0); });
+  ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
+  ASSERT_EQ(on.page.m_BuiltJobs.size(), 8u);
+  for (int slot = 1; slot <= 8; ++slot) EXPECT_EQ(on.page.m_BuiltJobs[slot - 1].first, slot);
+  EXPECT_NE(on.page.m_strResultCode[4], "H_AF");  // the empty slot got a job
+  EXPECT_EQ(g_bAutoRunMode, 0);
+  EXPECT_EQ(g_bRunning, 0);
+}
+
+TEST(ProductionStart, AutoRunIsOnlyForTheMpStations) {
+  platform::ClockSpeedGuard fast(1000);
+  RunStation run(1, "[General Info]\nTestStation=QC\nSlotNumber=8\n");
+  PageOnSheet on;
+  on.page.CheckDlgButton(znmp::kIdAutoRun, 1);
+  ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
+  EXPECT_EQ(on.page.m_BuiltJobs.size(), 1u);
+  EXPECT_EQ(on.page.m_strResultCode[1], "H_AF");
+}
+
+TEST(ProductionStart, AStartPressedDuringTheRunIsIgnored) {
+  platform::ClockSpeedGuard fast(1000);
+  RunStation run(1);
+  PageOnSheet on;
+  // The run clock may enable Start again before the pool is joined.
+  ui::Post([&] {
+    on.page.GetDlgItem(znmp::kIdStart)->EnableWindow(true);
+    run.station.ui.Click(on.page, znmp::kIdStart);
+  });
+  ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
+  EXPECT_EQ(on.page.m_BuiltJobs.size(), 1u);
+  EXPECT_EQ(on.page.m_bInStart, 0);
+}
+
+TEST(ProductionStart, DeleteDirectoryTreeRemovesNestedFolders) {
+  StationFolder station(kMpSettings);
+  station.WriteIni("Tree/a.bin", "x");
+  station.WriteIni("Tree/Sub/Deeper/b.bin", "y");
+  EXPECT_EQ(DeleteDirectoryTree(".\\Tree"), 1);
+  EXPECT_FALSE(platform::DirectoryExists(".\\Tree"));
+  EXPECT_EQ(DeleteDirectoryTree(".\\Tree"), 0);  // nothing to delete
+}
+
+TEST(PassLogs, CountsPassesFailuresAndErrorCodes) {
+  StationFolder station(kMpSettings);
+  PageOnSheet on;
+  on.page.m_nLoopBound = 8;
+  on.page.OnBnClickedReset();
+  std::string codes[kMaxSlots];
+  for (std::string& c : codes) c = "H_F8";
+  codes[0] = "0_00";
+  codes[1] = "S_C01";
+  codes[2] = "S_C01";
+  codes[3] = "H_AF";
+  codes[4] = "P_x01";
+  codes[9] = "I_x08";  // beyond the loop bound: not counted
+  on.page.WriteResultLogs(codes);
+  const std::string& total = on.page.m_strTotalLog;
+  EXPECT_EQ(ReadCount(total, "Total Results", "Total"), 3);
+  EXPECT_EQ(ReadCount(total, "Total Results", "Good"), 1);
+  EXPECT_EQ(ReadCount(total, "Total Results", "Bad"), 2);
+  EXPECT_EQ(on.page.GetDlgItemText(znmp::kIdGood), "1");
+  std::string summary = on.page.m_strLogRoot + "\\_Summary.log";
+  EXPECT_EQ(ReadCount(summary, "Results", "Pass"), 1);
+  EXPECT_EQ(ReadCount(summary, "Results", "TotalErrorCount"), 2);
+  std::string key = ErrorCodeNumberText("S_C01");
+  ASSERT_EQ(key.substr(0, 2), "0x");
+  EXPECT_EQ(ReadCount(summary, "ErrorList", key.c_str()), 2);
+  EXPECT_FALSE(driveini::ReadText(total, "Time", "End Time", "", 64).empty());
+
+  // A second pass adds to the counters; a code without '_' counts under its own text.
+  for (std::string& c : codes) c = "H_F8";
+  codes[0] = "UID_A";
+  on.page.WriteResultLogs(codes);
+  EXPECT_EQ(ReadCount(total, "Total Results", "Total"), 4);
+  EXPECT_EQ(ReadCount(summary, "ErrorList", "UID_A"), 1);
+
+  on.page.OnBnClickedReset();
+  EXPECT_EQ(ReadCount(total, "Total Results", "Total"), 0);
+  EXPECT_EQ(ReadCount(summary, "ErrorList", key.c_str()), -1);
+  EXPECT_EQ(driveini::ReadText(summary, "ErrorList", "ErrorCode", "", 64), "count");
+  EXPECT_EQ(on.page.GetDlgItemText(znmp::kIdTotal), "0");
+}
+
+TEST(PageTimers, RunClockShowsWholeHoursAndWaitsForTestingSlots) {
+  StationFolder station(kMpSettings);
+  PageOnSheet on;
+  for (auto& s : g_SlotTestState) s = kSlotIdle;
+  on.page.m_nStartedSlots = 3;
+  on.page.m_clkRunStart = platform::ProgramClock() - (61LL * 3600 + 62) * 1000;
+  on.page.SetTimer(znmp::kTimerRun, 1000);
+  on.page.GetDlgItem(znmp::kIdStart)->EnableWindow(false);
+  g_SlotTestState[0] = kSlotPass;
+  g_SlotTestState[1] = kSlotFail;
+  g_SlotTestState[2] = kSlotTesting;
+  g_SlotTestState[3] = kSlotPass;
+  on.page.OnTimer(znmp::kTimerRun);
+  EXPECT_EQ(on.page.GetDlgItemText(znmp::kIdElapsed), "61:01:02");
+  EXPECT_TRUE(on.page.HasTimer(znmp::kTimerRun));  // the count stops at slot 3
+  EXPECT_FALSE(on.page.GetDlgItem(znmp::kIdStart)->IsWindowEnabled());
+
+  g_SlotTestState[2] = kSlotNoDevice;  // passed over, not counted
+  g_SlotTestState[4] = kSlotPass;
+  on.page.CheckDlgButton(znmp::kIdAutoRun, 1);
+  on.page.OnTimer(znmp::kTimerRun);
+  EXPECT_FALSE(on.page.HasTimer(znmp::kTimerRun));
+  EXPECT_TRUE(on.page.GetDlgItem(znmp::kIdStart)->IsWindowEnabled());
+  EXPECT_FALSE(on.page.IsDlgButtonChecked(znmp::kIdAutoRun));
+  for (auto& s : g_SlotTestState) s = kSlotIdle;
+}
+
+TEST(PageTimers, AutoRunNeverCompletes) {
+  StationFolder station(kMpSettings);
+  PageOnSheet on;
+  for (auto& s : g_SlotTestState) s = kSlotPass;
+  on.page.m_nStartedSlots = 1;
+  g_bAutoRunMode = 1;
+  on.page.SetTimer(znmp::kTimerRun, 1000);
+  on.page.OnTimer(znmp::kTimerRun);
+  EXPECT_TRUE(on.page.HasTimer(znmp::kTimerRun));
+  g_bAutoRunMode = 0;
+  for (auto& s : g_SlotTestState) s = kSlotIdle;
+}
+
+}  // namespace
