@@ -19,7 +19,8 @@ if [ "$lines" -ne 5 ]; then
   exit 1
 fi
 for slot in 1 2 3 4 6; do
-  printf '%s\n' "$out" | grep -q "^Slot $slot: " || { echo "no line for slot $slot" >&2; exit 1; }
+  printf '%s\n' "$out" | grep -q "^Slot $slot: Pass" || { printf 'slot %s did not pass:\n%s\n' "$slot" "$out" >&2; exit 1; }
 done
 test -f _VM/MP/Total_Init.log || { echo "no Total log" >&2; exit 1; }
 grep -q '^Total=5' _VM/MP/Total_Init.log || { echo "Total log does not count 5" >&2; exit 1; }
+grep -q '^Good=5' _VM/MP/Total_Init.log || { echo "Total log does not count 5 good" >&2; exit 1; }

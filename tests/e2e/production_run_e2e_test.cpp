@@ -13,13 +13,17 @@
 
 #include "app/start_option.h"
 #include "app/station_app.h"
+#include "drive/error_codes.h"
 #include "drive/ini_access.h"
 #include "jobs/run_globals.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
+#include "platform/paths.h"
+#include "sim/controller.h"
 #include "sim/station.h"
 #include "tests/app/app_fixture.h"
+#include "ui/color_edit.h"
 
 namespace {
 
@@ -42,78 +46,110 @@ std::string DemoText(const std::string& name) {
   return lf;
 }
 
-TEST(ProductionRunE2E, DemoStationRunsEveryDriveToItsResult) {
-  platform::ClockSpeedGuard fast(1000);
-  apptest::StationFolder station(DemoText("Configuration/System/RUZeriSetting.ini"));
-  station.InstallListingLibrary();
-  station.WriteIni("param.ini", DemoText("param.ini"));
-  fs::copy(fs::path(ZN_DEMO_STATION) / "FW", fs::path(station.path()) / "FW",
-           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  station.WriteIni("sim-station.ini", DemoText("sim-station.ini"));
+// The demo station in a temporary folder, run headless: its settings, its firmware images and
+// its station file (with extra lines for a test), Start pressed once the page is open.
+class DemoStation : public ::testing::Test {
+ protected:
+  DemoStation() : m_fast(1000), m_station(DemoText("Configuration/System/RUZeriSetting.ini")) {
+    m_station.InstallListingLibrary();
+    m_station.WriteIni("param.ini", DemoText("param.ini"));
+    fs::copy(fs::path(ZN_DEMO_STATION) / "FW", fs::path(m_station.path()) / "FW",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
 
-  std::string error;
-  std::shared_ptr<sim::Station> sim =
-      sim::Station::FromFile(station.HostName("sim-station.ini"), &error);
-  ASSERT_TRUE(sim) << error;
-  sim::Activate(sim);
+  void Run(const std::string& extraSimText) {
+    m_station.WriteIni("sim-station.ini", DemoText("sim-station.ini") + extraSimText);
+    std::string error;
+    m_sim = sim::Station::FromFile(m_station.HostName("sim-station.ini"), &error);
+    ASSERT_TRUE(m_sim) << error;
+    sim::Activate(m_sim);
+    CPropertyPage_ZNMP& page = m_app.m_ZNMPPage;
+    m_station.ui.OnNextModal([&](ui::Dialog&) {
+      m_started = m_station.ui.Click(page, znmp::kIdStart);
+      for (int id : {znmp::kIdTotal, znmp::kIdGood, znmp::kIdBad}) {
+        m_yield.push_back(page.GetDlgItemText(id));
+      }
+      m_startEnabledAfter = page.GetDlgItem(znmp::kIdStart)->IsWindowEnabled();
+      for (int slot = 1; slot <= 6; ++slot) {
+        ui::CColorEdit* cell = page.SlotStatusEdit(slot);
+        m_cells.push_back(cell ? cell->GetWindowText() : std::string());
+      }
+    });
+    m_app.InitInstance();
+    sim::Deactivate();
+    ASSERT_TRUE(m_started);
+  }
 
-  CRUZeriApp app;
-  CPropertyPage_ZNMP& page = app.m_ZNMPPage;
-  std::string lines;
-  bool started = false;
-  bool startEnabledAfter = false;
-  std::string yield[3];
-  station.ui.OnNextModal([&](ui::Dialog&) {
-    started = station.ui.Click(page, znmp::kIdStart);
-    lines = StartedSlotLines(page);
-    yield[0] = page.GetDlgItemText(znmp::kIdTotal);
-    yield[1] = page.GetDlgItemText(znmp::kIdGood);
-    yield[2] = page.GetDlgItemText(znmp::kIdBad);
-    startEnabledAfter = page.GetDlgItem(znmp::kIdStart)->IsWindowEnabled();
-  });
-  app.InitInstance();
-  sim::Deactivate();
-  ASSERT_TRUE(started);
+  CPropertyPage_ZNMP& Page() { return m_app.m_ZNMPPage; }
+  std::string Firmware(uint32_t slot) {
+    return m_sim->GetSlot(slot)->Inspect([](sim::Controller* drive, auto&, auto*) {
+      return drive ? drive->Config().firmware : std::string();
+    });
+  }
+  std::string Report(int slot) {
+    std::string path = Format("%s\\D_Reports\\%s_%d_Report.txt", Page().m_strLogRoot.c_str(),
+                              "001A2B3C4D5E", slot);
+    std::string text;
+    platform::ReadHostFile(platform::HostPath(path), &text);
+    return text;
+  }
 
-  // Slots 1 to 4 and 6 hold a drive; slot 5 of the demo is empty.
-  const std::vector<int> drives = {1, 2, 3, 4, 6};
-  EXPECT_EQ(page.m_StartedSlotList, drives);
+  platform::ClockSpeedGuard m_fast;
+  apptest::StationFolder m_station;
+  std::shared_ptr<sim::Station> m_sim;
+  CRUZeriApp m_app;
+  bool m_started = false;
+  bool m_startEnabledAfter = false;
+  std::vector<std::string> m_yield;
+  std::vector<std::string> m_cells;
+};
+
+// Slots 1 to 4 and 6 of the demo hold a drive; slot 5 is empty.
+const std::vector<int> kDemoDrives = {1, 2, 3, 4, 6};
+
+TEST_F(DemoStation, UpgradesEveryDriveToPass) {
+  Run("");
+  CPropertyPage_ZNMP& page = Page();
+  EXPECT_EQ(page.m_StartedSlotList, kDemoDrives);
   EXPECT_EQ(page.m_strResultCode[4], "H_AF");
-  const bool placeholder = page.m_strResultCode[0] == "N/A";
-  std::string expectedLines;
-  for (int slot : drives) {
-    const std::string& code = page.m_strResultCode[slot - 1];
-    if (placeholder) {
-      EXPECT_EQ(code, "N/A") << slot;
-      EXPECT_EQ(g_SlotTestState[slot - 1].load(), kSlotFail);
-      expectedLines += Format("Slot %d: N/A*The MP flow is not available in this build\n", slot);
-    } else {
-      EXPECT_EQ(code, "0_00") << slot;
-      EXPECT_EQ(g_SlotTestState[slot - 1].load(), kSlotPass);
-      std::string report = Format("%s\\D_Reports\\%s_%d_Report.txt", page.m_strLogRoot.c_str(),
-                                  "001A2B3C4D5E", slot);
-      EXPECT_TRUE(platform::FileExists(report)) << report;
-    }
+  for (int slot : kDemoDrives) {
+    EXPECT_EQ(page.m_strResultCode[slot - 1], "0_00") << slot;
+    EXPECT_EQ(g_SlotTestState[slot - 1].load(), kSlotPass) << slot;
+    EXPECT_EQ(m_cells[slot - 1].substr(0, 4), "Pass") << m_cells[slot - 1];
+    std::string report = Report(slot);
+    EXPECT_NE(report.find("[ Success ] DownLoadMicroCode OK- Total take "), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("[ Success ] Upgrade  Firmware Total take(sec): "), std::string::npos);
+    // The drive runs the demo's MP image now.
+    EXPECT_EQ(Firmware(slot), "SBFB1001") << slot;
   }
-  if (placeholder) {
-    EXPECT_EQ(lines, expectedLines);
-  }
-
-  const int good = placeholder ? 0 : 5;
-  const int bad = 5 - good;
-  EXPECT_EQ(yield[0], "5");
-  EXPECT_EQ(yield[1], std::to_string(good));
-  EXPECT_EQ(yield[2], std::to_string(bad));
+  EXPECT_EQ(m_yield, (std::vector<std::string>{"5", "5", "0"}));
   EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Total", -1), 5);
-  EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Good", -1), good);
+  EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Good", -1), 5);
   std::string summary = page.m_strLogRoot + "\\_Summary.log";
-  EXPECT_EQ(driveini::ReadInt(summary, "Results", "Pass", -1), good);
-  EXPECT_EQ(driveini::ReadInt(summary, "Results", "TotalErrorCount", -1), bad);
-  if (placeholder) {
-    EXPECT_EQ(driveini::ReadInt(summary, "ErrorList", "N/A", -1), 5);
-  }
+  EXPECT_EQ(driveini::ReadInt(summary, "Results", "Pass", -1), 5);
   EXPECT_EQ(g_bRunning, 0);
-  EXPECT_TRUE(startEnabledAfter);
+  EXPECT_TRUE(m_startEnabledAfter);
+}
+
+TEST_F(DemoStation, ADriveThatRefusesTheDownloadShowsItsCode) {
+  // Slot 2's drive refuses DOWNLOAD MICROCODE.
+  Run("\n[Slot2]\nFailCommand=92\n");
+  CPropertyPage_ZNMP& page = Page();
+  EXPECT_EQ(page.m_strResultCode[1], "I_F42");
+  EXPECT_EQ(g_SlotTestState[1].load(), kSlotFail);
+  std::string number = ErrorCodeNumberText("I_F42");
+  EXPECT_NE(m_cells[1].find(number), std::string::npos) << m_cells[1];
+  EXPECT_EQ(Firmware(2), "SBF10100");
+  for (int slot : {1, 3, 4, 6}) EXPECT_EQ(page.m_strResultCode[slot - 1], "0_00") << slot;
+  EXPECT_EQ(m_yield, (std::vector<std::string>{"5", "4", "1"}));
+  std::string summary = page.m_strLogRoot + "\\_Summary.log";
+  EXPECT_EQ(driveini::ReadInt(summary, "Results", "TotalErrorCount", -1), 1);
+  EXPECT_EQ(driveini::ReadInt(summary, "ErrorList", number.c_str(), -1), 1);
+  std::string errorLog;
+  platform::ReadHostFile(platform::HostPath(page.m_strErrorLog), &errorLog);
+  EXPECT_NE(errorLog.find("SlotNo:02"), std::string::npos) << errorLog;
+  EXPECT_NE(Report(2).find("DownLoadMicroCode Failed"), std::string::npos);
 }
 
 }  // namespace
