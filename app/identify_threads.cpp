@@ -81,6 +81,11 @@ SlotInfoRecord CPropertyPage_ZNMP::ReadSlotInfo(int slotIndex) {
   return m_SlotInfo[static_cast<size_t>(slotIndex)];
 }
 
+void CPropertyPage_ZNMP::ClearSlotInfo() {
+  std::lock_guard<std::mutex> lock(m_slotInfoLock);
+  for (SlotInfoRecord& record : m_SlotInfo) record = SlotInfoRecord{};
+}
+
 void CPropertyPage_ZNMP::WriteSlotInfo(int slotIndex, const SlotInfoRecord& record) {
   std::lock_guard<std::mutex> lock(m_slotInfoLock);
   m_SlotInfo[static_cast<size_t>(slotIndex)] = record;
@@ -102,13 +107,7 @@ bool CPropertyPage_ZNMP::IdentifySlot(int slotIndex) {
   return true;
 }
 
-void CPropertyPage_ZNMP::IdentifyAllSlots() {
-  {
-    std::lock_guard<std::mutex> lock(m_slotInfoLock);
-    for (SlotInfoRecord& record : m_SlotInfo) record = SlotInfoRecord{};
-  }
-  KillTimer(kTimerIdentify);
-  SetTimer(kTimerIdentify, 500);
+void CPropertyPage_ZNMP::StartSlotThreads(uint32_t deviceMask, SlotThreadBody body) {
   for (int slot = 1; slot <= kMaxConfiguredSlots; ++slot) {
     ui::CColorEdit* cell = SlotStatusEdit(slot);
     uint32_t device = m_SlotDevice[slot];
@@ -116,16 +115,23 @@ void CPropertyPage_ZNMP::IdentifyAllSlots() {
       IdentifyingLook(cell);
       {
         std::lock_guard<std::mutex> lock(m_slotInfoLock);
-        m_SlotInfo[slot - 1].deviceIndex = device & 0xFF;
+        m_SlotInfo[slot - 1].deviceIndex = device & deviceMask;
         m_SlotInfo[slot - 1].identifyAll = 1;
       }
       int index = slot - 1;
-      StartPageThread([this, index] { return IdentifySlotThread(this, index); });
+      StartPageThread([this, index, body] { return body(this, index); });
     } else {
       NoDriveLook(cell);
     }
     if (cell) cell->Invalidate();
   }
+}
+
+void CPropertyPage_ZNMP::IdentifyAllSlots() {
+  ClearSlotInfo();
+  KillTimer(kTimerIdentify);
+  SetTimer(kTimerIdentify, 500);
+  StartSlotThreads(0xFF, IdentifySlotThread);
 }
 
 uint32_t CPropertyPage_ZNMP::IdentifySlotThread(CPropertyPage_ZNMP* page, int slotIndex) {
@@ -227,28 +233,9 @@ void CPropertyPage_ZNMP::OnBnClickedElapsedTime() {
       BuildParamFileList();
     }
   }
-  {
-    std::lock_guard<std::mutex> lock(m_slotInfoLock);
-    for (SlotInfoRecord& record : m_SlotInfo) record = SlotInfoRecord{};
-  }
+  ClearSlotInfo();
   SetTimer(kTimerIdentify, 500);
-  for (int slot = 1; slot <= kMaxConfiguredSlots; ++slot) {
-    ui::CColorEdit* cell = SlotStatusEdit(slot);
-    uint32_t device = m_SlotDevice[slot];
-    if (device != 0) {
-      IdentifyingLook(cell);
-      {
-        std::lock_guard<std::mutex> lock(m_slotInfoLock);
-        m_SlotInfo[slot - 1].deviceIndex = device;
-        m_SlotInfo[slot - 1].identifyAll = 1;
-      }
-      int index = slot - 1;
-      StartPageThread([this, index] { return SlotStatusThread(this, index); });
-    } else {
-      NoDriveLook(cell);
-    }
-    if (cell) cell->Invalidate();
-  }
+  StartSlotThreads(0xFFFFFFFF, SlotStatusThread);
 }
 
 uint32_t CPropertyPage_ZNMP::SlotStatusThread(CPropertyPage_ZNMP* page, int slotIndex) {

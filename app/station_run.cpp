@@ -68,6 +68,18 @@ int RunApplication(const StationOptions& options) {
   return 0;
 }
 
+// Runs the station on `backend`: the drives first, then the application; the usage-error status
+// when the drives cannot be set up.
+int RunOnBackend(ui::Backend* backend, const StationOptions& options,
+                 std::shared_ptr<sim::Station>* station, UdevDiskMonitor* monitor) {
+  ui::SetBackend(backend);
+  int status =
+      SetUpDrives(options, station, monitor) ? RunApplication(options) : kStationUsageError;
+  ui::DiscardPosted();
+  ui::SetBackend(nullptr);
+  return status;
+}
+
 }  // namespace
 
 bool ParseStationOptions(int argc, char** argv, StationOptions* options, std::string* error) {
@@ -130,14 +142,7 @@ int RunStation(const StationOptions& options, int argc, char** argv) {
     backend.SetTimerClock((options.exitAfterMs || options.start)
                               ? ui::headless::HeadlessBackend::TimerClock::kProgram
                               : ui::headless::HeadlessBackend::TimerClock::kTest);
-    ui::SetBackend(&backend);
-    if (SetUpDrives(options, &station, &monitor)) {
-      status = RunApplication(options);
-    } else {
-      status = kStationUsageError;
-    }
-    ui::DiscardPosted();
-    ui::SetBackend(nullptr);
+    status = RunOnBackend(&backend, options, &station, &monitor);
   } else {
 #ifdef ZN_HAVE_WX
     std::string error;
@@ -146,14 +151,7 @@ int RunStation(const StationOptions& options, int argc, char** argv) {
                    error.c_str());
       return kStationUsageError;
     }
-    ui::SetBackend(ui::wx::GetWxBackend());
-    if (SetUpDrives(options, &station, &monitor)) {
-      status = RunApplication(options);
-    } else {
-      status = kStationUsageError;
-    }
-    ui::DiscardPosted();
-    ui::SetBackend(nullptr);
+    status = RunOnBackend(ui::wx::GetWxBackend(), options, &station, &monitor);
     ui::wx::StopToolkit();
 #else
     (void)argc;

@@ -132,22 +132,13 @@ bool CPropertyPage_ZNMP::OnInitDialog() {
   CheckDlgButton(kIdShort, ReadSetting("Short", "", 255) == "1" ? 1 : 0);
   CheckDlgButton(kIdAutoRun, ReadSetting("DoMPAutoRun", "", 255) == "1" ? 1 : 0);
 
-  SetDlgItemText(kIdCycle, driveini::ReadTrimmed(g_ParamFDBIniPath, "RDT", "Cycle", "", 250));
-  SetDlgItemText(kIdCycleSlc,
-                 driveini::ReadTrimmed(g_ParamFDBIniPath, "RDT", "Cycle_SLC", "", 250));
-  SetDlgItemText(kIdEccThreshold,
-                 driveini::ReadTrimmed(g_ParamFDBIniPath, "RDT", "ECC_threshold", "", 250));
-  SetDlgItemText(kIdSlcEccThreshold,
-                 driveini::ReadTrimmed(g_ParamFDBIniPath, "RDT", "SLC_ECC_threshold", "", 250));
+  ShowRdtSettings();
 
   CheckDlgButton(kIdIL2B, ReadSetting("IL2B", "0", 255) == "1" ? 1 : 0);
 
   RegisterDiskNotification();
   ShowListedDrives();
-  {
-    std::lock_guard<std::mutex> lock(m_slotInfoLock);
-    for (SlotInfoRecord& record : m_SlotInfo) record = SlotInfoRecord{};
-  }
+  ClearSlotInfo();
   return true;
 }
 

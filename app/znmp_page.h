@@ -86,6 +86,10 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   void RegisterDiskNotification();
   // Places the listed drives in the slots of their list entries and shows them in the cells.
   void ShowListedDrives();
+  // The RDT cycle and ECC threshold fields, from the flash database file.
+  void ShowRdtSettings();
+  // Empties every slot's identify record.
+  void ClearSlotInfo();
   bool IsDiskNotificationRegistered() const { return m_bDiskNotification != 0; }
 
   // The slot controls (slot 1 to 32); null for another slot or before the window exists.
@@ -192,6 +196,10 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   // Thread bodies on one slot's record (index slot - 1).
   static uint32_t IdentifySlotThread(CPropertyPage_ZNMP* page, int slotIndex);
   static uint32_t SlotStatusThread(CPropertyPage_ZNMP* page, int slotIndex);
+  // Prepares the record of every slot holding a drive (device index masked by deviceMask) and
+  // starts body on it; empty slots take the no-drive look.
+  using SlotThreadBody = uint32_t (*)(CPropertyPage_ZNMP* page, int slotIndex);
+  void StartSlotThreads(uint32_t deviceMask, SlotThreadBody body);
   // Whole-record copies of a slot's identify record (any thread).
   SlotInfoRecord ReadSlotInfo(int slotIndex);
   void WriteSlotInfo(int slotIndex, const SlotInfoRecord& record);

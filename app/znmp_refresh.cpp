@@ -77,6 +77,16 @@ void CPropertyPage_ZNMP::RefreshStationInfo() {
   UpdateData(false);
 }
 
+void CPropertyPage_ZNMP::ShowRdtSettings() {
+  SetDlgItemText(kIdCycle, driveini::ReadTrimmed(g_ParamFDBIniPath, "RDT", "Cycle", "", 250));
+  SetDlgItemText(kIdCycleSlc,
+                 driveini::ReadTrimmed(g_ParamFDBIniPath, "RDT", "Cycle_SLC", "", 250));
+  SetDlgItemText(kIdEccThreshold,
+                 driveini::ReadTrimmed(g_ParamFDBIniPath, "RDT", "ECC_threshold", "", 250));
+  SetDlgItemText(kIdSlcEccThreshold,
+                 driveini::ReadTrimmed(g_ParamFDBIniPath, "RDT", "SLC_ECC_threshold", "", 250));
+}
+
 void CPropertyPage_ZNMP::ClearInfoList(ui::Control* list) {
   if (list) list->ResetContent();
 }
@@ -126,13 +136,7 @@ void CPropertyPage_ZNMP::ShowDeviceInfo() {
   SetDlgItemText(kIdFirmwareName,
                  driveini::ReadText(g_ParamIniPath, "Options", "Set Firmware Name", "", 255));
 
-  SetDlgItemText(kIdCycle, driveini::ReadTrimmed(g_ParamFDBIniPath, "RDT", "Cycle", "", 250));
-  SetDlgItemText(kIdCycleSlc,
-                 driveini::ReadTrimmed(g_ParamFDBIniPath, "RDT", "Cycle_SLC", "", 250));
-  SetDlgItemText(kIdEccThreshold,
-                 driveini::ReadTrimmed(g_ParamFDBIniPath, "RDT", "ECC_threshold", "", 250));
-  SetDlgItemText(kIdSlcEccThreshold,
-                 driveini::ReadTrimmed(g_ParamFDBIniPath, "RDT", "SLC_ECC_threshold", "", 250));
+  ShowRdtSettings();
 
   SetDlgItemText(kIdMpFw, "MP FW :   " + mpFile);
   SetDlgItemText(kIdRdtFw, "RDT FW : " + rdtFile);

@@ -186,6 +186,16 @@ std::string CSlotWorker::LookupFlashInfoBinType(const std::string& flashId) {
   return std::string();
 }
 
+std::string CSlotWorker::TakeFirmwareName(const uint8_t* page) {
+  std::string name = atatext::TrimLeft(gbU2AMode ? atatext::AtaString(page, 46, 8)
+                                                 : atatext::AtaString(page, 0, 8));
+  m_strFwName = name;
+  m_bBootCodeRunning = 0;
+  m_bMCodeRunning = 0;
+  m_bFlashCodeRunning = 0;
+  return name;
+}
+
 bool CSlotWorker::CheckCustomFwName(int mode, bool /*flag1*/, bool /*flag2*/,
                                     const std::string& fileName, uint8_t* out512) {
   if (!BuffersReady()) return false;
@@ -194,25 +204,18 @@ bool CSlotWorker::CheckCustomFwName(int mode, bool /*flag1*/, bool /*flag2*/,
     expected.clear();
   }
   uint8_t page[kPageSize] = {};
-  std::string name;
   if (gbU2AMode) {
     if (!m_pSataCmd->IdentifyDevice(page)) {
       m_strErrorMsg = "GetIdentify Command Fail";
       return false;
     }
-    name = atatext::AtaString(page, 46, 8);
   } else {
     if (m_pSataCmd->GetICFWName(page) == 0) {
       m_strErrorMsg = "GetICFWName Command Fail";
       return false;
     }
-    name = atatext::AtaString(page, 0, 8);
   }
-  name = atatext::TrimLeft(name);
-  m_strFwName = name;
-  m_bBootCodeRunning = 0;
-  m_bMCodeRunning = 0;
-  m_bFlashCodeRunning = 0;
+  std::string name = TakeFirmwareName(page);
   if (!m_bControllerSupported) {
     m_strErrorMsg = "Controller Type NOT supported by AP.";
     return false;

@@ -65,7 +65,6 @@ bool CSlotWorker::CheckRunningCode(int mode, bool /*version*/, bool report, std:
   if (!expected.empty() && expected.size() < 3) prefix = expected.size();
 
   uint8_t page[kPageSize] = {};
-  std::string name;
   if (gbU2AMode) {
     bool read = false;
     for (int attempt = 0; attempt < kIdentifyTries && !read; ++attempt) {
@@ -73,16 +72,10 @@ bool CSlotWorker::CheckRunningCode(int mode, bool /*version*/, bool report, std:
       if (!read) platform::Sleep(kIdentifyRetryMs);
     }
     if (!read) return fail("I_B06", "[ChkRC]GetIdentify Command Fail");
-    name = atatext::AtaString(page, 46, 8);
   } else {
     if (m_pSataCmd->GetICFWName(page) == 0) return fail("I_B06", "[ChkRC]GetICFWName Command Fail");
-    name = atatext::AtaString(page, 0, 8);
   }
-  name = atatext::TrimLeft(name);
-  m_strFwName = name;
-  m_bBootCodeRunning = 0;
-  m_bMCodeRunning = 0;
-  m_bFlashCodeRunning = 0;
+  std::string name = TakeFirmwareName(page);
   if (!m_bControllerSupported) return fail("S_B07", "[ChkRC]Controller Type NOT supported by AP.");
 
   m_bUltraMlcFw = 0;

@@ -31,6 +31,20 @@ void SplitVersion(const std::string& text, uint32_t* major, uint32_t* minor) {
                : static_cast<uint32_t>(std::strtoul(v.substr(v.size() - 2).c_str(), nullptr, 16));
 }
 
+// Reads the tester page into the second work buffer and takes the tester kind from it.
+bool ReadTesterPage(CSlotWorker& worker) {
+  constexpr uint32_t kPageSize = CSlotWorker::kTesterPageSize;
+  std::memset(worker.m_pWorkBuf2, 0, kPageSize);
+  if (!worker.m_pSataCmd->ReadUSBPage(worker.m_pWorkBuf2, kPageSize)) {
+    worker.m_strErrorCode = "T_A13";
+    worker.m_strErrorMsg = "issue ReadUSBPage command failed.";
+    worker.WriteErrorReport();
+    return false;
+  }
+  worker.m_nTesterKind = worker.m_pWorkBuf2[kPageTesterKind];
+  return true;
+}
+
 }  // namespace
 
 bool CSlotWorker::OpenDeviceForSettings(bool powerUp, bool devSlpFlag, std::string firmwareNameHint,
@@ -44,14 +58,7 @@ bool CSlotWorker::OpenDeviceForSettings(bool powerUp, bool devSlpFlag, std::stri
 
   if (powerUp && !gbU2AMode) {
     if (!PowerOnCard(1, false, 0, devSlpFlag)) return false;
-    std::memset(m_pWorkBuf2, 0, kTesterPageSize);
-    if (!m_pSataCmd->ReadUSBPage(m_pWorkBuf2, kTesterPageSize)) {
-      m_strErrorCode = "T_A13";
-      m_strErrorMsg = "issue ReadUSBPage command failed.";
-      WriteErrorReport();
-      return false;
-    }
-    m_nTesterKind = m_pWorkBuf2[kPageTesterKind];
+    if (!ReadTesterPage(*this)) return false;
     if (m_nTesterKind == 3 || m_nTesterKind == 4) {
       m_nTesterOutputVoltage = m_pWorkBuf2[kPageOutputVoltage];
     }
@@ -127,14 +134,7 @@ bool CSlotWorker::OpenDeviceForSettings(bool powerUp, bool devSlpFlag, std::stri
 
 bool CSlotWorker::GetTesterFWVersion(bool skipMinimumCheck) {
   if (!BuffersReady()) return false;
-  std::memset(m_pWorkBuf2, 0, kTesterPageSize);
-  if (!m_pSataCmd->ReadUSBPage(m_pWorkBuf2, kTesterPageSize)) {
-    m_strErrorCode = "T_A13";
-    m_strErrorMsg = "issue ReadUSBPage command failed.";
-    WriteErrorReport();
-    return false;
-  }
-  m_nTesterKind = m_pWorkBuf2[kPageTesterKind];
+  if (!ReadTesterPage(*this)) return false;
   std::string minimum = m_nTesterKind == 4 ? Format("%d.%02x", 3, 9) : Format("%d.%02x", 1, 0x33);
   m_strTesterFwVer = ReadTesterFWVersionText();
   if (!skipMinimumCheck && minimum > m_strTesterFwVer) return false;
@@ -149,14 +149,7 @@ std::string CSlotWorker::ReadTesterFWVersionText() {
 
 bool CSlotWorker::GetTesterInfoHex() {
   if (!BuffersReady()) return false;
-  std::memset(m_pWorkBuf2, 0, kTesterPageSize);
-  if (!m_pSataCmd->ReadUSBPage(m_pWorkBuf2, kTesterPageSize)) {
-    m_strErrorCode = "T_A13";
-    m_strErrorMsg = "issue ReadUSBPage command failed.";
-    WriteErrorReport();
-    return false;
-  }
-  m_nTesterKind = m_pWorkBuf2[kPageTesterKind];
+  if (!ReadTesterPage(*this)) return false;
   m_strTesterFwVer = ReadTesterFWVersionText();
   if (m_nTesterKind == 3 || m_nTesterKind == 4) {
     uint32_t major = 0;

@@ -538,6 +538,12 @@ class CSlotWorker {
   void ApplyLogFileNames();
   // Sets the code and the message of a failure.
   void Fail(const char* code, const std::string& message);
+  // Waits up to `seconds` for the card to come back after a power reset; a failure or a timeout
+  // is set (and written when writeFail).
+  bool WaitResetReady(int seconds, bool writeFail);
+  // Takes the firmware name from the page just read (IDENTIFY words 23-26 in U2A mode, else the
+  // vendor page's first 8 bytes) into m_strFwName and clears the running-code flags.
+  std::string TakeFirmwareName(const uint8_t* page);
   std::string ReportLine(const std::string& text, bool plain) const;
   void WriteReportTo(const std::string& path, const std::string& text, bool plain,
                      bool clearSerial);

@@ -41,6 +41,30 @@ double CurrentOf(uint32_t raw, double resistance) {
   return static_cast<double>(raw) * 0.0763 / resistance / 20.0 * 1000.0;
 }
 
+// Sense resistance, in ohms, of the tester kind the tester page names.
+double SenseResistance(const uint8_t* page) {
+  uint8_t kind = page[kPageTesterKind];
+  return (kind == 2 || kind == 3 || kind == 4) ? 100.0 : 200.0;
+}
+
+// A reading less the current offset the tester page holds after "TUCR", plus `trim`; the reading
+// as it is when the page holds none.
+double LessPageOffset(const uint8_t* page, double current, double resistance, double trim) {
+  if (std::memcmp(page + kPageOffsetMark, "TUCR", 4) != 0) return current;
+  double offset = CurrentOf(page[kPageOffsetValue] * 256u + page[kPageOffsetValue + 1], resistance);
+  return current - offset + trim;
+}
+
+// Sends a tester command up to `attempts` times, a second after each refusal.
+template <typename Send>
+bool SendRetried(int attempts, Send send) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (send()) return true;
+    platform::Sleep(1000);
+  }
+  return false;
+}
+
 }  // namespace
 
 void LoadAccessKeySetting() {
@@ -89,19 +113,20 @@ bool CSlotWorker::PowerResetCard(bool writeFail) {
     delayFlag = true;
   }
   uint8_t switchBoard = (m_bTesterPower || SwitchBoardSetting() != 0) ? 1 : 0;
-  bool sent = false;
-  for (int attempt = 0; attempt < 3 && !sent; ++attempt) {
-    sent = m_pSataCmd->PowerResetCard(delay, 0, switchBoard, delayFlag) != 0;
-    if (!sent) platform::Sleep(1000);
-  }
+  bool sent = SendRetried(
+      3, [&] { return m_pSataCmd->PowerResetCard(delay, 0, switchBoard, delayFlag) != 0; });
   if (!sent) {
     Fail("T_x02", "Issue Power Reset Card Command Failed");
     if (writeFail) WriteErrorReport();
     return false;
   }
   platform::Sleep(1000);
+  return WaitResetReady(60, writeFail);
+}
+
+bool CSlotWorker::WaitResetReady(int seconds, bool writeFail) {
   uint8_t state = 0;
-  int result = PowerReset(&state, 60);
+  int result = PowerReset(&state, seconds);
   if (result == 1) return true;
   if (result == 0) {
     Fail("I_x24", Format("Reset status fail , Card State Is 0x%02x", state));
@@ -114,11 +139,7 @@ bool CSlotWorker::PowerResetCard(bool writeFail) {
 
 bool CSlotWorker::PowerResetTester(bool writeFail, bool disableDevslp) {
   if (!BuffersReady()) return false;
-  bool sent = false;
-  for (int attempt = 0; attempt < 4 && !sent; ++attempt) {
-    sent = m_pSataCmd->PowerResetTester(0x20) != 0;
-    if (!sent) platform::Sleep(1000);
-  }
+  bool sent = SendRetried(4, [&] { return m_pSataCmd->PowerResetTester(0x20) != 0; });
   if (!sent) {
     Fail("T_x03", "Issue Power Reset Tester Command Fail");
     if (writeFail) WriteErrorReport();
@@ -148,18 +169,6 @@ bool CSlotWorker::DevSlpControl(bool writeFail, bool /*unused*/, bool disableDev
     platform::Sleep(500);
     return true;
   };
-  auto waitReady = [&](int seconds) {
-    uint8_t state = 0;
-    int result = PowerReset(&state, seconds);
-    if (result == 1) return true;
-    if (result == 0) {
-      Fail("I_x24", Format("Reset status fail , Card State Is 0x%02x", state));
-    } else {
-      Fail("I_x87", Format("Reset Timeout, Status=0x%02x", state));
-    }
-    if (writeFail) WriteErrorReport();
-    return false;
-  };
 
   if (disableDevslp) {
     if (m_nTesterKind != 4) {
@@ -176,23 +185,16 @@ bool CSlotWorker::DevSlpControl(bool writeFail, bool /*unused*/, bool disableDev
     delayFlag = true;
   }
   uint8_t switchBoard = (m_bTesterPower || switchBoardSetting != 0) ? 1 : 0;
-  bool sent = false;
-  for (int attempt = 0; attempt < 3 && !sent; ++attempt) {
-    sent = m_pSataCmd->PowerResetCard(delay, 0, switchBoard, delayFlag) != 0;
-    if (!sent) platform::Sleep(1000);
-  }
+  bool sent = SendRetried(
+      3, [&] { return m_pSataCmd->PowerResetCard(delay, 0, switchBoard, delayFlag) != 0; });
   if (!sent) return fail("T_x02", "Issue Power Reset Card Command Fail");
   platform::Sleep(1500);
-  if (!waitReady(60)) return false;
-  sent = false;
-  for (int attempt = 0; attempt < 4 && !sent; ++attempt) {
-    sent = m_pSataCmd->PowerResetTester(48) != 0;
-    if (!sent) platform::Sleep(1000);
-  }
+  if (!WaitResetReady(60, writeFail)) return false;
+  sent = SendRetried(4, [&] { return m_pSataCmd->PowerResetTester(48) != 0; });
   if (!sent) return fail("T_x03", "Issue Power Reset Tester Command Fail");
   platform::Sleep(200);
   if (disableDevslp && !disable()) return fail("T_x11", "Issue Disable DEVSLP command failed");
-  return waitReady(10);
+  return WaitResetReady(10, writeFail);
 }
 
 bool CSlotWorker::PowerOnCard(int mode, bool writeFail, int voltage, bool devslp) {
@@ -381,8 +383,7 @@ bool CSlotWorker::GetCardCurrent(double* milliAmperes) {
   if (!m_pSataCmd->ReadUSBPage(page, kTesterPageSize)) {
     return fail("T_I13", "Issue Read USB-Page Command Fail");
   }
-  uint8_t kind = page[kPageTesterKind];
-  double resistance = (kind == 2 || kind == 3 || kind == 4) ? 100.0 : 200.0;
+  double resistance = SenseResistance(page);
   double current = 0.0;
   for (int reading = 0; reading < 10; ++reading) {
     if (reading > 0) platform::Sleep(200);
@@ -395,11 +396,7 @@ bool CSlotWorker::GetCardCurrent(double* milliAmperes) {
     }
     current = CurrentOf(reply[10] * 256u + reply[11], resistance);
   }
-  if (std::memcmp(page + kPageOffsetMark, "TUCR", 4) == 0) {
-    double offset =
-        CurrentOf(page[kPageOffsetValue] * 256u + page[kPageOffsetValue + 1], resistance);
-    current = current - offset + 1.3;
-  }
+  current = LessPageOffset(page, current, resistance, 1.3);
   if (milliAmperes) *milliAmperes = current;
   return true;
 }
@@ -421,14 +418,9 @@ bool CSlotWorker::GetMaxCurrent(double* milliAmperes, int /*unused*/) {
     Fail("T_x15", "Don't Get correct Current value from A/D circuit.");
     return false;
   }
-  uint8_t kind = page[kPageTesterKind];
-  double resistance = (kind == 2 || kind == 3 || kind == 4) ? 100.0 : 200.0;
+  double resistance = SenseResistance(page);
   double current = CurrentOf(reply[0] * 256u + reply[1], resistance);
-  if (std::memcmp(page + kPageOffsetMark, "TUCR", 4) == 0) {
-    double offset =
-        CurrentOf(page[kPageOffsetValue] * 256u + page[kPageOffsetValue + 1], resistance);
-    current = current - offset + 1.25;
-  }
+  current = LessPageOffset(page, current, resistance, 1.25);
   if (milliAmperes) *milliAmperes = current;
   return true;
 }

@@ -42,6 +42,34 @@ uint32_t TableSectors(const uint8_t* param) {
   return uint32_t{param[kParamSectorsOffset]} | uint32_t{param[kParamSectorsOffset + 1]} << 8;
 }
 
+// The access key before a table-area command; a refusal takes step letter 'T'.
+bool TableKey(CSlotWorker& worker) {
+  if (worker.SetAPKey(true, kKeyDelayMs)) return true;
+  ReplaceStepLetter(worker.m_strErrorCode, 'T');
+  worker.WriteErrorReport();
+  return false;
+}
+
+// Reads the 64-byte record behind `selector` into `record`; false when the key or the command
+// fails (reported) or when the record does not start with `signature`.
+bool ReadRecord(CSlotWorker& worker, uint8_t selector, const char* failText, const char* signature,
+                uint8_t* record) {
+  if (!worker.BuffersReady()) return false;
+  std::memset(worker.m_pDataBufB, 0, kClearBytes);
+  if (!worker.SetAPKey(false, kKeyDelayMs)) {
+    ReplaceStepLetter(worker.m_strErrorCode, 'J');
+    worker.WriteErrorReport();
+    return false;
+  }
+  if (worker.m_pSataCmd->ReadBBT(worker.m_pDataBufB, 1, selector, 0) == 0) {
+    worker.m_strErrorMsg = failText;
+    worker.WriteReport(worker.m_strErrorMsg, true);
+    return false;
+  }
+  std::memcpy(record, worker.m_pDataBufB, kRecordSize);
+  return std::memcmp(record, signature, 4) == 0;
+}
+
 }  // namespace
 
 uint16_t CSlotWorker::TableChecksum(const uint8_t* table, uint32_t tableBytes) {
@@ -62,20 +90,7 @@ void CSlotWorker::FreeBlockStatusMap() {
 }
 
 bool CSlotWorker::FindBBTParam(uint8_t* param) {
-  if (!BuffersReady()) return false;
-  std::memset(m_pDataBufB, 0, kClearBytes);
-  if (!SetAPKey(false, kKeyDelayMs)) {
-    ReplaceStepLetter(m_strErrorCode, 'J');
-    WriteErrorReport();
-    return false;
-  }
-  if (m_pSataCmd->ReadBBT(m_pDataBufB, 1, kSelectParam, 0) == 0) {
-    m_strErrorMsg = kReadBbtFailed;
-    WriteReport(m_strErrorMsg, true);
-    return false;
-  }
-  std::memcpy(param, m_pDataBufB, kRecordSize);
-  if (std::memcmp(param, "DBTP", 4) != 0) return false;
+  if (!ReadRecord(*this, kSelectParam, kReadBbtFailed, "DBTP", param)) return false;
   WriteReport("Find BBT parameter", true);
   return true;
 }
@@ -93,11 +108,7 @@ bool CSlotWorker::ReadBBT(uint8_t* param, uint16_t* checksum) {
   for (uint32_t k = 0; k <= whole; ++k) {
     uint32_t count = k < whole ? kReadPieceSectors : rest;
     if (count == 0) break;
-    if (!SetAPKey(true, kKeyDelayMs)) {
-      ReplaceStepLetter(m_strErrorCode, 'T');
-      WriteErrorReport();
-      return false;
-    }
+    if (!TableKey(*this)) return false;
     // A short last piece starts from 0xFF, so bytes the drive leaves out read as bad.
     std::memset(m_pDataBufB, k < whole ? 0x00 : 0xFF, kReadPieceBytes);
     uint16_t offset = static_cast<uint16_t>(k * kReadPieceSectors);
@@ -138,11 +149,7 @@ bool CSlotWorker::WriteBBT(const uint8_t* table, uint8_t* rdtInfo, const uint8_t
   for (uint32_t k = 0; k <= whole; ++k) {
     uint32_t count = k < whole ? chunk : rest;
     if (count == 0) break;
-    if (!SetAPKey(true, kKeyDelayMs)) {
-      ReplaceStepLetter(m_strErrorCode, 'T');
-      WriteErrorReport();
-      return false;
-    }
+    if (!TableKey(*this)) return false;
     uint32_t offset = k * chunk * kSector;
     std::memcpy(m_pDataBufA, table + offset, count * kSector);
     if (m_pSataCmd->WriteBBT(m_pDataBufA, count, kSelectTable, offset) == 0) return writeFailed();
@@ -162,11 +169,7 @@ bool CSlotWorker::WriteBBT(const uint8_t* table, uint8_t* rdtInfo, const uint8_t
     record[kRdtChecksumOffset] = static_cast<uint8_t>(*checksum);
     record[kRdtChecksumOffset + 1] = static_cast<uint8_t>(*checksum >> 8);
   }
-  if (!SetAPKey(true, kKeyDelayMs)) {
-    ReplaceStepLetter(m_strErrorCode, 'T');
-    WriteErrorReport();
-    return false;
-  }
+  if (!TableKey(*this)) return false;
   std::memset(m_pDataBufA, 0, kSector);
   std::memcpy(m_pDataBufA, record, kRecordSize);
   if (m_pSataCmd->WriteBBT(m_pDataBufA, 1, kSelectTable, endSector * kSector) == 0) {
@@ -176,20 +179,7 @@ bool CSlotWorker::WriteBBT(const uint8_t* table, uint8_t* rdtInfo, const uint8_t
 }
 
 bool CSlotWorker::ReadRDTInfo(uint8_t* record, uint16_t* checksum) {
-  if (!BuffersReady()) return false;
-  std::memset(m_pDataBufB, 0, kClearBytes);
-  if (!SetAPKey(false, kKeyDelayMs)) {
-    ReplaceStepLetter(m_strErrorCode, 'J');
-    WriteErrorReport();
-    return false;
-  }
-  if (m_pSataCmd->ReadBBT(m_pDataBufB, 1, kSelectRdtInfo, 0) == 0) {
-    m_strErrorMsg = kReadRdtInfoFailed;
-    WriteReport(m_strErrorMsg, true);
-    return false;
-  }
-  std::memcpy(record, m_pDataBufB, kRecordSize);
-  if (std::memcmp(record, "ZNRT", 4) != 0) return false;
+  if (!ReadRecord(*this, kSelectRdtInfo, kReadRdtInfoFailed, "ZNRT", record)) return false;
   WriteReport("Find RDT Info", true);
   uint16_t fromRdt =
       static_cast<uint16_t>(record[kRdtChecksumOffset] | record[kRdtChecksumOffset + 1] << 8);

@@ -64,6 +64,18 @@ bool Slot::DrivePresent() const {
   return Present();
 }
 
+bool Slot::SenseNotReady(platform::ScsiRequest& request) {
+  if (!Present()) {
+    SetFixedSense(request, kSenseNotReady, 0x3A, 0x00);
+    return true;
+  }
+  if (!m_drive->IsPowered()) {
+    SetFixedSense(request, kSenseNotReady, 0x04, 0x00);
+    return true;
+  }
+  return false;
+}
+
 bool Slot::Open(bool byDevicePath, uint32_t* error) {
   std::lock_guard<std::mutex> lock(m_mutex);
   bool reachable = (byDevicePath || !m_bridge) ? Present() : true;
@@ -184,11 +196,7 @@ bool Slot::ScsiPassThrough(platform::ScsiRequest& request, bool byDevicePath, ui
       } else if (c[0] == kOpInquiry) {
         Inquiry(request);
       } else if (c[0] == kOpTestUnitReady) {
-        if (!Present()) {
-          SetFixedSense(request, kSenseNotReady, 0x3A, 0x00);
-        } else if (!m_drive->IsPowered()) {
-          SetFixedSense(request, kSenseNotReady, 0x04, 0x00);
-        }
+        SenseNotReady(request);
       } else if (c[0] == kOpReadCapacity10 && !Present()) {
         SetFixedSense(request, kSenseNotReady, 0x3A, 0x00);
       } else if (c[0] == kOpReadCapacity10) {
@@ -279,14 +287,7 @@ void Slot::SatCommand(platform::ScsiRequest& request) {
     SetAtaResult(request, info, m_lastRegisters);
     return;
   }
-  if (!Present()) {
-    SetFixedSense(request, kSenseNotReady, 0x3A, 0x00);
-    return;
-  }
-  if (!m_drive->IsPowered()) {
-    SetFixedSense(request, kSenseNotReady, 0x04, 0x00);
-    return;
-  }
+  if (SenseNotReady(request)) return;
   const AtaCommand& cmd = pt.command;
   bool out = IsDataOut(cmd.protocol);
   uint32_t need = (IsDataIn(cmd.protocol) || out) ? CommandSectors(cmd) * 512u : 0;
@@ -348,14 +349,7 @@ void Slot::NativeAta(platform::ScsiRequest& request) {
                                                                         : AtaProtocol::kNonData;
   }
   pt.command = cmd;
-  if (!Present()) {
-    SetFixedSense(request, kSenseNotReady, 0x3A, 0x00);
-    return;
-  }
-  if (!m_drive->IsPowered()) {
-    SetFixedSense(request, kSenseNotReady, 0x04, 0x00);
-    return;
-  }
+  if (SenseNotReady(request)) return;
   // The bridge follows the drive: a command that ends without a data phase is non-data.
   if (m_drive->MovesNoData(cmd.command)) cmd.protocol = AtaProtocol::kNonData;
   if (cmd.protocol == AtaProtocol::kNonData && c[2] == kNativeAta28)

@@ -66,6 +66,9 @@ class Slot {
 
  private:
   bool Present() const { return m_drive != nullptr && !m_vanished; }
+  // Not-ready sense when the slot has no drive (medium not present) or it is off (becoming
+  // ready); true when it set one.
+  bool SenseNotReady(platform::ScsiRequest& request);
   bool Begin(bool byDevicePath, uint32_t* error, bool* vanishedNow);
   AtaRegisters RunAta(const AtaCommand& cmd, uint8_t* data, uint32_t bytes);
   void SatCommand(platform::ScsiRequest& request);

@@ -6,16 +6,10 @@
 # Usage: station_window.sh PATH_TO_zn-station DEMO_STATION_FOLDER LIBGETDEV LIBGETDEVSATA OUT_PNG
 set -euo pipefail
 prog=$1 demo=$2 getdev=$3 getdevsata=$4 out=$5
-for tool in xvfb-run Xvfb xauth xwd convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "station window test skipped: $tool is not installed (tools/install-deps.sh installs it)"
-    exit 77
-  fi
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$(dirname "$out")"
-rm -f "$out"
+check_name="station window test"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_check.sh"
+require_screenshot_tools
+start_screenshot_check "$out"
 cp -r "$demo" "$work/station"
 mkdir -p "$work/station/Configuration/System"
 cp "$getdev" "$getdevsata" "$work/station/Configuration/System/"
@@ -40,31 +34,12 @@ exit $shot
 INNER
 chmod +x "$work/inner.sh"
 
-set +e
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$work/inner.sh" "$prog" "$out" "$work" \
-  >"$work/xvfb.log" 2>&1
-rc=$?
-set -e
-cat "$work/xvfb.log"
-if [ ! -f "$out" ]; then
-  if grep -qiE "Xvfb failed to start|xvfb-run: error" "$work/xvfb.log"; then
-    echo "station window test skipped: Xvfb could not start"
-    exit 77
-  fi
-  echo "no screenshot (exit $rc)"
-  exit 1
-fi
-if [ "$rc" -ne 0 ]; then echo "the run failed (exit $rc)"; exit 1; fi
+run_under_xvfb 1280x1024x24 "$out" "$work/inner.sh" "$prog" "$out" "$work"
+if [ "$run_rc" -ne 0 ]; then echo "the run failed (exit $run_rc)"; exit 1; fi
 # The start-up prepared the station's log folders in the copy.
 if ! ls "$work"/station/_*/MP/Total_Init.log >/dev/null 2>&1; then
   ls "$work/station"
   echo "no MP log folder was prepared"
   exit 1
 fi
-colours=$(convert "$out" -format '%k' info:)
-deviation=$(convert "$out" -format '%[fx:standard_deviation]' info:)
-echo "screenshot $out: $colours colours, standard deviation $deviation"
-if [ "$colours" -lt 16 ] || awk "BEGIN { exit !($deviation < 0.02) }"; then
-  echo "the screenshot is blank"
-  exit 1
-fi
+check_not_blank "$out"

@@ -33,14 +33,41 @@ inline std::vector<uint8_t> Hex(const std::string& text, size_t pad = 16) {
   return out;
 }
 
-class DeviceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_savedU2A = gbU2AMode;
-    m_savedAta = gbAtaPassThrough;
+// The route state and station folder of one test: the U2A route without ATA pass-through, no
+// port routes, a temporary station folder; all put back when it ends.
+class RouteStationGuard {
+ public:
+  RouteStationGuard()
+      : m_savedStation(platform::StationFolder()),
+        m_savedU2A(gbU2AMode),
+        m_savedAta(gbAtaPassThrough) {
     gbU2AMode = 1;
     gbAtaPassThrough = 0;
     route::ClearPortAtaRoutes();
+    platform::SetStationFolder(m_station.path());
+  }
+  ~RouteStationGuard() {
+    platform::SetStationFolder(m_savedStation);
+    gbU2AMode = m_savedU2A;
+    gbAtaPassThrough = m_savedAta;
+    route::ClearPortAtaRoutes();
+  }
+  RouteStationGuard(const RouteStationGuard&) = delete;
+  RouteStationGuard& operator=(const RouteStationGuard&) = delete;
+
+  // Writes a file of the station folder (".\name").
+  void Write(const std::string& name, const std::string& text) { m_station.Write(name, text); }
+
+ private:
+  testsupport::TempDir m_station;
+  std::string m_savedStation;
+  uint8_t m_savedU2A;
+  uint8_t m_savedAta;
+};
+
+class DeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
     {
       std::lock_guard<std::recursive_mutex> lock(g_RootDeviceLock);
       rootdevice::Clear(&g_RootDevice);
@@ -50,33 +77,22 @@ class DeviceTest : public ::testing::Test {
       }
       rootdevice::SetCount(&g_RootDevice, 24);
     }
-    m_savedStation = platform::StationFolder();
-    platform::SetStationFolder(m_station.path());
     backend = std::make_shared<RecordingBackend>();
     platform::RegisterDeviceBackend(backend);
   }
 
-  void TearDown() override {
-    platform::UnregisterDeviceBackend(backend.get());
-    platform::SetStationFolder(m_savedStation);
-    gbU2AMode = m_savedU2A;
-    gbAtaPassThrough = m_savedAta;
-    route::ClearPortAtaRoutes();
-  }
+  void TearDown() override { platform::UnregisterDeviceBackend(backend.get()); }
 
   // Writes a file of the station folder (".\name").
   void WriteStationFile(const std::string& name, const std::string& text) {
-    m_station.Write(name, text);
+    m_routeStation.Write(name, text);
   }
 
   platform::ClockSpeedGuard m_fast{1000};
   std::shared_ptr<RecordingBackend> backend;
 
  private:
-  testsupport::TempDir m_station;
-  std::string m_savedStation;
-  uint8_t m_savedU2A = 1;
-  uint8_t m_savedAta = 0;
+  RouteStationGuard m_routeStation;
 };
 
 }  // namespace devicetest

@@ -10,6 +10,7 @@
 #include "device/sata_tester_port.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "tests/device/device_test_fixture.h"
 #include "tests/support/sim_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -17,20 +18,7 @@ namespace {
 
 class SataCmdSim : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_savedU2A = gbU2AMode;
-    m_savedAta = gbAtaPassThrough;
-    gbU2AMode = 1;
-    gbAtaPassThrough = 0;
-    route::ClearPortAtaRoutes();
-    m_savedStation = platform::StationFolder();
-    platform::SetStationFolder(m_folder.path());
-  }
   void TearDown() override {
-    platform::SetStationFolder(m_savedStation);
-    gbU2AMode = m_savedU2A;
-    gbAtaPassThrough = m_savedAta;
-    route::ClearPortAtaRoutes();
     std::lock_guard<std::recursive_mutex> lock(g_RootDeviceLock);
     rootdevice::Clear(&g_RootDevice);
   }
@@ -65,9 +53,7 @@ class SataCmdSim : public ::testing::Test {
   platform::ClockSpeedGuard m_fast{1000};
 
  private:
-  testsupport::TempDir m_folder;
-  std::string m_savedStation;
-  uint8_t m_savedU2A = 1, m_savedAta = 0;
+  devicetest::RouteStationGuard m_routeStation;
 };
 
 TEST_F(SataCmdSim, TesterDetectionFindsTheBridgesWithTheirSlots) {

@@ -5,49 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "device/root_device.h"
-#include "device/route_state.h"
 #include "device/sata_settings.h"
-#include "drive/error_codes.h"
-#include "drive/slot_worker.h"
-#include "platform/clock.h"
 #include "platform/format.h"
-#include "platform/host_identity.h"
-#include "platform/paths.h"
-#include "platform/profile.h"
-#include "sim/controller.h"
-#include "tests/support/sim_fixture.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/sim_slot_fixture.h"
 
 namespace drivetest {
 namespace {
 
-class SimDrive : public ::testing::Test {
+// The drive core writes reports and fail logs only.
+class SimDrive : public ::testing::Test, public testsupport::SimSlotStation {
  protected:
-  SimDrive() : m_stationGuard(m_dir.path()), m_fast(100), m_sim(testsupport::SimDrives(1)) {
-    platform::SetProfileFlush(false);
-    platform::SetComputerNameOverride("SIMPC");
-    gbU2AMode = 1;
-    gbAtaPassThrough = 0;
-    route::ClearPortAtaRoutes();
-    m_dir.Write("Rep/D_Reports/.keep", "");
-    m_dir.Write("Rep/Fail_Log/.keep", "");
-    InitErrorCodeMap();
-    std::lock_guard<std::recursive_mutex> lock(g_RootDeviceLock);
-    rootdevice::Clear(&g_RootDevice);
-    rootdevice::SetEntry(&g_RootDevice, 0, m_sim.slot(1).NodeName(), m_sim.slot(1).DevicePath());
-    rootdevice::SetCount(&g_RootDevice, 1);
-  }
-  ~SimDrive() override {
-    platform::SetComputerNameOverride("");
-    g_ErrorCodeMap.clear();
-  }
-  std::string Report() { return m_dir.Read("Rep/D_Reports/SIMPC_1_Report.txt"); }
-
-  testsupport::TempDir m_dir;
-  platform::StationFolderGuard m_stationGuard;
-  platform::ClockSpeedGuard m_fast;
-  testsupport::SimStation m_sim;
+  SimDrive() : SimSlotStation(testsupport::SimDrives(1), 100, {"Rep/D_Reports", "Rep/Fail_Log"}) {}
 };
 
 std::string KeyLine() {
@@ -82,7 +50,7 @@ TEST_F(SimDrive, ForceToBootCodeCommandSequence) {
 class SimDriveFaults : public SimDrive {
  protected:
   SimDriveFaults(const std::string& slotKeys, const std::string& stationKeys = "")
-      : m_faulty("[Station]\nSlots=1\n" + stationKeys + "[Slot1]\nDrive=1\n" + slotKeys) {}
+      : m_faulty(testsupport::OneSlotStation(slotKeys, stationKeys)) {}
   testsupport::SimStation m_faulty;  // replaces the healthy station while it lives
 };
 

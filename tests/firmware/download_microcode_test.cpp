@@ -5,48 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "device/root_device.h"
-#include "device/route_state.h"
-#include "drive/error_codes.h"
-#include "drive/slot_worker.h"
-#include "platform/clock.h"
-#include "platform/host_identity.h"
-#include "platform/paths.h"
-#include "platform/profile.h"
-#include "sim/controller.h"
 #include "tests/support/firmware_image_builder.h"
-#include "tests/support/sim_fixture.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/sim_slot_fixture.h"
 
 namespace {
 
 using testsupport::BuildImage;
 using testsupport::ImageSpec;
 
-class DownloadMicrocode : public ::testing::Test {
+class DownloadMicrocode : public ::testing::Test, public testsupport::SimSlotStation {
  protected:
   DownloadMicrocode()
-      : m_stationGuard(m_dir.path()), m_fast(100), m_sim(testsupport::SimDrives(1)) {
-    platform::SetProfileFlush(false);
-    platform::SetComputerNameOverride("SIMPC");
-    gbU2AMode = 1;
-    gbAtaPassThrough = 0;
-    route::ClearPortAtaRoutes();
-    m_dir.Write("Rep/D_Reports/.keep", "");
-    m_dir.Write("Rep/Fail_Log/.keep", "");
-    InitErrorCodeMap();
-    std::lock_guard<std::recursive_mutex> lock(g_RootDeviceLock);
-    rootdevice::Clear(&g_RootDevice);
-    rootdevice::SetEntry(&g_RootDevice, 0, m_sim.slot(1).NodeName(), m_sim.slot(1).DevicePath());
-    rootdevice::SetCount(&g_RootDevice, 1);
-  }
-  ~DownloadMicrocode() override {
-    platform::SetComputerNameOverride("");
-    g_ErrorCodeMap.clear();
-  }
+      : SimSlotStation(testsupport::SimDrives(1), 100, {"Rep/D_Reports", "Rep/Fail_Log"}) {}
 
  public:
-
   // Stores the image file (scrambled unless plain) and names it in param.ini.
   void UseImage(const std::vector<uint8_t>& image, bool plain = false) {
     std::vector<uint8_t> stored = plain ? image : testsupport::ScrambleWithChecksum(image);
@@ -65,21 +37,16 @@ class DownloadMicrocode : public ::testing::Test {
   }
 
  protected:
-  std::string Report() { return m_dir.Read("Rep/D_Reports/SIMPC_1_Report.txt"); }
   std::string Firmware() {
     return m_sim.slot(1).Inspect([](sim::Controller* drive, auto&, auto*) {
       return drive ? drive->Config().firmware : std::string();
     });
   }
   uint32_t Updates() {
-    return m_sim.slot(1).Inspect(
-        [](sim::Controller* drive, auto&, auto*) { return drive ? drive->MicrocodeUpdates() : 0u; });
+    return m_sim.slot(1).Inspect([](sim::Controller* drive, auto&, auto*) {
+      return drive ? drive->MicrocodeUpdates() : 0u;
+    });
   }
-
-  testsupport::TempDir m_dir;
-  platform::StationFolderGuard m_stationGuard;
-  platform::ClockSpeedGuard m_fast;
-  testsupport::SimStation m_sim;
 };
 
 TEST_F(DownloadMicrocode, WholeImageInPiecesThenTheDriveRunsIt) {
@@ -140,8 +107,7 @@ TEST_F(DownloadMicrocode, RefusalsCarryTheirCodes) {
                                               ".\\param.ini");
        },
        "S_F01", "Create MP BIN File handle Failed: INVALID_HANDLE_VALUE."},
-      {"empty file",
-       [](DownloadMicrocode* t) { t->UseImage({}, true); }, "S_F04",
+      {"empty file", [](DownloadMicrocode* t) { t->UseImage({}, true); }, "S_F04",
        "Read MP BIN File fail: Byte=0."},
       {"broken scramble sum",
        [](DownloadMicrocode* t) {

@@ -3,21 +3,12 @@
 
 #include <string>
 
-#include "device/root_device.h"
-#include "device/route_state.h"
-#include "drive/error_codes.h"
 #include "drive/path_globals.h"
 #include "jobs/run_globals.h"
 #include "jobs/test_job.h"
-#include "platform/clock.h"
 #include "platform/file_ops.h"
-#include "platform/host_identity.h"
-#include "platform/paths.h"
-#include "platform/profile.h"
-#include "sim/controller.h"
 #include "tests/support/firmware_image_builder.h"
-#include "tests/support/sim_fixture.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/sim_slot_fixture.h"
 #include "ui/color_edit.h"
 #include "ui/window.h"
 
@@ -26,42 +17,25 @@ namespace {
 constexpr int kCellId = 1001;
 constexpr int kProgressId = 1002;
 
-class IspOnlyFlow : public ::testing::Test {
+// Two slots listed; the run writes its reports under Logs.
+class IspOnlyFlow : public ::testing::Test, public testsupport::SimSlotStation {
  protected:
   IspOnlyFlow()
-      : m_station(m_dir.path()),
-        m_fast(1000),
-        m_sim(testsupport::SimDrives(2)),
+      : SimSlotStation(testsupport::SimDrives(2), 1000, {}, 2),
         m_page({{kCellId, ui::ControlKind::kColorEdit, "", {}, ui::kStyleDisabled},
                 {kProgressId, ui::ControlKind::kProgress, "", {}, ui::kStyleNone}}) {
-    InitErrorCodeMap();
-    platform::SetProfileFlush(false);
-    platform::SetComputerNameOverride("SIMPC");
     m_page.Create();
     platform::CreateDirectory(".\\Logs");
     platform::CreateDirectoryTree(".\\Logs\\D_Reports");
     platform::CreateDirectoryTree(".\\Configuration\\System");
     g_CurrentFolder = platform::CurrentFolder();
     ResetRunStateForPass();
-    gbU2AMode = 1;
-    gbAtaPassThrough = 0;
-    route::ClearPortAtaRoutes();
-    {
-      std::lock_guard<std::recursive_mutex> lock(g_RootDeviceLock);
-      rootdevice::Clear(&g_RootDevice);
-      for (uint32_t slot = 1; slot <= 2; ++slot) {
-        rootdevice::SetEntry(&g_RootDevice, slot - 1, m_sim.slot(slot).NodeName(),
-                             m_sim.slot(slot).DevicePath());
-      }
-      rootdevice::SetCount(&g_RootDevice, 2);
-    }
     platform::WritePrivateProfileStringA("General Info", "TestStation", "MP",
                                          ".\\Configuration\\System\\RUZeriSetting.ini");
     platform::WritePrivateProfileStringA("Options", "OnlyDoISP", "1", ".\\param.ini");
     testsupport::ImageSpec spec;
     spec.version = "30102";
-    std::vector<uint8_t> image =
-        testsupport::ScrambleWithChecksum(testsupport::BuildImage(spec));
+    std::vector<uint8_t> image = testsupport::ScrambleWithChecksum(testsupport::BuildImage(spec));
     testsupport::WriteBytes(m_dir.File("MP_NEW.bin"), image);
     platform::WritePrivateProfileStringA("Device Info", "ISP_MPBINCode", ".\\MP_NEW.bin",
                                          ".\\param.ini");
@@ -69,8 +43,6 @@ class IspOnlyFlow : public ::testing::Test {
   ~IspOnlyFlow() override {
     ResetRunStateForPass();
     g_CurrentFolder.clear();
-    platform::SetComputerNameOverride("");
-    g_ErrorCodeMap.clear();
   }
 
   // Runs one job for the slot on this thread; the job deletes itself.
@@ -89,10 +61,6 @@ class IspOnlyFlow : public ::testing::Test {
     return m_dir.Read("Logs/D_Reports/SIMPC_" + std::to_string(slot) + "_Report.txt");
   }
 
-  testsupport::TempDir m_dir;
-  platform::StationFolderGuard m_station;
-  platform::ClockSpeedGuard m_fast;
-  testsupport::SimStation m_sim;
   ui::Window m_page;
   platform::CriticalSection m_runLock;
   std::string m_resultCode;

@@ -6,16 +6,10 @@
 set -euo pipefail
 smoke=$1
 out=$2
-for tool in xvfb-run Xvfb xauth xwd convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "wx smoke test skipped: $tool is not installed (tools/install-deps.sh installs it)"
-    exit 77
-  fi
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$(dirname "$out")"
-rm -f "$out"
+check_name="wx smoke test"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_check.sh"
+require_screenshot_tools
+start_screenshot_check "$out"
 
 cat >"$work/inner.sh" <<'INNER'
 #!/usr/bin/env bash
@@ -47,26 +41,7 @@ exit $shot
 INNER
 chmod +x "$work/inner.sh"
 
-# xvfb-run fails before running anything when the server cannot start.
-set +e
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$work/inner.sh" "$smoke" "$out" "$work" \
-  >"$work/run.log" 2>&1
-rc=$?
-set -e
-cat "$work/run.log"
-if [ ! -f "$out" ]; then
-  if grep -qiE "Xvfb failed to start|xvfb-run: error" "$work/run.log"; then
-    echo "wx smoke test skipped: Xvfb could not start"
-    exit 77
-  fi
-  echo "no screenshot (exit $rc)"
-  exit 1
-fi
-
-colours=$(convert "$out" -format '%k' info:)
-deviation=$(convert "$out" -format '%[fx:standard_deviation]' info:)
-echo "screenshot $out: $colours colours, standard deviation $deviation"
-if [ "$colours" -lt 16 ] || awk "BEGIN { exit !($deviation < 0.02) }"; then
-  echo "the screenshot is blank"
-  exit 1
-fi
+run_under_xvfb 1024x768x24 "$out" "$work/inner.sh" "$smoke" "$out" "$work"
+# A program that failed after its screenshot fails the test too.
+if [ "$run_rc" -ne 0 ]; then echo "the smoke run failed (exit $run_rc)"; exit 1; fi
+check_not_blank "$out"
