@@ -56,7 +56,10 @@ Slot::Slot(const StationConfig& station, const SlotConfig& config, Trace* trace)
       m_faults(config.faults),
       m_trace(trace) {
   if (station.tester) m_bridge = std::make_unique<Bridge>(station, m_faults, config.slot);
-  if (config.hasDrive) m_drive = std::make_unique<Controller>(config.drive);
+  if (config.hasDrive) {
+    m_drive = std::make_unique<Controller>(config.drive);
+    MountVolumes(config.drive);
+  }
 }
 
 bool Slot::DrivePresent() const {
@@ -503,6 +506,7 @@ void Slot::InsertDrive(const DriveConfig& drive) {
     m_drive = std::make_unique<Controller>(drive);
     m_vanished = false;
     m_faults.vanishAfter = -1;
+    MountVolumes(drive);
   }
   Notify(true);
 }
@@ -514,6 +518,8 @@ void Slot::RemoveDrive() {
     had = Present();
     m_drive.reset();
     m_vanished = false;
+    m_volumes.clear();
+    ++m_driveGeneration;
   }
   if (had) Notify(false);
 }

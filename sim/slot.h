@@ -64,7 +64,52 @@ class Slot {
   using PresenceListener = std::function<void(uint32_t slot, bool arrived)>;
   void SetPresenceListener(PresenceListener listener);
 
+  // Volumes mounted from the drive (DriveConfig::volumes and cdromVolumes), served while the
+  // drive is present: a drive that vanishes or is taken out takes them with it. An open volume
+  // is named by its token; a lock belongs to the open volume that took it and ends with it.
+  uint32_t VolumeMask() const;  // bit 0 = A
+  // kDriveFixed or kDriveCdrom; kDriveNoRootDir when the slot serves no such letter now.
+  uint32_t VolumeDriveType(char letter) const;
+  struct VolumeToken {
+    char letter = 0;
+    uint64_t handle = 0;
+    uint64_t generation = 0;  // the drive it was opened on
+  };
+  bool OpenVolume(char letter, VolumeToken* token, uint32_t* error);
+  // False with error 1167 once the volume's drive is gone.
+  bool VolumeUsable(const VolumeToken& token, uint32_t* error) const;
+  bool VolumeDeviceNumber(const VolumeToken& token, platform::StorageDeviceNumber* out,
+                          uint32_t* error) const;
+  // Refused with error 5 while the volume is locked (by any open volume).
+  bool LockVolume(const VolumeToken& token, uint32_t* error);
+  bool DismountVolume(const VolumeToken& token, uint32_t* error);
+  // Refused with error 158 unless this open volume holds the lock.
+  bool UnlockVolume(const VolumeToken& token, uint32_t* error);
+  // The open volume ends: its lock is released.
+  void CloseVolume(const VolumeToken& token);
+  struct VolumeState {
+    bool cdrom = false;
+    bool locked = false;
+    bool dismounted = false;  // until the volume is next opened, when it mounts again
+  };
+  // Test access: false when the slot serves no such letter now.
+  bool GetVolumeState(char letter, VolumeState* out) const;
+
  private:
+  struct Volume {
+    char letter = 0;
+    bool cdrom = false;
+    uint32_t partition = 0;  // 1-based among the drive's fixed volumes; 0 for a CD-ROM
+    uint64_t lockedBy = 0;   // the open volume holding the lock; 0 none
+    bool dismounted = false;
+  };
+  // Mounts the volumes of a drive put into the slot (with the slot locked).
+  void MountVolumes(const DriveConfig& drive);
+  Volume* FindVolume(char letter);
+  const Volume* FindVolume(char letter) const;
+  // The volume an open token names while its drive is present; error 1167 otherwise.
+  const Volume* TokenVolume(const VolumeToken& token, uint32_t* error) const;
+  Volume* TokenVolume(const VolumeToken& token, uint32_t* error);
   bool Present() const { return m_drive != nullptr && !m_vanished; }
   // Not-ready sense when the slot has no drive (medium not present) or it is off (becoming
   // ready); true when it set one.
@@ -97,6 +142,9 @@ class Slot {
   std::vector<uint8_t> m_scratch;
   Trace* m_trace;
   PresenceListener m_listener;
+  std::vector<Volume> m_volumes;
+  uint64_t m_driveGeneration = 0;  // counts the drives put into the slot
+  uint64_t m_nextVolumeHandle = 0;
 };
 
 }  // namespace sim

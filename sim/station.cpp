@@ -32,6 +32,13 @@ int64_t PhysicalDriveNumber(const std::string& path) {
   return n;
 }
 
+// The drive letter of a volume path "\\.\X:", upper case; 0 when the path names none.
+char VolumeLetter(const std::string& path) {
+  if (path.size() != 6 || path.compare(0, 4, "\\\\.\\") != 0 || path[5] != ':') return 0;
+  if (!std::isalpha(static_cast<unsigned char>(path[4]))) return 0;
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(path[4])));
+}
+
 class SimHandle : public platform::DeviceHandle {
  public:
   SimHandle(std::shared_ptr<Station> station, Slot* slot, bool byDevicePath)
@@ -55,7 +62,7 @@ class SimHandle : public platform::DeviceHandle {
     out->partitionNumber = 0;
     return true;
   }
-  // The simulated drives carry no mounted volumes.
+  // Volume calls on the drive itself: its volumes are opened by their letters.
   bool LockVolume() override { return true; }
   bool DismountVolume() override { return true; }
   bool UnlockVolume() override { return true; }
@@ -78,12 +85,64 @@ class SimHandle : public platform::DeviceHandle {
   bool m_byDevicePath;
 };
 
+// A volume of a slot's drive, opened by its letter. Its disk calls reach the slot's drive.
+class SimVolumeHandle : public platform::DeviceHandle {
+ public:
+  SimVolumeHandle(std::shared_ptr<Station> station, Slot* slot, Slot::VolumeToken token)
+      : m_station(std::move(station)), m_slot(slot), m_token(token) {}
+  ~SimVolumeHandle() override { m_slot->CloseVolume(m_token); }
+  SimVolumeHandle(const SimVolumeHandle&) = delete;
+  SimVolumeHandle& operator=(const SimVolumeHandle&) = delete;
+
+  // Commands go to the drive's own paths, not to its volumes.
+  bool ScsiPassThrough(platform::ScsiRequest&) override {
+    return Fail(platform::kErrorNotSupported);
+  }
+  bool AtaPassThrough(platform::AtaRequest&) override { return Fail(platform::kErrorNotSupported); }
+  bool GetDeviceNumber(platform::StorageDeviceNumber* out) override {
+    uint32_t error = 0;
+    return m_slot->VolumeDeviceNumber(m_token, out, &error) || Fail(error);
+  }
+  bool LockVolume() override {
+    uint32_t error = 0;
+    return m_slot->LockVolume(m_token, &error) || Fail(error);
+  }
+  bool DismountVolume() override {
+    uint32_t error = 0;
+    return m_slot->DismountVolume(m_token, &error) || Fail(error);
+  }
+  bool UnlockVolume() override {
+    uint32_t error = 0;
+    return m_slot->UnlockVolume(m_token, &error) || Fail(error);
+  }
+  bool DeleteDriveLayout() override {
+    uint32_t error = 0;
+    if (!m_slot->VolumeUsable(m_token, &error)) return Fail(error);
+    return m_slot->DeleteDriveLayout(true, &error) || Fail(error);
+  }
+  bool GetDriveGeometry(platform::DiskGeometry* out) override {
+    uint32_t error = 0;
+    if (!m_slot->VolumeUsable(m_token, &error)) return Fail(error);
+    return m_slot->GetGeometry(out, true, &error) || Fail(error);
+  }
+
+ private:
+  static bool Fail(uint32_t error) {
+    platform::SetLastError(error);
+    return false;
+  }
+
+  std::shared_ptr<Station> m_station;  // keeps the slot alive while the volume is open
+  Slot* m_slot;
+  Slot::VolumeToken m_token;
+};
+
 class SimBackend : public platform::DeviceBackend {
  public:
   explicit SimBackend(std::weak_ptr<Station> station) : m_station(std::move(station)) {}
 
   bool Claims(const std::string& path) const override {
-    if (PhysicalDriveNumber(path) >= 0) return true;
+    if (PhysicalDriveNumber(path) >= 0 || VolumeLetter(path) != 0) return true;
     return Lower(path).compare(0, sizeof(kSimPathPrefix) - 1, kSimPathPrefix) == 0;
   }
 
@@ -91,12 +150,33 @@ class SimBackend : public platform::DeviceBackend {
     std::shared_ptr<Station> station = m_station.lock();
     *error = platform::kErrorFileNotFound;
     if (!station) return nullptr;
+    if (char letter = VolumeLetter(path)) {
+      Slot* slot = station->SlotOfVolume(letter);
+      Slot::VolumeToken token;
+      if (!slot || !slot->OpenVolume(letter, &token, error)) return nullptr;
+      return std::make_unique<SimVolumeHandle>(station, slot, token);
+    }
     int64_t number = PhysicalDriveNumber(path);
     bool byDevicePath = number < 0;
     Slot* slot = byDevicePath ? station->SlotOfDevicePath(path)
                               : station->SlotOfPhysicalDrive(static_cast<uint32_t>(number));
     if (!slot || !slot->Open(byDevicePath, error)) return nullptr;
     return std::make_unique<SimHandle>(station, slot, byDevicePath);
+  }
+
+  uint32_t LogicalDrives() const override {
+    std::shared_ptr<Station> station = m_station.lock();
+    uint32_t mask = 0;
+    for (uint32_t n = 1; station && n <= station->SlotCount(); ++n) {
+      mask |= station->GetSlot(n)->VolumeMask();
+    }
+    return mask;
+  }
+
+  uint32_t DriveType(char letter) const override {
+    std::shared_ptr<Station> station = m_station.lock();
+    Slot* slot = station ? station->SlotOfVolume(letter) : nullptr;
+    return slot ? slot->VolumeDriveType(letter) : platform::kDriveNoRootDir;
   }
 
  private:
@@ -151,6 +231,13 @@ Slot* Station::SlotOfDevicePath(const std::string& path) const {
   std::string lower = Lower(path);
   for (const auto& slot : m_slots) {
     if (Lower(slot->DevicePath()) == lower) return slot.get();
+  }
+  return nullptr;
+}
+
+Slot* Station::SlotOfVolume(char letter) const {
+  for (const auto& slot : m_slots) {
+    if (slot->VolumeDriveType(letter) != platform::kDriveNoRootDir) return slot.get();
   }
   return nullptr;
 }

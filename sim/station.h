@@ -2,8 +2,10 @@
 // (see station_file.h), reachable through platform's device I/O while it is active.
 //
 // Paths it serves while active: "\\.\PhysicalDrive%d" (every number: the numbers of its slots
-// open the slot, all others fail with error 2, so no command reaches a real disk) and the
-// drives' device paths "\\?\sim#slotNN#disk", which the listing library reports.
+// open the slot, all others fail with error 2, so no command reaches a real disk), the
+// drives' device paths "\\?\sim#slotNN#disk", which the listing library reports, and the
+// volumes "\\.\X:" (every letter: the letters of the drives' volumes, see Slot::VolumeMask,
+// open the volume, all others fail with error 2, so no volume call reaches a real volume).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -31,6 +33,8 @@ class Station : public std::enable_shared_from_this<Station> {
   Slot* GetSlot(uint32_t n) const;
   Slot* SlotOfPhysicalDrive(uint32_t number) const;
   Slot* SlotOfDevicePath(const std::string& path) const;
+  // The slot whose present drive has the volume of this letter; null when none has.
+  Slot* SlotOfVolume(char letter) const;
   Trace& GetTrace() { return m_trace; }
 
   struct Listed {

@@ -83,6 +83,10 @@ struct DriveConfig {
   uint8_t sataGeneration = 3;
   std::array<uint8_t, 6> accessKey = {};  // count, LBA low, mid, high, device, command
   int pramCrcFailSection = -1;  // program-RAM section whose CRC check fails (0-6); -1 none
+  // Drive letters of the volumes the system has mounted from this drive ("EF": E: and F:, in
+  // partition order), and of CD-ROM volumes lying on the same device (e.g. a virtual CD).
+  std::string volumes;
+  std::string cdromVolumes;
 };
 
 struct SlotConfig {

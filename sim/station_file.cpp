@@ -1,6 +1,7 @@
 // Reads the station file; its keys and defaults are listed at the top of station_file.h.
 #include "sim/station_file.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -87,6 +88,18 @@ bool ParseBadBlocks(const std::string& text, FlashConfig* flash) {
   return true;
 }
 
+// Drive letters such as "E,F" or "E: F:", upper case, in the order given.
+bool ParseLetters(const std::string& text, std::string* out) {
+  for (const std::string& item : Items(text, ",; ")) {
+    bool colon = item.size() == 2 && item[1] == ':';
+    if ((item.size() != 1 && !colon) || !std::isalpha(static_cast<unsigned char>(item[0]))) {
+      return false;
+    }
+    *out += static_cast<char>(std::toupper(static_cast<unsigned char>(item[0])));
+  }
+  return true;
+}
+
 // Revisions are eight characters, blank-padded like the drive reports them.
 std::string Revision(const std::string& text) {
   std::string r = text.substr(0, 8);
@@ -139,6 +152,7 @@ bool ParseStationText(const std::string& text, StationConfig* out, std::string* 
     }
   }
 
+  std::string lettersGiven;  // every volume letter of the station, so none is given twice
   for (uint32_t n = 1; n <= slots; ++n) {
     SlotConfig slot;
     slot.slot = n;
@@ -248,6 +262,18 @@ bool ParseStationText(const std::string& text, StationConfig* out, std::string* 
                             &x.commands)) {
       *error = Format("[%s] a command fault is not cmd[:sub][*count] in hexadecimal", sec.c_str());
       return false;
+    }
+    if (!ParseLetters(ini.Get(sec, "Volumes"), &d.volumes) ||
+        !ParseLetters(ini.Get(sec, "CdromVolumes"), &d.cdromVolumes)) {
+      *error = Format("[%s] volume letters are not A to Z, e.g. E,F", sec.c_str());
+      return false;
+    }
+    for (char letter : d.volumes + d.cdromVolumes) {
+      if (lettersGiven.find(letter) != std::string::npos) {
+        *error = Format("[%s] volume letter %c is given twice", sec.c_str(), letter);
+        return false;
+      }
+      lettersGiven += letter;
     }
     station.slots.push_back(std::move(slot));
   }

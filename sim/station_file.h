@@ -32,6 +32,9 @@
 //   CardStates=50 | 50,71 | 50   card states after each power-on (sim/card_states.h)
 //   CEFlashID<n>=bytes | none    chip enable n (0-63) answers another ID, or is not fitted
 //   PramCrcFail=n            the CRC check of program-RAM section n (0-6) fails
+//   Volumes=E,F              drive letters of the volumes mounted from the drive (partitions in
+//                            this order); each letter belongs to one slot of the station
+//   CdromVolumes=G           letters of CD-ROM volumes on the same device number as the drive
 #pragma once
 #include <string>
 
