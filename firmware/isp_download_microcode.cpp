@@ -1,6 +1,5 @@
 // The MP firmware image sent with the standard DOWNLOAD MICROCODE command (offsets, mode 3)
 // instead of the controller's vendor download.
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -11,16 +10,14 @@
 #include "drive/slot_worker.h"
 #include "drive/step_letter.h"
 #include "firmware/bin_image.h"
+#include "firmware/image_file.h"
 #include "platform/clock.h"
-#include "platform/file_ops.h"
 #include "platform/format.h"
 #include "platform/win_error.h"
 #include "ui/backend.h"
 
 namespace {
 
-// The largest image file a loader reads: far above any firmware image, and far below memory.
-constexpr uint64_t kMaxImageFileSize = 64ull * 1024 * 1024;
 // One DOWNLOAD MICROCODE piece: 128 sectors.
 constexpr uint32_t kPieceSectors = 128;
 constexpr uint32_t kPieceBytes = kPieceSectors * 512;
@@ -45,36 +42,23 @@ bool CSlotWorker::IspMpBinByDownloadMicrocode() {
   std::string path =
       TrimRight(driveini::ReadText(g_ParamIniPath, "Device Info", "ISP_MPBINCode", "", 260));
   std::string altPath = g_CurrentFolder + path.substr(path.find_last_of('\\') + 1);
-  std::FILE* file = platform::OpenFile(path, "rb");
-  if (file == nullptr) file = platform::OpenFile(altPath, "rb");
-  if (file == nullptr) {
+  std::vector<uint8_t> content;
+  uint32_t fileSize = 0;
+  uint32_t readCount = 0;
+  firmware::ImageFileRead read = firmware::ReadImageFile(path, &content, &fileSize, &readCount);
+  if (read == firmware::ImageFileRead::kOpenFailed) {
+    read = firmware::ReadImageFile(altPath, &content, &fileSize, &readCount);
+  }
+  if (read == firmware::ImageFileRead::kOpenFailed) {
     m_dwLastSysError = platform::GetLastError();
     return fail("S_F01", "Create MP BIN File handle Failed: INVALID_HANDLE_VALUE.");
   }
-  long end = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) end = std::ftell(file);
-  if (end < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-    std::fclose(file);
+  if (read == firmware::ImageFileRead::kSeekFailed) {
     return fail("S_F01", "Set MP BIN File Pointer Failed: INVALID_SET_FILE_POINTER");
   }
-  if (static_cast<uint64_t>(end) > kMaxImageFileSize) {
-    std::fclose(file);
-    return fail("S_F04", "Read MP BIN File Error!!!");
-  }
-  uint32_t fileSize = static_cast<uint32_t>(end);
-  std::vector<uint8_t> content(fileSize);
-  size_t got = fileSize ? std::fread(content.data(), 1, content.size(), file) : 0;
-  bool readError = std::ferror(file) != 0;
-  if (readError) {
-    std::fclose(file);
-    return fail("S_F04", "Read MP BIN File Error!!!");
-  }
-  content.resize(got);
-  uint32_t readCount = static_cast<uint32_t>(got);
+  if (read != firmware::ImageFileRead::kOk) return fail("S_F04", "Read MP BIN File Error!!!");
 
-  bool sumOk = UnwrapBinFile(&content, &fileSize, &readCount);
-  std::fclose(file);
-  if (!sumOk) {
+  if (!UnwrapBinFile(&content, &fileSize, &readCount)) {
     ui::MessageBox(nullptr, "MP Bin Code Fail!", "", ui::kMbOk);
     return fail("S_F04", "MP Bin Code Fail!");
   }

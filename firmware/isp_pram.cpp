@@ -17,6 +17,7 @@
 #include "drive/slot_worker.h"
 #include "drive/station_utils.h"
 #include "firmware/bin_image.h"
+#include "firmware/image_file.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
@@ -31,8 +32,6 @@ constexpr uint32_t kPieceSectors = kPieceBytes / kSector;
 constexpr uint32_t kSeedSectors = firmware::kSeedBlockSize / kSector;
 constexpr uint32_t kCrcGood = 0x55AA55AA;
 constexpr size_t kLoadedSections = 6;  // 0 to 5 before the jump; 6 is the I-code
-// Files larger than this are refused before they are read: no image or package comes near it.
-constexpr uint64_t kMaxBinFileSize = 64ull * 1024 * 1024;
 
 void PutLe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -252,37 +251,6 @@ class PramDownload {
   bool m_keySent = false;
 };
 
-// Reads a whole file, opened read-only. False with the size read so far when the read fails.
-enum class ReadResult { kOk, kOpenFailed, kTooLarge, kReadFailed };
-ReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, uint32_t* fileSize,
-                         uint32_t* readCount) {
-  std::FILE* file = platform::OpenFile(path, "rb");
-  if (file == nullptr) return ReadResult::kOpenFailed;
-  ReadResult result = ReadResult::kOk;
-  uint64_t size = 0;
-  if (std::fseek(file, 0, SEEK_END) != 0) {
-    result = ReadResult::kReadFailed;
-  } else {
-    long end = std::ftell(file);
-    if (end < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-      result = ReadResult::kReadFailed;
-    } else {
-      size = static_cast<uint64_t>(end);
-    }
-  }
-  if (result == ReadResult::kOk && size > kMaxBinFileSize) result = ReadResult::kTooLarge;
-  if (result == ReadResult::kOk) {
-    bytes->assign(static_cast<size_t>(size), 0);
-    size_t got = size ? std::fread(bytes->data(), 1, bytes->size(), file) : 0;
-    if (std::ferror(file)) result = ReadResult::kReadFailed;
-    bytes->resize(got);
-    *fileSize = static_cast<uint32_t>(size);
-    *readCount = static_cast<uint32_t>(got);
-  }
-  std::fclose(file);
-  return result;
-}
-
 }  // namespace
 
 bool CSlotWorker::IspToPram(bool rdt) {
@@ -307,23 +275,23 @@ bool CSlotWorker::IspToPram(bool rdt) {
   std::vector<uint8_t> content;
   uint32_t fileSize = 0;
   uint32_t readCount = 0;
-  ReadResult read = ReadResult::kOpenFailed;
-  for (int attempt = 0; attempt < 2 && read == ReadResult::kOpenFailed; ++attempt) {
-    read = ReadWholeFile(path, &content, &fileSize, &readCount);
-    if (read == ReadResult::kOpenFailed) {
-      read = ReadWholeFile(altPath, &content, &fileSize, &readCount);
+  firmware::ImageFileRead read = firmware::ImageFileRead::kOpenFailed;
+  for (int attempt = 0; attempt < 2 && read == firmware::ImageFileRead::kOpenFailed; ++attempt) {
+    read = firmware::ReadImageFile(path, &content, &fileSize, &readCount);
+    if (read == firmware::ImageFileRead::kOpenFailed) {
+      read = firmware::ReadImageFile(altPath, &content, &fileSize, &readCount);
     }
-    if (read == ReadResult::kOpenFailed) {
+    if (read == firmware::ImageFileRead::kOpenFailed) {
       m_dwLastSysError = platform::GetLastError();
       WriteReport("ISPPRAM, retry Create BIN File handle!!", true);
     }
   }
-  if (read == ReadResult::kOpenFailed) {
+  if (read == firmware::ImageFileRead::kOpenFailed) {
     return fail("S_C01", Format("Create MP BIN File handle Failed: INVALID_HANDLE_VALUE. ErrorCode "
                                 ": %d \r\n     %s\r\n     %s",
                                 static_cast<int>(m_dwLastSysError), path.c_str(), altPath.c_str()));
   }
-  if (read != ReadResult::kOk) return fail("S_C04", "Read MP BIN File Error!!!");
+  if (read != firmware::ImageFileRead::kOk) return fail("S_C04", "Read MP BIN File Error!!!");
 
   if (!UnwrapBinFile(&content, &fileSize, &readCount)) {
     ui::MessageBox(nullptr, "MP Bin Code Fail", "", ui::kMbOk);
@@ -375,12 +343,12 @@ bool CSlotWorker::IspMpBinToPram(std::string binFile, bool binTypeLookup) {
   std::vector<uint8_t> content;
   uint32_t fileSize = 0;
   uint32_t readCount = 0;
-  ReadResult read = ReadWholeFile(binFile, &content, &fileSize, &readCount);
-  if (read == ReadResult::kOpenFailed) {
+  firmware::ImageFileRead read = firmware::ReadImageFile(binFile, &content, &fileSize, &readCount);
+  if (read == firmware::ImageFileRead::kOpenFailed) {
     m_dwLastSysError = platform::GetLastError();
     return fail("S_C01", "Create MP BIN File handle Failed: INVALID_HANDLE_VALUE.", true);
   }
-  if (read != ReadResult::kOk) return fail("S_C04", "Read MP BIN File Error!!!", true);
+  if (read != firmware::ImageFileRead::kOk) return fail("S_C04", "Read MP BIN File Error!!!", true);
   if (!UnwrapBinFile(&content, &fileSize, &readCount)) {
     return fail("S_C04", "MP Bin Code Fail!!!", true);
   }
