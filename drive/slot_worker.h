@@ -533,6 +533,24 @@ class CSlotWorker {
   int64_t m_clkIspEnd = 0;
   double m_dIspSeconds = 0.0;
   // ---- end: state of the bring-up, card scan, image check, PRAM download, current check ----
+  // ---- Firmware into flash, flash check, erase all, flash-type table, info code, bin-type check (firmware/isp_flash.cpp, erase_all.cpp, flash_type_table.cpp, info_code.cpp; rdt/bin_type_check.cpp) ----
+  // ---- end: firmware into flash, flash check, erase all, flash-type table, info code, bin-type check ----
+
+  // ---- Serial numbers, info-block writer, pre-format, RDT parameter block, clock levels (firmware/serial_number.cpp, info_block.cpp, pre_format.cpp, rdt_param_block.cpp, clock_level.cpp) ----
+  // ---- end: serial numbers, info-block writer, pre-format, rdt parameter block, clock levels ----
+
+  // ---- Bad-block scan, plane transform, debug information, result bins (flash/bad_block_scan.cpp, plane_transform.cpp, debug_info.cpp; rdt/result_bins.cpp) ----
+  // ---- end: bad-block scan, plane transform, debug information, result bins ----
+
+  // ---- Media and device tests, timing window scan (flash/burn_in.cpp, copy_compare.cpp, device_checks.cpp, security_erase.cpp, smart_reset_ddr.cpp, timing_window.cpp) ----
+  // ---- end: media and device tests, timing window scan ----
+
+  // ---- RDT read-out (rdt/) ----
+  // ---- end: rdt read-out ----
+
+  // ---- Bad-block list file, 3rd table, report dumps (flash/bad_block_file.cpp, third_bbt.cpp; rdt/) ----
+  // ---- end: bad-block list file, 3rd table, report dumps ----
+
  private:
   void AllocateBuffers(uint32_t workBuffer1Size);
   void ApplyLogFileNames();

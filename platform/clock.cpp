@@ -18,6 +18,8 @@ struct ClockState {
   int64_t wallStartMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
+  bool fixed = false;  // a test fixed the date: wall time stands still at fixedMs
+  int64_t fixedMs = 0;
 };
 
 ClockState& State() {
@@ -50,27 +52,23 @@ void Sleep(uint32_t ms) {
   std::this_thread::sleep_for(RealDuration(ms));
 }
 
-int64_t UnixTime() {
+namespace {
+
+int64_t WallMs() {
   ClockState& s = State();
-  double now;
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    now = NowMsLocked(s);
-  }
-  return (s.wallStartMs + static_cast<int64_t>(now)) / 1000;
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.fixed) return s.fixedMs;
+  return s.wallStartMs + static_cast<int64_t>(NowMsLocked(s));
 }
 
-void GetLocalTime(SystemTime* out) {
-  ClockState& s = State();
-  double now;
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    now = NowMsLocked(s);
-  }
-  int64_t ms = s.wallStartMs + static_cast<int64_t>(now);
+void FillSystemTime(int64_t ms, bool utc, SystemTime* out) {
   time_t secs = static_cast<time_t>(ms / 1000);
   struct tm tmv {};
-  localtime_r(&secs, &tmv);
+  if (utc) {
+    gmtime_r(&secs, &tmv);
+  } else {
+    localtime_r(&secs, &tmv);
+  }
   out->wYear = static_cast<uint16_t>(tmv.tm_year + 1900);
   out->wMonth = static_cast<uint16_t>(tmv.tm_mon + 1);
   out->wDayOfWeek = static_cast<uint16_t>(tmv.tm_wday);
@@ -80,6 +78,54 @@ void GetLocalTime(SystemTime* out) {
   out->wSecond = static_cast<uint16_t>(tmv.tm_sec);
   out->wMilliseconds = static_cast<uint16_t>(ms % 1000);
 }
+
+}  // namespace
+
+int64_t UnixTime() { return WallMs() / 1000; }
+
+void GetLocalTime(SystemTime* out) { FillSystemTime(WallMs(), false, out); }
+
+void GetSystemTime(SystemTime* out) { FillSystemTime(WallMs(), true, out); }
+
+int64_t LocalTimeToUnix(const SystemTime& local) {
+  struct tm tmv {};
+  tmv.tm_year = local.wYear - 1900;
+  tmv.tm_mon = local.wMonth - 1;
+  tmv.tm_mday = local.wDay;
+  tmv.tm_hour = local.wHour;
+  tmv.tm_min = local.wMinute;
+  tmv.tm_sec = local.wSecond;
+  tmv.tm_isdst = -1;
+  return static_cast<int64_t>(mktime(&tmv));
+}
+
+void FixWallClock(int64_t unixSeconds) {
+  ClockState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.fixed = true;
+  s.fixedMs = unixSeconds * 1000;
+}
+
+void ReleaseWallClock() {
+  ClockState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.fixed = false;
+}
+
+FixedDateGuard::FixedDateGuard(const SystemTime& local) { FixWallClock(LocalTimeToUnix(local)); }
+
+FixedDateGuard::FixedDateGuard(uint16_t year, uint16_t month, uint16_t day, uint16_t hour,
+                               uint16_t minute) {
+  SystemTime t{};
+  t.wYear = year;
+  t.wMonth = month;
+  t.wDay = day;
+  t.wHour = hour;
+  t.wMinute = minute;
+  FixWallClock(LocalTimeToUnix(t));
+}
+
+FixedDateGuard::~FixedDateGuard() { ReleaseWallClock(); }
 
 void SetClockSpeed(double speed) {
   if (!(speed > 0.0)) return;

@@ -22,8 +22,27 @@ struct SystemTime {
 };
 // Local time: the real local time at program start plus the clock time elapsed since.
 void GetLocalTime(SystemTime* out);
+// The same instant in UTC (GetSystemTime).
+void GetSystemTime(SystemTime* out);
 // Seconds since 1970 of the same local clock (for time() and CTime::GetCurrentTime()).
 int64_t UnixTime();
+// Seconds since 1970 of a local date and time (mktime rules).
+int64_t LocalTimeToUnix(const SystemTime& local);
+
+// Tests: the wall clock (GetLocalTime, GetSystemTime, UnixTime) stands still at the given
+// instant until released; ProgramClock and the waits are not affected.
+void FixWallClock(int64_t unixSeconds);
+void ReleaseWallClock();
+// Fixes the local date and time for one scope.
+class FixedDateGuard {
+ public:
+  explicit FixedDateGuard(const SystemTime& local);
+  FixedDateGuard(uint16_t year, uint16_t month, uint16_t day, uint16_t hour = 12,
+                 uint16_t minute = 0);
+  ~FixedDateGuard();
+  FixedDateGuard(const FixedDateGuard&) = delete;
+  FixedDateGuard& operator=(const FixedDateGuard&) = delete;
+};
 
 // Speed factor: 1 is real time. Changing it keeps the clock continuous.
 void SetClockSpeed(double speed);

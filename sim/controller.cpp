@@ -92,6 +92,12 @@ void Controller::PowerOn() {
   m_state = m_flashCode;
   m_securityFrozen = m_config.securityFrozen;
   if (m_securityEnabled) m_securityLocked = true;
+  IspPowerOn();
+  PreFormatPowerOn();
+  ScanPowerOn();
+  MediaTestPowerOn();
+  RdtLogPowerOn();
+  ThirdBbtPowerOn();
 }
 
 const std::string& Controller::Revision() const {
@@ -170,6 +176,12 @@ void Controller::BuildIdentify(uint8_t out[512]) const {
   PutWord(out, 106, 0x4000);
   PutWord(out, 128, SecurityWord());
   PutWord(out, 217, 0x0001);  // non-rotating medium
+  IspIdentify(out);
+  PreFormatIdentify(out);
+  ScanIdentify(out);
+  MediaTestIdentify(out);
+  RdtLogIdentify(out);
+  ThirdBbtIdentify(out);
   uint8_t sum = 0xA5;
   for (int i = 0; i < 510; ++i) sum = static_cast<uint8_t>(sum + out[i]);
   out[510] = 0xA5;
@@ -220,6 +232,12 @@ void Controller::BuildSystemInfo(uint8_t out[512]) const {
   out[0x169] = static_cast<uint8_t>(std::min<uint64_t>(dieBytes >> 30, 255));
   out[0x16A] = static_cast<uint8_t>(std::min<uint32_t>(m_flash.MaxBadPerPlane(), 255));
   out[0x16D] = 1;
+  IspSystemInfo(out);
+  PreFormatSystemInfo(out);
+  ScanSystemInfo(out);
+  MediaTestSystemInfo(out);
+  RdtLogSystemInfo(out);
+  ThirdBbtSystemInfo(out);
 }
 
 AtaRegisters Controller::Refuse(const AtaCommand& cmd, uint8_t error) {
@@ -269,6 +287,13 @@ AtaRegisters Controller::Execute(const AtaCommand& cmd, uint8_t* data, uint32_t 
   if ((in || out) && (data == nullptr || bytes < CommandSectors(cmd) * 512u)) return Refuse(cmd);
   const std::array<uint8_t, 6>& key = m_config.accessKey;
   if (cmd.command == key[5]) return needs(0) ? AccessKey(cmd) : Refuse(cmd);
+  AtaRegisters answer{};
+  if (IspCommand(cmd, data, bytes, &answer)) return answer;
+  if (PreFormatCommand(cmd, data, bytes, &answer)) return answer;
+  if (ScanCommand(cmd, data, bytes, &answer)) return answer;
+  if (MediaTestCommand(cmd, data, bytes, &answer)) return answer;
+  if (RdtLogCommand(cmd, data, bytes, &answer)) return answer;
+  if (ThirdBbtCommand(cmd, data, bytes, &answer)) return answer;
   switch (cmd.command) {
     case 0xEC:  // IDENTIFY DEVICE
       if (!needs(1)) return Refuse(cmd);

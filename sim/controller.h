@@ -94,6 +94,39 @@ class Controller {
   // 0xBE). The jump (0x0F) runs the loaded code once sections 0 to 5 are complete.
   bool IsPramCommand(uint8_t subCode, bool write) const;
   AtaRegisters PramCommand(const AtaCommand& cmd, uint8_t* data, uint32_t bytes);
+  // Parts of the model kept in files of their own (sim/controller_<part>.cpp). Each command
+  // hook returns true when its part answered the command (the answer in *out); the page hooks
+  // complete the identify data and the system information after the common fields.
+  // sim/controller_isp.cpp: flash programming, erase all, info code, ISP-code erase.
+  bool IspCommand(const AtaCommand& cmd, uint8_t* data, uint32_t bytes, AtaRegisters* out);
+  void IspIdentify(uint8_t out[512]) const;
+  void IspSystemInfo(uint8_t out[512]) const;
+  void IspPowerOn();
+  // sim/controller_preformat.cpp: pre-format, info-block record and SMART area, RDT parameter block.
+  bool PreFormatCommand(const AtaCommand& cmd, uint8_t* data, uint32_t bytes, AtaRegisters* out);
+  void PreFormatIdentify(uint8_t out[512]) const;
+  void PreFormatSystemInfo(uint8_t out[512]) const;
+  void PreFormatPowerOn();
+  // sim/controller_scan.cpp: block status bytes, channels, RDT record fields, debug and unique-ID reads.
+  bool ScanCommand(const AtaCommand& cmd, uint8_t* data, uint32_t bytes, AtaRegisters* out);
+  void ScanIdentify(uint8_t out[512]) const;
+  void ScanSystemInfo(uint8_t out[512]) const;
+  void ScanPowerOn();
+  // sim/controller_media_test.cpp: media extents and faults, DRAM, sensor, sleep, security, timing window.
+  bool MediaTestCommand(const AtaCommand& cmd, uint8_t* data, uint32_t bytes, AtaRegisters* out);
+  void MediaTestIdentify(uint8_t out[512]) const;
+  void MediaTestSystemInfo(uint8_t out[512]) const;
+  void MediaTestPowerOn();
+  // sim/controller_rdt_log.cpp: the drive's own RDT run and its logs.
+  bool RdtLogCommand(const AtaCommand& cmd, uint8_t* data, uint32_t bytes, AtaRegisters* out);
+  void RdtLogIdentify(uint8_t out[512]) const;
+  void RdtLogSystemInfo(uint8_t out[512]) const;
+  void RdtLogPowerOn();
+  // sim/controller_third_bbt.cpp: the 3rd bad-block table.
+  bool ThirdBbtCommand(const AtaCommand& cmd, uint8_t* data, uint32_t bytes, AtaRegisters* out);
+  void ThirdBbtIdentify(uint8_t out[512]) const;
+  void ThirdBbtSystemInfo(uint8_t out[512]) const;
+  void ThirdBbtPowerOn();
   void ReadSram(uint32_t window, uint8_t* out, uint32_t bytes) const;
   void WriteSram(uint32_t window, const uint8_t* data, uint32_t bytes);
   const std::string& Revision() const;
@@ -130,6 +163,18 @@ class Controller {
   // Image received so far by DOWNLOAD MICROCODE, piece by piece from offset 0.
   std::vector<uint8_t> m_microcode;
   uint32_t m_microcodeUpdates = 0;
+  // ---- state of sim/controller_isp.cpp
+  // ---- end: state of sim/controller_isp.cpp
+  // ---- state of sim/controller_preformat.cpp
+  // ---- end: state of sim/controller_preformat.cpp
+  // ---- state of sim/controller_scan.cpp
+  // ---- end: state of sim/controller_scan.cpp
+  // ---- state of sim/controller_media_test.cpp
+  // ---- end: state of sim/controller_media_test.cpp
+  // ---- state of sim/controller_rdt_log.cpp
+  // ---- end: state of sim/controller_rdt_log.cpp
+  // ---- state of sim/controller_third_bbt.cpp
+  // ---- end: state of sim/controller_third_bbt.cpp
 };
 
 }  // namespace sim

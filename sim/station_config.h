@@ -87,6 +87,18 @@ struct DriveConfig {
   // partition order), and of CD-ROM volumes lying on the same device (e.g. a virtual CD).
   std::string volumes;
   std::string cdromVolumes;
+  // ---- keys of sim/station_file_isp.cpp
+  // ---- end: keys of sim/station_file_isp.cpp
+  // ---- keys of sim/station_file_preformat.cpp
+  // ---- end: keys of sim/station_file_preformat.cpp
+  // ---- keys of sim/station_file_scan.cpp
+  // ---- end: keys of sim/station_file_scan.cpp
+  // ---- keys of sim/station_file_media_test.cpp
+  // ---- end: keys of sim/station_file_media_test.cpp
+  // ---- keys of sim/station_file_rdt_log.cpp
+  // ---- end: keys of sim/station_file_rdt_log.cpp
+  // ---- keys of sim/station_file_third_bbt.cpp
+  // ---- end: keys of sim/station_file_third_bbt.cpp
 };
 
 struct SlotConfig {

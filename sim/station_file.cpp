@@ -1,5 +1,6 @@
 // Reads the station file; its keys and defaults are listed at the top of station_file.h.
 #include "sim/station_file.h"
+#include "sim/station_file_parts.h"
 
 #include <cctype>
 #include <cstdio>
@@ -274,6 +275,14 @@ bool ParseStationText(const std::string& text, StationConfig* out, std::string* 
         return false;
       }
       lettersGiven += letter;
+    }
+    if (!ParseIspKeys(ini, sec, &slot, error) ||
+        !ParsePreFormatKeys(ini, sec, &slot, error) ||
+        !ParseScanKeys(ini, sec, &slot, error) ||
+        !ParseMediaTestKeys(ini, sec, &slot, error) ||
+        !ParseRdtLogKeys(ini, sec, &slot, error) ||
+        !ParseThirdBbtKeys(ini, sec, &slot, error)) {
+      return false;
     }
     station.slots.push_back(std::move(slot));
   }
