@@ -533,6 +533,25 @@ class CSlotWorker {
   int64_t m_clkIspEnd = 0;
   double m_dIspSeconds = 0.0;
   // ---- end: state of the bring-up, card scan, image check, PRAM download, current check ----
+  // ---- Shared by several steps ------------------------------------------------------------
+  // firmware/clock_level.cpp. The flash clock code of an MP or RDT run (notes to the report).
+  uint32_t SetRDTClockLevel(bool rdt);
+  // The flash interface mode (1 to 5) of an MP or RDT run.
+  int GetEnableToggle2(bool rdt);
+  void ApplyClockLevel(const char* clockKeyForm, const char* listKeyForm, int wanted,
+                       uint32_t* code);
+  uint8_t m_bFlashIDRule = 0;  // the flash-ID clock rule applies (B0KB flash)
+  // Set by the flash-ID and controller-firmware check: the controller runs the special flash
+  // firmware; read by the info-block writer.
+  uint8_t m_bICFWIsSBRM07 = 0;
+  // The bad-block table saved before a plane change (CopyBadBlockTable): its parameter record,
+  // its bytes and whether it holds one.
+  uint8_t m_BBTHeader[64] = {};
+  std::unique_ptr<uint8_t[]> m_pBBTSave;
+  uint32_t m_nBBTSaveSize = 0;
+  uint8_t m_bBBTSaved = 0;
+  // ---- end: shared by several steps --------------------------------------------------------
+
   // ---- Firmware into flash, flash check, erase all, flash-type table, info code, bin-type check (firmware/isp_flash.cpp, erase_all.cpp, flash_type_table.cpp, info_code.cpp; rdt/bin_type_check.cpp) ----
   // ---- end: firmware into flash, flash check, erase all, flash-type table, info code, bin-type check ----
 
