@@ -193,7 +193,7 @@ void Controller::BuildSystemInfo(uint8_t out[512]) const {
   const FlashConfig& f = m_flash.Config();
   out[0x00] = static_cast<uint8_t>(f.ces);
   out[0x01] = 2;  // flash channels
-  out[0x02] = static_cast<uint8_t>(f.cell);
+  out[0x02] = static_cast<uint8_t>(f.channels != 0 ? f.channels : static_cast<uint32_t>(f.cell));
   out[0x03] = Log2(std::max<uint32_t>(m_config.dramMb, 1));
   PutU16(out + 0x04, static_cast<uint16_t>(f.pagesPerBlock));
   out[0x06] = static_cast<uint8_t>(f.diesPerCe);

@@ -28,6 +28,8 @@ struct FlashConfig {
   uint32_t blocksPerPlane = 1024;
   uint32_t pagesPerBlock = 256;
   uint32_t pageSize = 16384;  // bytes
+  // Flash channels (1 or 2); 0 leaves system-information byte 2 as the cell type alone.
+  uint32_t channels = 0;
   CellType cell = CellType::kTlc;
   std::array<uint8_t, 8> id = {0x98, 0x3C, 0x98, 0xB3, 0x76, 0x72, 0x08, 0x00};
   // Early bad blocks: a count per plane placed from the serial number, and an explicit list

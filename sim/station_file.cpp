@@ -186,6 +186,7 @@ bool ParseStationText(const std::string& text, StationConfig* out, std::string* 
     f.pagesPerBlock =
         static_cast<uint32_t>(ini.GetInt(sec, "PagesPerBlock", f.pagesPerBlock, 16, 4096));
     f.pageSize = static_cast<uint32_t>(ini.GetInt(sec, "PageSize", f.pageSize, 2048, 16384));
+    f.channels = static_cast<uint32_t>(ini.GetInt(sec, "Channels", 0, 0, 2));
     std::string cell = Lower(ini.Get(sec, "Cell", "TLC"));
     f.cell = cell == "slc" ? CellType::kSlc : cell == "mlc" ? CellType::kMlc : CellType::kTlc;
     std::string id = ini.Get(sec, "FlashID");

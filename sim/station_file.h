@@ -20,6 +20,8 @@
 //   FirmwareState=MPFW       MPFW (firmware from flash), RDTFW, BOOT or MPCODE
 //   CE=4, Dies=2, Planes=2, BlocksPerPlane=1024, PagesPerBlock=256, PageSize=16384
 //   Cell=TLC                 SLC, MLC or TLC
+//   Channels=2               flash channels (1 or 2): system-information byte 2; unset, the byte
+//                            holds the cell type
 //   FlashID=98 3C 98 B3 76 72 08     ID bytes of every chip enable
 //   BadBlocks=n | ce:block,ce:block,...   early bad blocks: n per plane, or a list
 //   DRAM=512                 DRAM size in MB (a power of two)
