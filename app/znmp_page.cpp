@@ -158,6 +158,8 @@ const ui::MessageMap<CPropertyPage_ZNMP>& CPropertyPage_ZNMP::Handlers() {
       Map::On(kIdIniFile, ui::Event::kSelChange, &CPropertyPage_ZNMP::OnCbnSelchangeIniFile),
       Map::On(kIdStart, ui::Event::kClicked, &CPropertyPage_ZNMP::OnStart),
       Map::On(32771, ui::Event::kClicked, &CPropertyPage_ZNMP::OnSpaceStart),
+      Map::OnRange(kIdCellFirst, kIdCellFirst + kCells - 1, ui::Event::kClicked,
+                   &CPropertyPage_ZNMP::OnCellClicked),
       Map::On(kIdReset, ui::Event::kClicked, &CPropertyPage_ZNMP::OnBnClickedReset),
       Map::On(kIdMappingByHub, ui::Event::kClicked, &CPropertyPage_ZNMP::OnBnClickedMappingByHub),
       Map::On(kIdMappingByDriveNo, ui::Event::kClicked,

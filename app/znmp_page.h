@@ -185,6 +185,9 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   static uint32_t AutoMappingThread(CPropertyPage_ZNMP* page, std::string arrivedPath);
   // Space (command 32771) at station RDTResult: a single-slot Start.
   void OnSpaceStart();
+  // app/slot_report_view.cpp: a click on cell button 1696 + n - 1 opens slot n's viewer.
+  void OnCellClicked(int id);
+  void ShowSlotReport(int slot);
   // Starts a page thread (identify, status, arrival) and keeps its handle for JoinPageThreads.
   void StartPageThread(std::function<uint32_t()> body);
   // Any thread: identifies one slot (0-based) again; the caller set its record's device index.

@@ -246,9 +246,9 @@ void CPropertyPage_ZNMP::OnStart() {
         slotsThisPass.push_back(slot);
         m_BuiltJobs.emplace_back(slot, jobIndex);
         if (m_nTestStation == 2 && m_bSingleSlot) {
-          // The slot report viewer comes with the result viewers; the pass runs without it.
           m_bSingleSlot = 0;
           singleBuilt = true;
+          ShowSlotReport(slot);
         }
       }
       if (!created) {
