@@ -12,6 +12,7 @@
 #include "app/znmp_page.h"
 #include "device/root_device.h"
 #include "device/route_state.h"
+#include "drive/flash_id_page.h"
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
 #include "drive/slot_worker.h"
@@ -218,15 +219,7 @@ void CPropertyPage_ZNMP::OnBnClickedElapsedTime() {
       uint8_t page[512] = {};
       std::string first;
       int used = 0;
-      if (device->ReadInfoPage512(page)) {
-        for (int g = 0; g < 64; ++g) {
-          const uint8_t* b = page + g * 8;
-          std::string id = Format("%02X %02X %02X %02X %02X %02X %02X", b[0], b[1], b[2], b[3],
-                                  b[4], b[5], b[6]);
-          if (platform::EqualsNoCase(id, "00 00 00 00 00 00 00")) continue;
-          if (used++ == 0) first = id;
-        }
-      }
+      if (device->ReadInfoPage512(page)) used = CountFlashIdGroups(page, &first);
       m_strFlashId = first;
       m_nFlashCeCount = used;
       m_bForceIniFile = 1;
@@ -334,10 +327,4 @@ uint32_t CPropertyPage_ZNMP::SlotStatusThread(CPropertyPage_ZNMP* page, int slot
   SetText(&record, text);
   page->WriteSlotInfo(slotIndex, record);
   return 1;
-}
-
-void CPropertyPage_ZNMP::OnSpaceStart() {
-  if (m_nTestStation != 2) return;
-  m_bSingleSlot = 1;
-  OnStart();
 }

@@ -69,6 +69,6 @@ void CPropertyPage_ZNMP::ShowSlotReport(int slot) {
   dialog.DoModal(this);
   if (rdtResult && dialog.m_bClosedByKey && g_bRunning == 0) {
     platform::Sleep(1000);
-    OnSpaceStart();
+    OnMenuStart();
   }
 }

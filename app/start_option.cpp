@@ -17,6 +17,11 @@ std::string StartedSlotLines(const CPropertyPage_ZNMP& page) {
 void PressStartWhenOpen(CPropertyPage_ZNMP& page, CMultiPageStationDlg& sheet, bool exitWhenDone,
                         std::FILE* out) {
   ui::Post([&page, &sheet, exitWhenDone, out] {
+    // As an operator does when the drives were in place before the program started: Scan maps
+    // and identifies them, then Start.
+    page.Notify(znmp::kIdScan, ui::Event::kClicked);
+    page.JoinPageThreads();
+    ui::RunPosted();
     page.Notify(znmp::kIdStart, ui::Event::kClicked);
     if (!exitWhenDone) return;
     std::string lines = StartedSlotLines(page);

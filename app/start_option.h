@@ -1,4 +1,5 @@
-// --start: Start is pressed once the production page has initialised. Unattended (headless),
+// --start: Scan and then Start are pressed once the production page has initialised (as an
+// operator does when the drives were in place at start-up). Unattended (headless),
 // the program then ends when the run has completed, after printing one line per started slot.
 #pragma once
 #include <cstdio>

@@ -137,7 +137,6 @@ bool CPropertyPage_ZNMP::OnInitDialog() {
   CheckDlgButton(kIdIL2B, ReadSetting("IL2B", "0", 255) == "1" ? 1 : 0);
 
   RegisterDiskNotification();
-  ShowListedDrives();
   ClearSlotInfo();
   return true;
 }

@@ -151,13 +151,28 @@ void CPropertyPage_ZNMP::DoDataExchange(ui::DataExchange* dx) {
 const ui::MessageMap<CPropertyPage_ZNMP>& CPropertyPage_ZNMP::Handlers() {
   using Map = ui::MessageMap<CPropertyPage_ZNMP>;
   static const Map map = {
-      Map::On(kIdSlotCount, ui::Event::kSelChange, &CPropertyPage_ZNMP::OnSlotCountChange),
+      Map::On(kIdSlotCount, ui::Event::kSelChange, &CPropertyPage_ZNMP::OnCbnSelchangeSlotNumber),
+      Map::On(kIdStation, ui::Event::kSelChange, &CPropertyPage_ZNMP::OnCbnSelchangeSetStation),
+      Map::On(kIdBoard, ui::Event::kSelChange, &CPropertyPage_ZNMP::OnCbnSelchangeBoardType),
+      Map::On(kIdFlashNo, ui::Event::kSelChange, &CPropertyPage_ZNMP::OnCbnSelchangeFlashNo),
+      Map::On(kIdIniFile, ui::Event::kDropDown, &CPropertyPage_ZNMP::OnCbnDropdownIniFile),
+      Map::On(kIdKeepSn, ui::Event::kClicked, &CPropertyPage_ZNMP::OnBnClickedKeepSn),
+      Map::On(kIdShort, ui::Event::kClicked, &CPropertyPage_ZNMP::OnBnClickedShort),
+      Map::On(kIdIL2B, ui::Event::kClicked, &CPropertyPage_ZNMP::OnBnClickedIL2B),
+      Map::On(kIdAutoRun, ui::Event::kClicked, &CPropertyPage_ZNMP::OnBnClickedAutoRun),
+      Map::On(kIdErrorList, ui::Event::kClicked, &CPropertyPage_ZNMP::OnBnClickedErrorList),
+      Map::On(kIdOrg, ui::Event::kClicked, &CPropertyPage_ZNMP::OnBnClickedOrg),
+      Map::On(kIdCopy, ui::Event::kClicked, &CPropertyPage_ZNMP::OnBnClickedCopy),
+      Map::On(kIdRdtEdit, ui::Event::kClicked, &CPropertyPage_ZNMP::OnBnClickedEdit),
+      Map::On(kIdScan, ui::Event::kClicked, &CPropertyPage_ZNMP::OnScan),
+      Map::OnRange(kIdCellFirst, kIdCellFirst + kCells - 1, ui::Event::kRightClicked,
+                   &CPropertyPage_ZNMP::OnCellRightClicked),
       Map::On(kIdLock, ui::Event::kClicked, &CPropertyPage_ZNMP::OnBnClickedLock),
       Map::On(kIdClass, ui::Event::kSelChange, &CPropertyPage_ZNMP::OnCbnSelchangeClass),
       Map::On(kIdCapacity, ui::Event::kSelChange, &CPropertyPage_ZNMP::OnCbnSelchangeCapacity),
       Map::On(kIdIniFile, ui::Event::kSelChange, &CPropertyPage_ZNMP::OnCbnSelchangeIniFile),
       Map::On(kIdStart, ui::Event::kClicked, &CPropertyPage_ZNMP::OnStart),
-      Map::On(32771, ui::Event::kClicked, &CPropertyPage_ZNMP::OnSpaceStart),
+      Map::On(32771, ui::Event::kClicked, &CPropertyPage_ZNMP::OnMenuStart),
       Map::OnRange(kIdCellFirst, kIdCellFirst + kCells - 1, ui::Event::kClicked,
                    &CPropertyPage_ZNMP::OnCellClicked),
       Map::On(kIdReset, ui::Event::kClicked, &CPropertyPage_ZNMP::OnBnClickedReset),
@@ -203,13 +218,3 @@ void CPropertyPage_ZNMP::OnSize(int width, int height) {
 }
 
 // OnDeviceChange: app/device_arrival.cpp.
-
-void CPropertyPage_ZNMP::OnSlotCountChange() {
-  ui::Control* combo = GetDlgItem(kIdSlotCount);
-  if (!combo) return;
-  static const int kCounts[] = {8, 16, 24};
-  int sel = combo->GetCurSel();
-  if (sel < 0 || sel > 2) return;
-  m_nSlotCount = kCounts[sel];
-  LayoutControls();
-}

@@ -46,6 +46,11 @@ std::string StartSerialNumberFromLast(const std::string& lastSn, int length);
 // when that is 1 to 16 and the flash number is not 0; "%d MB" below 1024, else "%d GB".
 std::string DeviceSizeText(int capacityMb, int flashNumber, int ceCount);
 
+class CSlotWorker;
+
+// The vendor folder of a flash vendor code ("INI_files\ini_Micron(2C)\" for an unknown one).
+std::string VendorFolderOf(const std::string& code);
+
 class CPropertyPage_ZNMP : public ui::PropertyPage {
  public:
   static constexpr int kCells = znmp::kCellCount;
@@ -78,14 +83,47 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
 
   // Parameter-file choice and the settings controls (their full behaviour comes with the
   // settings controls of the page).
+  // app/znmp_param_files.cpp: the list narrowed by flash ID, class and the Intel family rule,
+  // applying a choice (a copy to .\paramFDB.ini), the "Lock" box and the automatic class.
   void BuildParamFileList();
   void OnCbnSelchangeIniFile();
+  void OnCbnDropdownIniFile();
   void OnBnClickedLock();
+  void AutoClassParam();
+  // app/znmp_setting_controls.cpp: each control writes its key at once.
+  void OnCbnSelchangeSetStation();
   void OnCbnSelchangeClass();
   void OnCbnSelchangeCapacity();
+  void OnCbnSelchangeBoardType();
+  void OnCbnSelchangeFlashNo();
+  void OnCbnSelchangeSlotNumber();
+  void OnBnClickedKeepSn();
+  void OnBnClickedShort();
+  void OnBnClickedIL2B();
+  void OnBnClickedAutoRun();
+  void OnBnClickedErrorList();
+  void OnBnClickedOrg();
+  void OnBnClickedCopy();
+  // Command 32771 at station RDTResult: a single-slot Start.
+  void OnMenuStart();
+  // Overwrites every "*.bin" of the folder with one zeroed block-information record.
+  void ResetBlockInfoFiles(const std::string& folder);
+  // The control's caption from section "Main Function" of the caption file (set on the control
+  // when the id is not 0).
+  std::string GetCaptionText(int controlId);
+  // The RDT threshold edits' "Edit" / "Save" button (1960).
+  void OnBnClickedEdit();
+  // Flash CE count and device size captions (1762, 1763).
+  void ShowFlashSize();
+  // The cell's pop-up menu: 1 "Get Flash ID", 0 none.
+  int ShowSlotMenu(int slotIndex);
+  int ShowFlashIdDialog(int command, int slotIndex);
+  void OnCellRightClicked(int id);
+  // app/znmp_scan.cpp: Scan (1272) and its bridge checks.
+  void OnScan();
+  bool CheckTesterFirmware(int port, int slot);
+  bool CheckTesterUsbMode(int port, int slot);
   void RegisterDiskNotification();
-  // Places the listed drives in the slots of their list entries and shows them in the cells.
-  void ShowListedDrives();
   // The RDT cycle and ECC threshold fields, from the flash database file.
   void ShowRdtSettings();
   // Empties every slot's identify record.
@@ -113,7 +151,7 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   int m_nStartedSlots = 0;
   int64_t m_clkRunStart = 0;
   uint32_t m_RunTimeStamp[3] = {};
-  uint8_t m_bSingleSlot = 0;
+  uint8_t m_bSingleSlot = 0;  // the single-slot (menu) start; cleared by Start and timer 2
   uint8_t m_bRunModeField = 0;
   uint8_t m_bLayoutDone = 0;
   uint8_t m_bKeepCellColors = 0;  // the layout keeps the cells' colours
@@ -183,8 +221,6 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   void OnDestroy() override;
   // Arrival thread body: places the drive of the arrived device path and identifies its slot.
   static uint32_t AutoMappingThread(CPropertyPage_ZNMP* page, std::string arrivedPath);
-  // Space (command 32771) at station RDTResult: a single-slot Start.
-  void OnSpaceStart();
   // app/slot_report_view.cpp: a click on cell button 1696 + n - 1 opens slot n's viewer.
   void OnCellClicked(int id);
   void ShowSlotReport(int slot);
@@ -213,7 +249,15 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   // Called on the UI thread at the end of every Start (after step 18), e.g. by --start.
   std::function<void()> m_onStartEnded;
 
-  uint8_t m_bMenuStart = 0;
+  // Scan's bridge checks, by slot (1 to 24): firmware kind, marks (0xF0 a failed check), the
+  // firmware version text and the USB mode value.
+  std::array<uint32_t, 25> m_TesterFwKind{};
+  std::array<uint32_t, 25> m_TesterFwMark{};
+  std::array<uint32_t, 25> m_TesterUsbMark{};
+  std::array<uint32_t, 25> m_TesterUsbMode{};
+  std::array<std::string, 25> m_strTesterFwText;
+  uint8_t m_bTesterFound = 0;
+  int m_nTesterCount = 0;
   // Set while OnStart runs: timer 2 enables Start again before the pool is joined, and a second
   // Start inside the first's wait would reuse the pool and the run locks.
   uint8_t m_bInStart = 0;
@@ -241,9 +285,19 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   bool HandleEvent(int id, ui::Event event) override;
 
  private:
+  struct ParamFileScan {
+    std::string storedPath;    // IniFilePath when the list starts from it
+    std::string vendorFolder;  // "INI_files\ini_...\"
+    std::string mask;
+    std::string deviceHigh, deviceLow;  // the drive's ID parts under the mask
+    bool haveDeviceParts = false;
+  };
+  bool CollectParamFiles(ParamFileScan* scan);
+  bool VendorFileFits(const ParamFileScan& scan, const std::string& path);
+  bool ClassAdmits(const std::string& path, bool autoAsS0);
+  void DetectFlashOf(CSlotWorker* device);
   // The page's handlers (the message map); the run, timer and mapping handlers join it.
   static const ui::MessageMap<CPropertyPage_ZNMP>& Handlers();
-  void OnSlotCountChange();
   void SelectSlotCountEntry();
   void FillClassCombo();
   void FillStationCombo();

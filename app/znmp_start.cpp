@@ -64,19 +64,6 @@ bool IsBarCodeStation(int station) {
          station == 7;
 }
 
-// Overwrites every block-information file of the folder with one zeroed record, so no stale
-// scan data reaches the next run.
-void ZeroBlockInfoFiles(const std::string& folder) {
-  static const std::vector<char> zeros(runlogs::kBlockInfoRecordSize, 0);
-  for (const platform::FoundFile& f : platform::FindFiles(folder + "*.bin")) {
-    if (f.isDirectory) continue;
-    std::FILE* file = platform::OpenFile(f.fullPath, "wb+");
-    if (!file) continue;
-    std::fwrite(zeros.data(), 1, zeros.size(), file);
-    std::fclose(file);
-  }
-}
-
 }  // namespace
 
 // 1 when the folder and everything below it is gone, 0 otherwise.
@@ -181,7 +168,7 @@ void CPropertyPage_ZNMP::OnStart() {
   std::string tempFolder = GetProgramFolder() + "\\Configuration\\Temp\\";
   std::string tempTree = tempFolder.substr(0, tempFolder.size() - 1);
   if (platform::DirectoryExists(tempTree) && !DeleteDirectoryTree(tempTree)) {
-    ZeroBlockInfoFiles(tempFolder);
+    ResetBlockInfoFiles(tempFolder);
   }
   MakeDirectoryPath(tempFolder.c_str());
 

@@ -36,7 +36,7 @@ void CPropertyPage_ZNMP::OnTimer(uint32_t id) {
         }
         CheckDlgButton(kIdAutoRun, 0);
         g_bRunning = 0;
-        m_bMenuStart = 0;
+        m_bSingleSlot = 0;
       }
       break;
     }

@@ -12,4 +12,4 @@ cd station
 if [ $# -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   set -- --headless --start
 fi
-exec ../build/default/app/zn-station --sim sim-station.ini "$@"
+exec ../build/default/app/zn-station --sim sim/sim-station.ini "$@"

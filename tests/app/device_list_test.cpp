@@ -115,7 +115,7 @@ TEST(DeviceListLib, ListingsFromDifferentThreadsDoNotOverlap) {
   lib->m_pListZnDevice = nullptr;
 }
 
-TEST(DeviceListLib, PageShowsTheListedDrivesInTheirSlots) {
+TEST(DeviceListLib, PageMapsTheListedDrivesAtScanOnly) {
   StationFolder station("[General Info]\nTestStation=MP\nSlotNumber=8\n");
   station.InstallListingLibrary();
   testsupport::SimStation sim(testsupport::SimDrives(6) + "[Slot5]\nDrive=0\n");
@@ -123,11 +123,13 @@ TEST(DeviceListLib, PageShowsTheListedDrivesInTheirSlots) {
   CDeviceListLib::GetInstance();
   PageOnSheet on;
   for (int slot = 1; slot <= 8; ++slot) {
+    EXPECT_EQ(on.page.m_SlotDevice[slot].load(), 0u) << "no drive is mapped by position";
+  }
+  apptest::ScanDrives(station, on.page);
+  for (int slot = 1; slot <= 8; ++slot) {
     bool present = slot <= 6 && slot != 5;
-    EXPECT_EQ(on.page.m_SlotDevice[slot].load(), present ? static_cast<uint32_t>(slot) : 0u)
-        << slot;
-    EXPECT_EQ(SlotDeviceOf(slot), present ? static_cast<uint32_t>(slot) : 0u);
-    EXPECT_EQ(on.page.SlotStatusEdit(slot)->GetWindowText().empty(), !present) << slot;
+    EXPECT_EQ(on.page.m_SlotDevice[slot].load() != 0, present) << slot;
+    EXPECT_EQ(SlotDeviceOf(slot) != 0, present) << slot;
   }
 }
 

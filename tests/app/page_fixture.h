@@ -23,4 +23,12 @@ class PageOnSheet {
   ui::PropertySheet m_sheet;
 };
 
+// Scan, as an operator presses it before Start when the drives were in place before the program
+// started: the ports are mapped and every slot identified.
+inline void ScanDrives(StationFolder& station, CPropertyPage_ZNMP& page) {
+  station.ui.Click(page, znmp::kIdScan);
+  page.JoinPageThreads();
+  station.ui.Pump();
+}
+
 }  // namespace apptest

@@ -47,6 +47,7 @@ int ReadCount(const std::string& file, const char* section, const char* key) {
 TEST(ProductionStart, WithoutParamIniShowsMessageAndBuildsNoJob) {
   RunStation run(2, kMpSettings, "");
   PageOnSheet on;
+  apptest::ScanDrives(run.station, on.page);
   ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
   EXPECT_EQ(run.station.ui.MessageTexts(),
             std::vector<std::string>{"Don't found param.ini file !!!"});
@@ -62,6 +63,7 @@ TEST(ProductionStart, BarCodeModeListsSlotsWithEmptySerialNumbers) {
   settings += "[Options]\nUseBarCode=1\n";
   RunStation run(8, settings);
   PageOnSheet on;
+  apptest::ScanDrives(run.station, on.page);
   ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
   EXPECT_EQ(run.station.ui.MessageTexts(),
             std::vector<std::string>{"Serial Numbers Empty \r\n Port:3 7 "});
@@ -72,6 +74,7 @@ TEST(ProductionStart, TestLoopRunsPassesWithStartIndicesCountingOn) {
   platform::ClockSpeedGuard fast(1000);
   RunStation run(3, kMpSettings, "[RD Debug]\nTestLoop=2\n");
   PageOnSheet on;
+  apptest::ScanDrives(run.station, on.page);
   on.page.OnBnClickedReset();
   ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
   std::vector<std::pair<int, uint32_t>> expected = {{1, 1}, {2, 2}, {3, 3}, {1, 4}, {2, 5}, {3, 6}};
@@ -91,6 +94,7 @@ TEST(ProductionStart, StopIfFailEndsThePassesAfterAFailure) {
   platform::ClockSpeedGuard fast(1000);
   RunStation run(2, kMpSettings, "[RD Debug]\nTestLoop=3\nStopIfFail=1\n");
   PageOnSheet on;
+  apptest::ScanDrives(run.station, on.page);
   ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
   EXPECT_EQ(on.page.m_BuiltJobs.size(), 2u);
   EXPECT_EQ(g_bStopRun, 1);
@@ -101,6 +105,7 @@ TEST(ProductionStart, SettingControlsAreOffWhileTheRunGoes) {
   platform::ClockSpeedGuard fast(1000);
   RunStation run(1);
   PageOnSheet on;
+  apptest::ScanDrives(run.station, on.page);
   const int ids[] = {znmp::kIdStation, znmp::kIdClass, znmp::kIdSlotCount, znmp::kIdCapacity};
   std::vector<bool> during;
   // Runs while the page waits for the pool.
@@ -117,6 +122,7 @@ TEST(ProductionStart, AutoRunGivesEverySlotAJobUntilTheBoxIsCleared) {
   platform::ClockSpeedGuard fast(1000);
   RunStation run(2);
   PageOnSheet on;
+  apptest::ScanDrives(run.station, on.page);
   on.page.CheckDlgButton(znmp::kIdAutoRun, 1);
   // The operator clears the box while the jobs wait for their drives.
   ui::Post([&] { on.page.CheckDlgButton(znmp::kIdAutoRun, 0); });
@@ -132,6 +138,7 @@ TEST(ProductionStart, AutoRunIsOnlyForTheMpStations) {
   platform::ClockSpeedGuard fast(1000);
   RunStation run(1, "[General Info]\nTestStation=QC\nSlotNumber=8\n");
   PageOnSheet on;
+  apptest::ScanDrives(run.station, on.page);
   on.page.CheckDlgButton(znmp::kIdAutoRun, 1);
   ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
   EXPECT_EQ(on.page.m_BuiltJobs.size(), 1u);
@@ -142,6 +149,7 @@ TEST(ProductionStart, AStartPressedDuringTheRunIsIgnored) {
   platform::ClockSpeedGuard fast(1000);
   RunStation run(1);
   PageOnSheet on;
+  apptest::ScanDrives(run.station, on.page);
   // The run clock may enable Start again before the pool is joined.
   ui::Post([&] {
     on.page.GetDlgItem(znmp::kIdStart)->EnableWindow(true);

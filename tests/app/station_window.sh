@@ -19,7 +19,7 @@ cat >"$work/inner.sh" <<'INNER'
 set -u
 prog=$1 out=$2 work=$3
 cd "$work/station"
-"$prog" --sim sim-station.ini --exit-after 8000 >"$work/run.log" 2>&1 &
+"$prog" --sim sim/sim-station.ini --exit-after 8000 >"$work/run.log" 2>&1 &
 pid=$!
 sleep 4
 xwd -root -silent >"$work/screen.xwd" && convert "xwd:$work/screen.xwd" "png:$out"

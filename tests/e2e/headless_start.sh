@@ -7,12 +7,14 @@ program=$1 station=$2 getdev=$3 getdevsata=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/Configuration/System"
-cp "$station/sim-station.ini" "$station/param.ini" "$work/"
-cp -r "$station/FW" "$work/"
+mkdir -p "$work/sim"
+cp "$station/sim/sim-station.ini" "$work/sim/"
+cp "$station/param.ini" "$work/"
+cp -r "$station/FW" "$station/INI_files" "$work/"
 cp "$station/Configuration/System/RUZeriSetting.ini" "$work/Configuration/System/"
 cp "$getdev" "$getdevsata" "$work/Configuration/System/"
 cd "$work"
-out=$(timeout 120 "$program" --sim sim-station.ini --headless --start 2>/dev/null)
+out=$(timeout 120 "$program" --sim sim/sim-station.ini --headless --start 2>/dev/null)
 lines=$(printf '%s\n' "$out" | grep -c '^Slot [0-9]*: ' || true)
 if [ "$lines" -ne 5 ]; then
   printf 'expected 5 slot lines, got %s:\n%s\n' "$lines" "$out" >&2

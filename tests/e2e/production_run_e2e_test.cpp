@@ -23,6 +23,7 @@
 #include "sim/controller.h"
 #include "sim/station.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/page_fixture.h"
 #include "ui/color_edit.h"
 
 namespace {
@@ -53,18 +54,22 @@ class DemoStation : public ::testing::Test {
   DemoStation() : m_fast(1000), m_station(DemoText("Configuration/System/RUZeriSetting.ini")) {
     m_station.InstallListingLibrary();
     m_station.WriteIni("param.ini", DemoText("param.ini"));
-    fs::copy(fs::path(ZN_DEMO_STATION) / "FW", fs::path(m_station.path()) / "FW",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    for (const char* folder : {"FW", "INI_files"}) {
+      fs::copy(fs::path(ZN_DEMO_STATION) / folder, fs::path(m_station.path()) / folder,
+               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
   }
 
   void Run(const std::string& extraSimText) {
-    m_station.WriteIni("sim-station.ini", DemoText("sim-station.ini") + extraSimText);
+    m_station.WriteIni("sim/sim-station.ini", DemoText("sim/sim-station.ini") + extraSimText);
     std::string error;
-    m_sim = sim::Station::FromFile(m_station.HostName("sim-station.ini"), &error);
+    m_sim = sim::Station::FromFile(m_station.HostName("sim/sim-station.ini"), &error);
     ASSERT_TRUE(m_sim) << error;
     sim::Activate(m_sim);
     CPropertyPage_ZNMP& page = m_app.m_ZNMPPage;
     m_station.ui.OnNextModal([&](ui::Dialog&) {
+      apptest::ScanDrives(m_station, page);
+      m_deviceSize = page.GetDlgItemText(znmp::kIdDeviceSize);
       m_started = m_station.ui.Click(page, znmp::kIdStart);
       for (int id : {znmp::kIdTotal, znmp::kIdGood, znmp::kIdBad}) {
         m_yield.push_back(page.GetDlgItemText(id));
@@ -100,6 +105,7 @@ class DemoStation : public ::testing::Test {
   CRUZeriApp m_app;
   bool m_started = false;
   bool m_startEnabledAfter = false;
+  std::string m_deviceSize;
   std::vector<std::string> m_yield;
   std::vector<std::string> m_cells;
 };
@@ -110,6 +116,11 @@ const std::vector<int> kDemoDrives = {1, 2, 3, 4, 6};
 TEST_F(DemoStation, UpgradesEveryDriveToPass) {
   Run("");
   CPropertyPage_ZNMP& page = Page();
+  // Scan chose the product file of the drives' flash.
+  EXPECT_EQ(m_deviceSize, "Device Size :64 GB");
+  EXPECT_EQ(
+      m_station.Read("paramFDB.ini"),
+      ReadHost(fs::path(ZN_DEMO_STATION) / "INI_files/ini_Toshiba(98)/Demo_983C98B3767208.ini"));
   EXPECT_EQ(page.m_StartedSlotList, kDemoDrives);
   EXPECT_EQ(page.m_strResultCode[4], "H_AF");
   for (int slot : kDemoDrives) {

@@ -60,7 +60,7 @@ TEST(StationFile, UnusableValuesAreRejected) {
 
 TEST(StationFile, DemoStationHasAtLeastFourHealthyDrives) {
   std::string error;
-  auto station = sim::Station::FromFile(ZN_SOURCE_DIR "/station/sim-station.ini", &error);
+  auto station = sim::Station::FromFile(ZN_SOURCE_DIR "/station/sim/sim-station.ini", &error);
   ASSERT_TRUE(station) << error;
   auto drives = station->ListDrives();
   EXPECT_GE(drives.size(), 4u);
