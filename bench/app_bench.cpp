@@ -17,6 +17,7 @@
 #include "drive/path_globals.h"
 #include "jobs/run_globals.h"
 #include "platform/clock.h"
+#include "platform/file_ops.h"
 #include "platform/format.h"
 #include "platform/host_identity.h"
 #include "platform/paths.h"
@@ -82,8 +83,8 @@ void BM_StartOn48SimulatedDrives(benchmark::State& state) {
       auto begin = std::chrono::steady_clock::now();
       ui.Click(page, znmp::kIdStart);
       auto end = std::chrono::steady_clock::now();
-      overheadMs += std::chrono::duration<double, std::milli>(end - begin).count() -
-                    kFixedWaitMs / kSpeed;
+      overheadMs +=
+          std::chrono::duration<double, std::milli>(end - begin).count() - kFixedWaitMs / kSpeed;
       ++starts;
       if (page.m_StartedSlotList.size() != static_cast<size_t>(kSlots)) {
         state.SkipWithError("not every slot got a job");
@@ -100,5 +101,48 @@ void BM_StartOn48SimulatedDrives(benchmark::State& state) {
   platform::SetProfileFlush(true);
 }
 BENCHMARK(BM_StartOn48SimulatedDrives)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+namespace {
+
+// The parameter-file list over a vendor folder of 1,000 files (a tenth of them of the drive's
+// flash) against listing the folder alone.
+struct ParamFolder {
+  ParamFolder() : guard(dir.path()) {
+    platform::SetProfileFlush(false);
+    dir.Write("Configuration/System/RUZeriSetting.ini", "[General Info]\r\nTestStation=MP\r\n");
+    for (int i = 0; i < 1000; ++i) {
+      const char* id = i % 10 == 0 ? "2C44643CA91104" : "2C84643CA91104";
+      dir.Write(platform::Format("INI_files/ini_Micron(2C)/P%04d_S%d_%s.ini", i, i % 4, id), "");
+    }
+  }
+  ~ParamFolder() { platform::SetProfileFlush(true); }
+  testsupport::TempDir dir;
+  platform::StationFolderGuard guard;
+};
+
+void BM_FindFilesOfTheVendorFolder(benchmark::State& state) {
+  ParamFolder folder;
+  for (auto _ : state) {
+    auto found = platform::FindFiles(".\\INI_files\\ini_Micron(2C)\\*.ini");
+    benchmark::DoNotOptimize(found.data());
+  }
+}
+BENCHMARK(BM_FindFilesOfTheVendorFolder)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildParamFileList1000(benchmark::State& state) {
+  ParamFolder folder;
+  testsupport::UiDriver ui;
+  ui::PropertySheet sheet("bench");
+  CPropertyPage_ZNMP page;
+  sheet.AddPage(&page);
+  sheet.Create();
+  page.m_strFlashId = "2C 44 64 3C A9 11 04";
+  page.SetDlgItemText(znmp::kIdFlashIdMask, "FF036F000F3200");
+  for (auto _ : state) page.BuildParamFileList();
+  sheet.DestroyWindow();
+}
+BENCHMARK(BM_BuildParamFileList1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

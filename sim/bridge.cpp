@@ -38,15 +38,20 @@ void Bridge::BuildInquiry(uint8_t out[36]) const {
   std::memcpy(out + 8, vendor.data(), std::min<size_t>(vendor.size(), 8));
   const std::string& product = m_station->testerProduct;
   std::memcpy(out + 16, product.data(), std::min<size_t>(product.size(), 16));
-  out[32] = static_cast<uint8_t>(HexDigit(m_station->testerFirmware >> 12));
-  out[33] = static_cast<uint8_t>(HexDigit(m_station->testerFirmware >> 8));
-  out[34] = static_cast<uint8_t>(HexDigit(m_station->testerFirmware >> 4));
-  out[35] = static_cast<uint8_t>(HexDigit(m_station->testerFirmware));
+  out[32] = static_cast<uint8_t>(HexDigit(Firmware() >> 12));
+  out[33] = static_cast<uint8_t>(HexDigit(Firmware() >> 8));
+  out[34] = static_cast<uint8_t>(HexDigit(Firmware() >> 4));
+  out[35] = static_cast<uint8_t>(HexDigit(Firmware()));
 }
 
 // USB page: 8-9 vendor ID, 10-11 product ID (low byte first), 118 / 120 slot digits,
 // 196-201 bridge vendor, 256 USB generation, 257 SATA generation, 258 SATA power on,
 // 458-461 "TUCR" and 462-463 current offset (high first), 484 tester kind, 486 output voltage.
+uint16_t Bridge::Firmware() const {
+  auto it = m_station->slotTesterFirmware.find(m_slot);
+  return it != m_station->slotTesterFirmware.end() ? it->second : m_station->testerFirmware;
+}
+
 void Bridge::BuildUsbPage(uint8_t out[kUsbPageSize]) const {
   std::memset(out, 0, kUsbPageSize);
   out[8] = kTesterVendorId & 0xFF;
@@ -194,8 +199,8 @@ bool Bridge::Native(const uint8_t cdb[16], uint8_t* data, uint32_t dataLength, C
       CopyOut(reply, 16, data, dataLength, transferred);
       return true;
     case 0x30:
-      reply[8] = static_cast<uint8_t>(m_station->testerFirmware >> 8);
-      reply[9] = static_cast<uint8_t>(m_station->testerFirmware);
+      reply[8] = static_cast<uint8_t>(Firmware() >> 8);
+      reply[9] = static_cast<uint8_t>(Firmware());
       CopyOut(reply, 16, data, dataLength, transferred);
       return true;
     case 0x60:

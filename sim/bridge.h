@@ -56,6 +56,8 @@ class Bridge {
   uint32_t PowerCycles() const { return m_powerCycles; }
 
  private:
+  // The firmware version this slot's bridge runs (the station's unless the slot names its own).
+  uint16_t Firmware() const;
   uint16_t CurrentRaw(uint32_t milliamperes) const;
   void PowerOn(Controller* drive);
 

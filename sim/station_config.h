@@ -119,6 +119,8 @@ struct StationConfig {
   std::string testerVendor = "ZnMark";
   std::string testerProduct = "SATA3-TESTER";
   uint16_t testerFirmware = 0x0105;
+  // Bridges of single slots running another firmware version (slot to version).
+  std::map<uint32_t, uint16_t> slotTesterFirmware;
   uint16_t currentOffset = 0;  // raw A/D offset in the USB page; 0: none recorded
   std::string tracePath;
   std::vector<SlotConfig> slots;

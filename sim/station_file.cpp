@@ -161,6 +161,8 @@ bool ParseStationText(const std::string& text, StationConfig* out, std::string* 
     slot.physicalDrive = static_cast<uint32_t>(
         ini.GetInt(sec, "PhysicalDrive", station.firstPhysicalDrive + n - 1, 0, 1023));
     slot.hasDrive = ini.HasSection(sec) && ini.GetInt(sec, "Drive", 1, 0, 1) != 0;
+    int64_t slotFirmware = ini.GetInt(sec, "TesterFirmware", -1, -1, 0xFFFF);
+    if (slotFirmware >= 0) station.slotTesterFirmware[n] = static_cast<uint16_t>(slotFirmware);
     DriveConfig& d = slot.drive;
     d.accessKey = key;
     d.serial = ini.Get(sec, "Serial", Format("SIM%08u", n)).substr(0, 20);

@@ -37,6 +37,7 @@
 //   Volumes=E,F              drive letters of the volumes mounted from the drive (partitions in
 //                            this order); each letter belongs to one slot of the station
 //   CdromVolumes=G           letters of CD-ROM volumes on the same device number as the drive
+//   TesterFirmware=0x0308    the firmware version of this slot's bridge (default: the station's)
 #pragma once
 #include <string>
 
