@@ -319,3 +319,12 @@ bool CSlotWorker::TransformPlaneCore(uint32_t value, const uint8_t* param, uint8
   });
   return found;
 }
+
+bool CSlotWorker::BlockStatusIndex(const uint8_t* param, uint8_t ce, uint8_t die, uint32_t row,
+                                   uint32_t plane, uint64_t* index) {
+  if (param == nullptr || index == nullptr) return false;
+  CeLayout layout = Layout(param, ce, die, m_nCENumberMode);
+  if (!layout.valid) return false;
+  *index = uint64_t{row} * layout.rowStride + layout.base + ((layout.q * layout.planes + plane) % 256);
+  return true;
+}
