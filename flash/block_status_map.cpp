@@ -325,6 +325,7 @@ bool CSlotWorker::BlockStatusIndex(const uint8_t* param, uint8_t ce, uint8_t die
   if (param == nullptr || index == nullptr) return false;
   CeLayout layout = Layout(param, ce, die, m_nCENumberMode);
   if (!layout.valid) return false;
-  *index = uint64_t{row} * layout.rowStride + layout.base + ((layout.q * layout.planes + plane) % 256);
+  *index =
+      uint64_t{row} * layout.rowStride + layout.base + ((layout.q * layout.planes + plane) % 256);
   return true;
 }
