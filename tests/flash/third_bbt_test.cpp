@@ -118,6 +118,22 @@ TEST(ThirdBbt, RecordHoldsMarkEntriesCountAndSum) {
   }
 }
 
+TEST(ThirdBbt, BlocksBeyondTheCesRecordsAreSkipped) {
+  Drive d("CE=1\nDies=1\nPlanes=1\nBlocksPerPlane=1500\nBadBlocks=0:1499\n");
+  ASSERT_TRUE(d.Start());
+  // A parameter record of twice the rows the system information gives: rows 1,500 and on have
+  // no entry in the CE's three records (and no byte in the map).
+  uint8_t param[64];
+  std::memcpy(param, d.param, 64);
+  uint32_t rows = 3000;
+  for (int i = 0; i < 4; ++i) param[36 + i] = static_cast<uint8_t>(rows >> (8 * i));
+  ASSERT_TRUE(d.worker->Write3rdBBT(param)) << d.worker->m_strErrorMsg;
+  std::vector<uint8_t> records(3 * 512);
+  ASSERT_TRUE(d.worker->Read3rdBBTRaw(records.data(), 3, 0));
+  EXPECT_EQ(records[2 * 512 + 4 + 499], 0x80);  // block 1,499
+  EXPECT_EQ(records[2 * 512 + 508], 1);
+}
+
 TEST(ThirdBbt, StatusesBecomeEntriesAndComeBackAsEarlyBad) {
   Drive d("CE=1\nDies=1\nPlanes=1\nBlocksPerPlane=1500\n");
   ASSERT_TRUE(d.Start());
