@@ -28,14 +28,6 @@ std::string Part(const std::string& text, size_t pos, size_t n) {
   return pos < text.size() ? text.substr(pos, n) : std::string();
 }
 
-std::string WithoutBlanks(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c != ' ') out.push_back(c);
-  }
-  return out;
-}
-
 std::string Lower(std::string text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -47,9 +39,21 @@ uint32_t Hex(const std::string& text) {
   return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 16));
 }
 
+}  // namespace
+
+namespace flashid {
+
+std::string WithoutBlanks(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ' ') out.push_back(c);
+  }
+  return out;
+}
+
 // An ID slot that answers nothing usable: no maker, no device bytes, floating bus or a repeated
 // byte.
-bool IsValidId(const uint8_t* id) {
+bool IsPresent(const uint8_t* id) {
   if (id[0] == 0) return false;
   if (id[1] == 0 && id[2] == 0 && id[3] == 0) return false;
   if (id[0] == 0xFF && id[2] == 0xFF && id[3] == 0xFF) return false;
@@ -58,7 +62,7 @@ bool IsValidId(const uint8_t* id) {
 }
 
 // Two packages report another device byte than the one their tables list.
-bool NormaliseId(uint8_t* id) {
+bool Normalise(uint8_t* id) {
   if (id[0] == 0x98 && (id[1] == 0xEE || id[1] == 0xDE) && id[2] == 0x95 && id[3] == 0x32 &&
       id[4] == 0x7A && id[5] == 0x55 && id[6] == 0x0A) {
     id[1] = 0xEE;
@@ -72,7 +76,7 @@ bool NormaliseId(uint8_t* id) {
   return false;
 }
 
-std::string IdText(const uint8_t* id) {
+std::string Text(const uint8_t* id) {
   return Format("%02x %02x %02x %02x %02x %02x %02x", id[0], id[1], id[2], id[3], id[4], id[5],
                 id[6]);
 }
@@ -86,7 +90,7 @@ bool MaskedEqual(const std::string& expected, const std::string& read, const std
          atatext::EqualsNoCase(part(expected, 8, 6, "%.6x"), part(read, 8, 6, "%.6x"));
 }
 
-}  // namespace
+}  // namespace flashid
 
 std::string GetMainPageFlashIdMaskText() {
   std::function<std::string()> provider;
@@ -166,26 +170,27 @@ bool CSlotWorker::GetFlashID(bool compareMode, bool firstValid) {
       Fail("I_x09", "Issue GetFlashID Command Failed.");
       return false;
     }
-    if (!IsValidId(id)) continue;
+    if (!flashid::IsPresent(id)) continue;
     if (!compareMode) {
       found = true;
       break;
     }
-    m_bFlashIDAdjusted = NormaliseId(id) ? 1 : 0;
-    std::string text = IdText(id);
+    m_bFlashIDAdjusted = flashid::Normalise(id) ? 1 : 0;
+    std::string text = flashid::Text(id);
     if (firstValid) {
       found = true;
       break;
     }
-    found = MaskedEqual(WithoutBlanks(expected), WithoutBlanks(text), GetMainPageFlashIdMaskText());
+    found = flashid::MaskedEqual(flashid::WithoutBlanks(expected), flashid::WithoutBlanks(text),
+                                 GetMainPageFlashIdMaskText());
   }
   if (!found && !skip) {
     Fail("I_x09", "Don't get corrected FlashID.");
     return false;
   }
-  if (!compareMode) m_bFlashIDAdjusted = NormaliseId(id) ? 1 : 0;
+  if (!compareMode) m_bFlashIDAdjusted = flashid::Normalise(id) ? 1 : 0;
   for (int i = 0; i < 7; ++i) m_dwFlashID[i] = id[i];
-  m_strFlashID = IdText(id);
+  m_strFlashID = flashid::Text(id);
   m_nFlashMakerCode = id[0];
   m_nFlashDeviceCode = id[1];
   WriteReport(m_strFlashID, true);

@@ -568,6 +568,53 @@ class CSlotWorker {
   // ---- end: rdt read-out ----
 
   // ---- Bad-block list file, 3rd table, report dumps (flash/bad_block_file.cpp, third_bbt.cpp; rdt/) ----
+  // flash/bad_block_file.cpp. The readable list file of m_pBlockStatusMap: fourteen sections of
+  // block numbers per CE and die, then the RDT information and parameter records (64 bytes
+  // each) as hexadecimal bytes. A failed save sets "A_x08", shows a message box and keeps the
+  // old file; no report line, no failure block.
+  bool SaveBadBlockFile(const std::string& path, uint32_t ceCount, const uint8_t* param,
+                        const uint8_t* rdtInfo);
+  // ORs the listed classes into target (targetSize bytes; nothing is marked past it). True also
+  // when the file is missing; never fails.
+  bool LoadBadBlockFile(const std::string& path, uint8_t* target, uint32_t targetSize,
+                        const uint8_t* param);
+  // Fill out64 from the file's "[RDT Info]" or "[BBT Parameter]" section; left as it was when
+  // the section is missing. Always true.
+  bool LoadRDTInfoFromFile(const std::string& path, uint8_t* out64);
+  bool LoadBBTParamFromFile(const std::string& path, uint8_t* out64);
+  // flash/third_bbt.cpp. The per-CE table in 512-byte records of 500 blocks each, kept on the
+  // drive with the complement of every record after it. The raw forms move `records` records of
+  // one CE selector.
+  bool Read3rdBBTRaw(uint8_t* out, uint32_t records, uint8_t selector);
+  bool Write3rdBBTRaw(const uint8_t* records, uint32_t count, uint8_t selector);
+  // Marks the bad blocks of every CE in target (as long as the parameter record's table, cleared
+  // by the caller) and keeps the raw records of all CEs in m_pRaw3rdBbt; *rawSize receives its
+  // length. The third argument carries nothing.
+  bool Read3rdBBT(uint8_t* target, const uint8_t* param, void* spare, uint32_t* rawSize);
+  // Builds the records from m_pBlockStatusMap and writes them, CE by CE.
+  bool Write3rdBBT(const uint8_t* param);
+  // flash/block_status_map.cpp. Map index of (CE, die, row, plane) by the position rule; false
+  // when the CE has no blocks.
+  bool BlockStatusIndex(const uint8_t* param, uint8_t ce, uint8_t die, uint32_t row,
+                        uint32_t plane, uint64_t* index);
+  // rdt/bb_count_summary.cpp. The "*"-separated bad-block summary of the result line, from the
+  // drive's table (fromRecord false) or a block-information record; "" without its inputs.
+  std::string WriteBadBlockCounts(uint32_t flags, bool fromRecord,
+                                  const struct BlockInfoRecord* record,
+                                  const uint8_t* rdtInfo);
+  // rdt/settings_report.cpp. Copies the run's settings into the slot report; cannot fail.
+  void WriteSettingsReport();
+  // rdt/flash_id_check.cpp. Finds the configured flash under the mask, records its ID and
+  // checks that the controller firmware suits it; the callers report a false result.
+  bool CheckFlashID();
+  // rdt/info_block_dump.cpp. The 512-byte info-block record field by field into the report.
+  void WriteInfoBlockReport(const uint8_t* record);
+  // rdt/smart_id_list.cpp. One report line per SMART attribute of the 512-byte table; returns
+  // the summary "Smart ID*..." for the slot's cell.
+  std::string WriteSmartIDs(const uint8_t* smart512);
+  // Raw records of the last Read3rdBBT: 16 CEs x records x 512 bytes, CE c at c x records x 512.
+  std::unique_ptr<uint8_t[]> m_pRaw3rdBbt;
+  uint32_t m_nRaw3rdBbtSize = 0;
   // ---- end: bad-block list file, 3rd table, report dumps ----
 
  private:

@@ -293,15 +293,15 @@ void CSlotWorker::MarkBlocksFromList(uint8_t* target, const std::string& listTex
     pos = end + 1;
   }
   if (blocks.empty()) return;
+  // Block numbers are 16 bits: one flag each, so a long list costs one pass over the CE.
+  std::vector<bool> listed(65536, false);
+  for (uint32_t b : blocks) {
+    if (b <= 0xFFFF) listed[b] = true;
+  }
   uint32_t size = GetBufferSize(param);
   CeLayout layout = Layout(param, ce, die, m_nCENumberMode);
   ForEachPosition(layout, size, [&](uint32_t index, uint16_t block, uint32_t) {
-    for (uint32_t b : blocks) {
-      if (b == block) {
-        target[index] |= static_cast<uint8_t>(bitsA | bitsB);
-        break;
-      }
-    }
+    if (listed[block]) target[index] |= static_cast<uint8_t>(bitsA | bitsB);
     return true;
   });
 }
@@ -318,4 +318,14 @@ bool CSlotWorker::TransformPlaneCore(uint32_t value, const uint8_t* param, uint8
     return false;
   });
   return found;
+}
+
+bool CSlotWorker::BlockStatusIndex(const uint8_t* param, uint8_t ce, uint8_t die, uint32_t row,
+                                   uint32_t plane, uint64_t* index) {
+  if (param == nullptr || index == nullptr) return false;
+  CeLayout layout = Layout(param, ce, die, m_nCENumberMode);
+  if (!layout.valid) return false;
+  *index =
+      uint64_t{row} * layout.rowStride + layout.base + ((layout.q * layout.planes + plane) % 256);
+  return true;
 }

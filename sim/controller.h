@@ -16,6 +16,7 @@
 #include "sim/media.h"
 #include "sim/pram.h"
 #include "sim/station_config.h"
+#include "sim/third_bbt_area.h"
 
 namespace sim {
 
@@ -174,6 +175,7 @@ class Controller {
   // ---- state of sim/controller_rdt_log.cpp
   // ---- end: state of sim/controller_rdt_log.cpp
   // ---- state of sim/controller_third_bbt.cpp
+  ThirdBbtArea m_thirdBbt;  // kept over power cycles, as the flash keeps it
   // ---- end: state of sim/controller_third_bbt.cpp
 };
 

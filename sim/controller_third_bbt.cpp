@@ -1,15 +1,27 @@
-// The controller's the 3rd bad-block table.
+// The controller's 3rd bad-block table (vendor 0x47 read, 0x48 write; see sim/third_bbt_area.h).
 #include "sim/controller.h"
 
 namespace sim {
 
 bool Controller::ThirdBbtCommand(const AtaCommand& cmd, uint8_t* data, uint32_t bytes,
-                            AtaRegisters* out) {
-  (void)cmd;
-  (void)data;
-  (void)bytes;
-  (void)out;
-  return false;
+                                 AtaRegisters* out) {
+  uint8_t sub = static_cast<uint8_t>(cmd.features);
+  bool read = cmd.command == kVendorRead && sub == 0x47;
+  bool write = cmd.command == kVendorWrite && sub == 0x48;
+  if (!read && !write) return false;
+  bool in = cmd.protocol == AtaProtocol::kPioIn || cmd.protocol == AtaProtocol::kDmaIn;
+  bool outward = cmd.protocol == AtaProtocol::kPioOut || cmd.protocol == AtaProtocol::kDmaOut;
+  uint32_t sectors = CommandSectors(cmd);
+  if (!m_keyOpen || (read ? !in : !outward) || data == nullptr || bytes < sectors * 512u) {
+    *out = Refuse(cmd);
+    return true;
+  }
+  uint8_t selector = static_cast<uint8_t>(cmd.lba);
+  uint32_t offset = static_cast<uint32_t>(cmd.lba >> 8) & 0xFFFF;
+  bool ok = read ? m_thirdBbt.Read(m_flash, selector, offset, sectors, data)
+                 : m_thirdBbt.Write(m_flash, selector, offset, sectors, data);
+  *out = ok ? Done(cmd) : Refuse(cmd);
+  return true;
 }
 
 void Controller::ThirdBbtIdentify(uint8_t out[512]) const { (void)out; }
