@@ -15,6 +15,7 @@
 #include "sim/info.h"
 #include "sim/media.h"
 #include "sim/pram.h"
+#include "sim/rdt.h"
 #include "sim/station_config.h"
 
 namespace sim {
@@ -78,6 +79,7 @@ class Controller {
   Flash& GetFlash() { return m_flash; }
   InfoBlocks& GetInfo() { return m_info; }
   BbtArea& GetBbt() { return m_bbt; }
+  RdtLogs& GetRdt() { return m_rdt; }
 
  private:
   AtaRegisters Refuse(const AtaCommand& cmd, uint8_t error = kErrorAbort);
@@ -172,6 +174,7 @@ class Controller {
   // ---- state of sim/controller_media_test.cpp
   // ---- end: state of sim/controller_media_test.cpp
   // ---- state of sim/controller_rdt_log.cpp
+  RdtLogs m_rdt{m_config, m_flash};  // what the drive's RDT run left
   // ---- end: state of sim/controller_rdt_log.cpp
   // ---- state of sim/controller_third_bbt.cpp
   // ---- end: state of sim/controller_third_bbt.cpp
