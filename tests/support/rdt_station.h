@@ -51,6 +51,13 @@ class RdtStation : public SimSlotStation {
   bool Read(const RdtCall& call = RdtCall());
   // Whether a text stands in the report.
   bool Has(const std::string& text) const { return ReportHas(text); }
+  // How often a text stands in the report.
+  size_t ReportCount(const std::string& text) const {
+    std::string r = Report();
+    size_t n = 0;
+    for (size_t at = r.find(text); at != std::string::npos; at = r.find(text, at + 1)) ++n;
+    return n;
+  }
   std::string TempReport() const;
 
   std::unique_ptr<CSlotWorker> worker;
