@@ -275,8 +275,8 @@ bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
                    step, stage.c_str(), bitsText.c_str(), stamp);
       std::string reportType = typeText;
       std::string reportStage = stage;
-      if (ProgramToRead() != 0 && r.programFailCount < 10 &&
-          typeText.find("Program") != std::string::npos) {
+      if (typeText.find("Program") != std::string::npos && r.programFailCount < 10 &&
+          ProgramToRead() != 0) {
         reportType = "Read data compare fail(9)";
         reportStage = "NA";
         ++r.programFailCount;
