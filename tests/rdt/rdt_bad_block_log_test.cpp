@@ -91,6 +91,25 @@ TEST(RdtBadBlockLog, WalkEndsWithoutEccHeaderAtThePageBoundary) {
   EXPECT_FALSE(station.Has("0x124"));
 }
 
+TEST(RdtBadBlockLog, EccSectionWithoutItsEndStopsAtTheEndOfTheLog) {
+  Bytes log = BadBlockLog({}, kPage);
+  log.resize(kPage + 4);        // the header, without the end of the section
+  log.resize(2 * kPage, 0x01);  // entries up to the last byte of two 16 KB units
+  RdtStation station(kRanDrive);
+  ASSERT_TRUE(station.ok()) << station.error();
+  station.SetLog(RdtLog::kBadBlock, log);
+  RdtCall call;
+  call.saveCsv = true;
+  ASSERT_TRUE(station.Read(call)) << station.worker->m_strErrorMsg;
+  std::string ecc = station.m_dir.Read("Rep/RDT/ECCBit/ECCBit_BB1_1.csv");
+  size_t lines = 0;
+  for (size_t at = ecc.find("1,0x101,1\r\n"); at != std::string::npos;
+       at = ecc.find("1,0x101,1\r\n", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, (2 * kPage - kPage - 4) / 4);
+}
+
 TEST(RdtBadBlockLog, RecordsOutsideTheTablesAreListedNotCounted) {
   BadBlockRecord plane4 = Record(2, 0x123, 4);
   BadBlockRecord die31 = Record(3, 0xFFFF, 0);  // 65535 / 2048 blocks a die

@@ -65,4 +65,29 @@ TEST(RdtLogReader, SerialNumberEntersFileNamesAsOneSafeComponent) {
   EXPECT_TRUE(std::filesystem::exists(station.m_dir.File("Rep/RDT/DDR/DDR____X_Y_1.csv")));
 }
 
+TEST(RdtLogReader, FailedCommandsNameTheirStepAndLog) {
+  struct Case {
+    const char* fault;
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"8A", "I_T01", "Issue Set AP key command Fail."},
+      {"21:13", "I_T08", "Issue GetSystemInfo Command Failed."},
+      {"EC", "I_T06", "Issue Identify Command Fail."},
+      {"21:51", "I_T51", "Issue Get_RDT_Temperature_Time_Log command Failed !!"},
+      {"21:54", "I_T51", "Issue Get_RDT_BadBlock_SpecialLog command Failed !!"},
+      {"21:50", "I_T51", "Issue Get_RDT_BadBlock_Log command Failed !!"},
+      {"21:52", "I_T51", "Issue Get_RDT_SDR_Log command Failed !!"},
+  };
+  for (const Case& c : cases) {
+    RdtStation station(std::string(kCleanDrive) + "FailCommand=" + c.fault + "\n");
+    ASSERT_TRUE(station.ok()) << station.error();
+    EXPECT_FALSE(station.Read()) << c.fault;
+    EXPECT_EQ(station.worker->m_strErrorCode, c.code) << c.fault;
+    EXPECT_EQ(station.worker->m_strErrorMsg, c.message) << c.fault;
+    EXPECT_TRUE(station.Has("[ Fail ]  Error Message : " + std::string(c.message)));
+  }
+}
+
 }  // namespace

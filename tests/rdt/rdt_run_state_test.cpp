@@ -86,7 +86,17 @@ TEST(RdtRunState, MarkLinesCarryThePlainIndent) {
 TEST(RdtRunState, StartWithoutEndReadsOnAndFailsAfterTheHistogram) {
   RdtStation station("RdtSeconds=60\nRdtDramSeconds=1\nRdtMarks=0x20\n");
   ASSERT_TRUE(station.ok()) << station.error();
+  // Loop marks of the total loop in force are listed, and nothing is counted.
+  testsupport::BadBlockRecord mark;
+  mark.type = 15;
+  mark.ce = 1;
+  mark.runLoop = 2;
+  testsupport::BadBlockRecord erase = mark;
+  erase.type = 2;
+  station.SetLog(RdtLog::kBadBlock, testsupport::BadBlockLog({mark, erase}));
   EXPECT_FALSE(station.Read());
+  EXPECT_TRUE(station.Has("   Loop Mark,1,0,0,2 \r\n"));
+  EXPECT_EQ(station.blockInfo->Kind(1, 0, 0, 0), 0u);
   EXPECT_EQ(station.worker->m_strErrorCode, "M_T24");
   std::string report = station.Report();
   size_t endLine = report.find("      Don't got RDT Flash testing end mark. (20) \r\n");
