@@ -3,6 +3,7 @@
 // added to the caller's block-info record (RDT form: the "slot" index is the channel).
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
@@ -18,16 +19,16 @@ bool CSlotWorker::RdtJudgement(RdtReadOut& r) {
   for (uint32_t ce = 0; ce < 16; ++ce) {
     if (r.highEccBlocks[ce].empty()) continue;
     uint32_t bins = m_nBlocksPerCE / width + 1;
-    std::vector<uint32_t> counts(bins, 0);
+    // Only bins that hold a block are reported; the blocks per CE come from the drive.
+    std::map<uint32_t, uint32_t> counts;
     for (uint32_t block : r.highEccBlocks[ce]) {
       // A block the CE does not have falls into no bin.
       if (block < m_nBlocksPerCE) ++counts[block / width];
     }
     WriteReport(Format("CE:%02d LBB Addr.:", ce), true);
-    for (uint32_t i = 0; i < bins; ++i) {
-      if (counts[i] == 0) continue;
+    for (const auto& [i, count] : counts) {
       uint32_t upper = i + 1 == bins ? m_nBlocksPerCE - 1 : (i + 1) * width - 1;
-      WriteReport(Format("      %d ~ %d= %d  ", i * width, upper, counts[i]), true);
+      WriteReport(Format("      %d ~ %d= %d  ", i * width, upper, count), true);
     }
   }
   r.badBlockLog.clear();

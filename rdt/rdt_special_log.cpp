@@ -79,10 +79,6 @@ struct PassState {
   std::vector<MaxErrorBitEntry> entries;
 };
 
-}  // namespace
-
-namespace {
-
 // Lists one pass into the report (one append for the whole table) and counts its findings.
 bool ListPass(CSlotWorker* w, const std::vector<uint8_t>& log, Pass pass, PassState* state,
               std::string* failPath) {
