@@ -21,6 +21,11 @@
 #include "platform/device_io.h"
 
 class CSataCmd;
+struct BlockInfoRecord;
+struct RdtReadOut;
+namespace ui {
+class Control;
+}
 
 // Key of section "General Info" of RUZeriSetting.ini that holds the drive's vendor access key as
 // twelve hexadecimal digits (count, LBA low, LBA mid, LBA high, device, command). Missing or
@@ -354,7 +359,7 @@ class CSlotWorker {
   uint8_t m_bSettingsPage = 0;  // set by the settings pages: power-on uses voltage 2
   uint32_t m_nThermalSensor = 0;
   uint8_t m_bThermalSensorExpected = 1;
-  uint32_t m_nRdtTimeValue = 0;
+  uint32_t m_nRdtTotalTestSeconds = 0;  // RDT total testing time (ReadRDTLog), 0 when not read
   uint32_t m_nDeviceKind = 0;
   uint32_t m_nGoodCardMark = 0;
   uint8_t m_bFlashIDScan = 0;
@@ -565,6 +570,50 @@ class CSlotWorker {
   // ---- end: media and device tests, timing window scan ----
 
   // ---- RDT read-out (rdt/) ----
+  // rdt/rdt_log_reader.cpp. Reads back the logs the drive's RDT firmware kept during its burn-in,
+  // writes them to the slot report and (saveCsv) the RDT CSV files under the root's "RDT"
+  // folder, and judges them. progress is the slot's bar (null moves nothing); rdtInfoOut (64
+  // bytes) and blockInfoOut (zeroed by the caller) may be null. runStateOnly only checks that
+  // the drive runs its RDT firmware. On false the code and message are set and, except where a
+  // phase says otherwise, the failure block is written.
+  bool ReadRDTLog(bool saveCsv, uint32_t reserved, ui::Control* progress, int progressSpan,
+                  bool onlyDram, bool runStateOnly, uint8_t* rdtInfoOut,
+                  BlockInfoRecord* blockInfoOut, bool keepOnJudgeFail);
+  // rdt/rdt_ecc.cpp. Histogram per CE and die (TLC only), mode, mean and median of the
+  // over-threshold bit counts; values is sorted in place and holds at least one value.
+  void WriteRDTEccStatistics(bool slc, const std::vector<int32_t> (*perCeDie)[8],
+                             std::vector<int32_t>* values);
+  // The phases of the read-out, one file each; false ends the read-out.
+  bool RdtRunState(RdtReadOut& r, bool runStateOnly);  // rdt/rdt_run_state.cpp
+  bool RdtTemperatureLog(RdtReadOut& r);               // rdt/rdt_temperature_log.cpp
+  bool RdtInfoRecord(RdtReadOut& r);                   // rdt/rdt_info_record.cpp
+  void RdtLimits(RdtReadOut& r);                       // rdt/rdt_limits.cpp
+  bool RdtSpecialLog(RdtReadOut& r);                   // rdt/rdt_special_log.cpp
+  bool RdtBadBlockLog(RdtReadOut& r);                  // rdt/rdt_bad_block_log.cpp
+  bool RdtJudgement(RdtReadOut& r);                    // rdt/rdt_judgement.cpp
+  bool RdtSdrLog(RdtReadOut& r);                       // rdt/rdt_sdr_log.cpp
+  bool RdtCompletion(RdtReadOut& r);                   // rdt/rdt_sdr_log.cpp
+  // rdt/rdt_log_reader.cpp. Reads `sectors` of one log in pieces of 128 sectors, each after the
+  // access key (lastVerify: the key's check flag for a last, shorter piece); read(buffer,
+  // first sector, count) sends one piece. False with the key's failure, or readFailMessage.
+  template <typename Read>
+  bool RdtReadLogPieces(uint64_t sectors, std::vector<uint8_t>* log, bool lastVerify,
+                        const char* readFailMessage, Read read);
+  // Sets the code and message and writes the failure block; false.
+  bool RdtFail(const char* code, const std::string& message);
+  // A drive-core step failed: its "x" becomes "T", then the failure block; false.
+  bool RdtFailFromCore();
+  // Raises the bar by progressSpan / 4.
+  void RdtAdvanceProgress(const RdtReadOut& r);
+
+  uint32_t m_nRDTResultCode = 0;  // byte 4 of the RDT info record, 0 when none was found
+  uint32_t m_nRDTTotalLoop = 0;   // of the bad-block log records
+  uint32_t m_nRDTRunLoop = 0;
+  uint32_t m_nSpecialLogSectors = 0;
+  uint32_t m_SLCLaterBadPerPlane[32][4][4] = {};  // [CE][channel][plane]
+  uint8_t m_bRDTBinSet = 0;
+  std::string m_strRDTBin;
+  std::string m_strSelfBurnInSN;
   // ---- end: rdt read-out ----
 
   // ---- Bad-block list file, 3rd table, report dumps (flash/bad_block_file.cpp, third_bbt.cpp; rdt/) ----

@@ -58,7 +58,7 @@ void CTestJob::WriteIspResult(int32_t result) {
   if (m_pDevice) {
     line.testerFwVersion = m_pDevice->m_strTesterFwVer;
     line.identifySN = m_pDevice->m_strDriveSN;
-    line.rdtTimeValue = m_pDevice->m_nRdtTimeValue;
+    line.rdtTimeValue = m_pDevice->m_nRdtTotalTestSeconds;
     line.standbyCurrent = m_pDevice->m_strIdleCurrentStat;
     line.writeReadCurrent = m_pDevice->m_strWRCurrentStat;
     line.errorCode = m_pDevice->m_strErrorCode;

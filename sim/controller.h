@@ -15,6 +15,7 @@
 #include "sim/info.h"
 #include "sim/media.h"
 #include "sim/pram.h"
+#include "sim/rdt.h"
 #include "sim/station_config.h"
 #include "sim/third_bbt_area.h"
 
@@ -79,6 +80,7 @@ class Controller {
   Flash& GetFlash() { return m_flash; }
   InfoBlocks& GetInfo() { return m_info; }
   BbtArea& GetBbt() { return m_bbt; }
+  RdtLogs& GetRdt() { return m_rdt; }
 
  private:
   AtaRegisters Refuse(const AtaCommand& cmd, uint8_t error = kErrorAbort);
@@ -173,6 +175,7 @@ class Controller {
   // ---- state of sim/controller_media_test.cpp
   // ---- end: state of sim/controller_media_test.cpp
   // ---- state of sim/controller_rdt_log.cpp
+  RdtLogs m_rdt{m_config, m_flash};  // what the drive's RDT run left
   // ---- end: state of sim/controller_rdt_log.cpp
   // ---- state of sim/controller_third_bbt.cpp
   ThirdBbtArea m_thirdBbt;  // kept over power cycles, as the flash keeps it

@@ -98,6 +98,13 @@ struct DriveConfig {
   // ---- keys of sim/station_file_media_test.cpp
   // ---- end: keys of sim/station_file_media_test.cpp
   // ---- keys of sim/station_file_rdt_log.cpp
+  // The drive ran its RDT firmware for this many seconds of flash test (-1: never ran) and
+  // this many of DRAM test; the result code its RDT info record keeps; IDENTIFY byte 282 when
+  // >= 0 (else the marks of the run).
+  int64_t rdtSeconds = -1;
+  uint32_t rdtDramSeconds = 0;
+  uint8_t rdtResult = 0;
+  int rdtMarks = -1;
   // ---- end: keys of sim/station_file_rdt_log.cpp
   // ---- keys of sim/station_file_third_bbt.cpp
   // ---- end: keys of sim/station_file_third_bbt.cpp

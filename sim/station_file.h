@@ -38,6 +38,11 @@
 //                            this order); each letter belongs to one slot of the station
 //   CdromVolumes=G           letters of CD-ROM volumes on the same device number as the drive
 //   TesterFirmware=0x0308    the firmware version of this slot's bridge (default: the station's)
+//   RdtSeconds=n             the drive ran its RDT firmware: n seconds of flash test; its logs
+//                            hold what that run leaves (bad-block log from the flash's bad blocks)
+//   RdtDramSeconds=n         seconds of its DRAM test (SDR log); 0: no SDR log
+//   RdtResult=n              result code of its RDT info record (17 time-out, 18 bad blocks over)
+//   RdtMarks=0x30            IDENTIFY byte 282 (bit 5 start, bit 4 end mark); default: the run's
 #pragma once
 #include <string>
 

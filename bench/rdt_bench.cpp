@@ -1,0 +1,74 @@
+// The RDT read-out of a drive whose bad-block log is 2 MiB (2,000 records, the end of the
+// records, then the rest of the log), against reading the same 4,096 sectors through
+// CSataCmd::GetRDTBadBlockLog alone, 128 sectors a command after the access key: what the
+// read-out adds to the transfer (the other logs, the walk, the report lines, the judgement).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "device/sata_cmd.h"
+#include "tests/support/rdt_station.h"
+
+namespace {
+
+using testsupport::BadBlockRecord;
+using testsupport::RdtStation;
+
+constexpr uint32_t kLogUnits = 128;  // 16 KB each: 2 MiB, 4,096 sectors
+
+std::unique_ptr<RdtStation> MakeStation() {
+  auto station = std::make_unique<RdtStation>("RdtSeconds=3540\nRdtDramSeconds=60\n");
+  std::vector<BadBlockRecord> records;
+  for (uint32_t i = 0; i < 2000; ++i) {
+    BadBlockRecord r;
+    r.type = i % 2 ? 2 : 1;
+    r.ce = static_cast<uint8_t>(i % 4);
+    r.block = static_cast<uint16_t>(i * 2 + 1);
+    r.plane = 1;
+    records.push_back(r);
+  }
+  testsupport::Bytes log = testsupport::BadBlockLog(records, 16384);
+  log.resize(kLogUnits * 16384, 0);
+  station->SetLog(sim::RdtLog::kBadBlock, log);
+  return station;
+}
+
+void BM_ReadRDTLog2MiBBadBlockLog(benchmark::State& state) {
+  std::unique_ptr<RdtStation> station = MakeStation();
+  if (!station->ok()) {
+    state.SkipWithError("no simulated station");
+    return;
+  }
+  for (auto _ : state) {
+    station->worker = testsupport::StartedRunWorker();
+    station->worker->ClassifyFirmwareWord("RDT");
+    station->blockInfo->Clear();
+    bool ok = station->Read();
+    benchmark::DoNotOptimize(ok);
+    if (!ok) state.SkipWithError("read-out failed");
+  }
+}
+BENCHMARK(BM_ReadRDTLog2MiBBadBlockLog)->Unit(benchmark::kMillisecond);
+
+void BM_GetRDTBadBlockLog4096Sectors(benchmark::State& state) {
+  std::unique_ptr<RdtStation> station = MakeStation();
+  if (!station->ok()) {
+    state.SkipWithError("no simulated station");
+    return;
+  }
+  CSataCmd cmd(1);
+  std::vector<BYTE> buffer(128 * 512);
+  for (auto _ : state) {
+    for (uint32_t piece = 0; piece < kLogUnits * 32 / 128; ++piece) {
+      cmd.SetAPKey(true);
+      if (cmd.GetRDTBadBlockLog(buffer.data(), 0, static_cast<uint16_t>(piece * 128), 128) == 0) {
+        state.SkipWithError("read failed");
+      }
+    }
+    benchmark::DoNotOptimize(buffer.data());
+  }
+}
+BENCHMARK(BM_GetRDTBadBlockLog4096Sectors)->Unit(benchmark::kMillisecond);
+
+}  // namespace
