@@ -140,8 +140,8 @@ bool CSlotWorker::JudgeBadBlockScan(BadBlockScanState& s) {
   std::vector<int> sizes = Numbers(
       driveini::ReadTrimmed(g_ParamFDBIniPath, "Options", "AutoCapacity_SizeArray", "", 512));
   std::vector<int> percents;
-  for (int p : Numbers(driveini::ReadTrimmed(g_ParamFDBIniPath, "Options", percentKey.c_str(),
-                                             "", 512))) {
+  for (int p :
+       Numbers(driveini::ReadTrimmed(g_ParamFDBIniPath, "Options", percentKey.c_str(), "", 512))) {
     percents.push_back(static_cast<uint8_t>(p));
   }
   std::sort(sizes.begin(), sizes.end(), std::greater<int>());

@@ -72,7 +72,8 @@ bool Given(const std::string& text) { return !text.empty() && text != "0"; }
 // " Plane0=a, Plane1=b" forms: sep between the counts.
 std::string PlaneCounts(const uint32_t* c, uint32_t planes, const char* sep) {
   std::string out = Format("Plane0=%u", c[0]);
-  for (uint32_t p = 1; p < planes && p < State::kPlanes; ++p) out += Format("%sPlane%u=%u", sep, p, c[p]);
+  for (uint32_t p = 1; p < planes && p < State::kPlanes; ++p)
+    out += Format("%sPlane%u=%u", sep, p, c[p]);
   return out;
 }
 
@@ -80,9 +81,9 @@ std::string PlaneCounts(const uint32_t* c, uint32_t planes, const char* sep) {
 // picks the read-back-of-a-program-failure form.
 const char* KindSuffix(uint32_t kind, uint32_t plane, uint32_t planes, bool programAsRead) {
   static const char* const kSuffix[13] = {
-      "Raid Read Bad", "Erase Bad-Run",   "Program Bad-Run", "Read Bad-Run",  "Raid Read Bad-Run",
-      "RDT_Bad",       "Erase Bad-RDT",   "Program Bad-RDT", "Read Bad-RDT",  "Erase-OLB",
-      "Program-OLB",   "Read-OLB",        "Raid-OLB"};
+      "Raid Read Bad", "Erase Bad-Run", "Program Bad-Run", "Read Bad-Run", "Raid Read Bad-Run",
+      "RDT_Bad",       "Erase Bad-RDT", "Program Bad-RDT", "Read Bad-RDT", "Erase-OLB",
+      "Program-OLB",   "Read-OLB",      "Raid-OLB"};
   if (!programAsRead || (kind != 2 && kind != 7 && kind != 10)) return kSuffix[kind];
   if (planes == 4) {
     if (kind == 10 && plane == 3) return "Read-RDT(P)";
@@ -146,8 +147,8 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
   uint32_t bound = m_bPhysicalCEIndex ? 64 : m_nCECount;
   if (m_nCECount == 0 || m_nDiePerCE == 0 || m_nDiePerCE > State::kDies || bound > State::kCes ||
       m_nPlaneCount == 0 || m_nPlaneCount > State::kPlanes) {
-    return fail("F_J42", Format("Flash geometry not supported: CE=%u, Die=%u, Plane=%u",
-                                m_nCECount, m_nDiePerCE, m_nPlaneCount));
+    return fail("F_J42", Format("Flash geometry not supported: CE=%u, Die=%u, Plane=%u", m_nCECount,
+                                m_nDiePerCE, m_nPlaneCount));
   }
   if (!BuffersReady()) return false;
   std::unique_ptr<State> owned(new (std::nothrow) State());
@@ -162,7 +163,8 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
   s.autoCapacity = driveini::ReadInt(g_ParamFDBIniPath, "Options", "AutoCapacity_Enable", 0) != 0;
   s.autoCapToDefault = driveini::ReadInt(g_ParamIniPath, "Options", "EnableAutoCapToDeft", 0) != 0;
   if (m_bFixedCapacityScan) s.autoCapacity = s.autoCapToDefault = false;
-  s.dynamicCE = driveini::ReadInt(g_ParamFDBIniPath, "Options", "AutoCapacity_DynamicCE_En", 0) != 0;
+  s.dynamicCE =
+      driveini::ReadInt(g_ParamFDBIniPath, "Options", "AutoCapacity_DynamicCE_En", 0) != 0;
   bool addressLines =
       bShowBlockAddress != 0 ||
       driveini::ReadInt(kRUZeriSettingPath, "General Info", "Show_ScanBadBlkAddr", 0) != 0;
@@ -187,9 +189,9 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
 
   // 3.-6.
   if (driveini::ReadInt(g_ParamIniPath, "Device Info", "Industrial Specification", 0) == 1) {
-    WriteReport(Format("Set Industrial Specification, ScanBad Spec. 2 Percent. (%u)",
-                       m_nBlocksPerCE / 50),
-                true);
+    WriteReport(
+        Format("Set Industrial Specification, ScanBad Spec. 2 Percent. (%u)", m_nBlocksPerCE / 50),
+        true);
   }
   std::string earlySpec = Text(g_ParamIniPath.c_str(), "Options", "EarlyBad_Spec");
   if (Given(earlySpec)) {
@@ -222,8 +224,9 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
   if (percent < 0) percent = 0;
   WriteReport(Format("Die Per Flash= %u;", m_nDiePerCE), true);
   WriteReport(Format("Plane Number = %u;", m_nPlaneCount), true);
-  WriteReport(Format(s.scanForm ? "Max Block Per CE= %u;" : "Max Block Per CE= %u; ", m_nBlocksPerCE),
-              true);
+  WriteReport(
+      Format(s.scanForm ? "Max Block Per CE= %u;" : "Max Block Per CE= %u; ", m_nBlocksPerCE),
+      true);
   WriteReport(Format("Get Max Bad block number Percent= %d ", percent), true);
   s.maxBadPerPlane = flashscan::PlaneLimit(m_nBlocksPerCE, static_cast<uint32_t>(percent),
                                            m_nDiePerCE, m_nPlaneCount, s.maxBBOffset);
@@ -233,9 +236,10 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
   if (!fixed.empty()) {
     int64_t value = static_cast<int64_t>(std::atoi(fixed.c_str())) - s.maxBBOffset;
     s.maxBadPerPlane = value <= 0 ? 0 : static_cast<uint32_t>(value);
-    WriteReport(Format(s.scanForm ? "Set MaxBad Spec. per plane= %u" : "Set Max Bad Block Perplane= %u",
-                       s.maxBadPerPlane),
-                true);
+    WriteReport(
+        Format(s.scanForm ? "Set MaxBad Spec. per plane= %u" : "Set Max Bad Block Perplane= %u",
+               s.maxBadPerPlane),
+        true);
   }
 
   // 9.
@@ -257,7 +261,8 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
 
   if (s.scanForm) {
     // 10.-11.
-    WriteReport(Format("FlashNumber=%u, MaxBad_perPlane/Die=%u", m_nCECount, s.maxBadPerPlane), true);
+    WriteReport(Format("FlashNumber=%u, MaxBad_perPlane/Die=%u", m_nCECount, s.maxBadPerPlane),
+                true);
     WriteReport(Format("Get CE Map=%x", m_wCEMap), true);
     bool rdtRead = ReadRDTInfo(rdtInfo, nullptr);
     if (!rdtRead) std::memset(rdtInfo, 0, sizeof(rdtInfo));
@@ -278,7 +283,8 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
     } else {
       std::string binType = Text(g_ParamFDBIniPath.c_str(), "Flash Info", "Flh_MPBinType");
       int secondLimit = driveini::ReadInt(g_ParamFDBIniPath, "Flash Info", "Flash2ndBinCELimit", 0);
-      if (secondLimit >= 1 && secondLimit <= 16 && static_cast<uint32_t>(secondLimit) < m_nCECount) {
+      if (secondLimit >= 1 && secondLimit <= 16 &&
+          static_cast<uint32_t>(secondLimit) < m_nCECount) {
         binType = Text(g_ParamFDBIniPath.c_str(), "Flash Info", "Flash2ndMPBinType");
       }
       tableRead = ReadBBT(param, &checksum);
@@ -318,8 +324,8 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
     if (driveini::ReadInt(g_ParamIniPath, "Options", "CheckBBT", 0) != 0 &&
         m_nTestStation == kStationMP && bShowBlockAddress == 0 && (rdtInfo[27] & 3) != 1 &&
         !forced) {
-      bool agree = tableRead && rdtRead && (rdtInfo[17] & 0x10) != 0 &&
-                   checksum == U16(rdtInfo + 21);
+      bool agree =
+          tableRead && rdtRead && (rdtInfo[17] & 0x10) != 0 && checksum == U16(rdtInfo + 21);
       if (!agree) {
         m_strRDTFailMark = m_bRDTFail ? m_strRDTFailMark + "*RDT Fail" : std::string("RDT Fail");
         m_bRDTFail = 1;
@@ -366,9 +372,9 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
           ListBadBlocksByType(list.get(), static_cast<uint8_t>(ce), static_cast<uint8_t>(die),
                               param, 1, 0xFF);
           double share = m_nBlocksPerCE ? double(dieSum) / m_nBlocksPerCE * 100 : 0.0;
-          WriteReport(Format("               All Early Bad Block Count= %u (%f%s)", dieSum, share,
-                             "%"),
-                      true);
+          WriteReport(
+              Format("               All Early Bad Block Count= %u (%f%s)", dieSum, share, "%"),
+              true);
           for (uint32_t i = 0; i < kListEntries; ++i) {
             if (list[i] == 0xFFFF) continue;
             WriteReport(Format("               Early  Bad Block_%u (0x%04x)", list[i], list[i]),
@@ -438,8 +444,8 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
     const uint8_t* r = rdtInfo;
     int loopFactor = (r[23] & 0x80) ? 2 : 1;
     WriteReport("[RDT Setting]", true);
-    WriteReport(Format("RDT Info_RDT Loop(XLC/SLC) = %d/%d", r[57] * loopFactor, r[56] * loopFactor),
-                true);
+    WriteReport(
+        Format("RDT Info_RDT Loop(XLC/SLC) = %d/%d", r[57] * loopFactor, r[56] * loopFactor), true);
     WriteReport(Format("RDT Info_RDT ECC (XLC/SLC) = %d/%d", r[59], r[58]), true);
     WriteReport(Format("RDT Info_RDT Test Unit Num = %d", U16(r + 42)), true);
     WriteReport(Format("RDT Info_CE Map = %04X", U16(r + 19)), true);
@@ -487,7 +493,8 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
       CountBadBlocksPerPlane(pass.get(), bound, param, 2, KindType(kind));
       for (uint32_t ce = 0; ce < bound; ++ce) {
         for (uint32_t die = 0; die < State::kDies; ++die) {
-          for (uint32_t p = 0; p < State::kPlanes; ++p) s.kinds[ce][die][p][kind] = pass[ce][die][p];
+          for (uint32_t p = 0; p < State::kPlanes; ++p)
+            s.kinds[ce][die][p][kind] = pass[ce][die][p];
         }
       }
     }
@@ -531,9 +538,9 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
           size_t mark = limit.find('%');
           if (mark != std::string::npos) {
             limit.erase(mark, 1);
-            s.maxBadPerPlane =
-                flashscan::PlaneLimit(m_nBlocksPerCE, static_cast<uint32_t>(std::atoi(limit.c_str())),
-                                      m_nDiePerCE, m_nPlaneCount, s.maxBBOffset);
+            s.maxBadPerPlane = flashscan::PlaneLimit(
+                m_nBlocksPerCE, static_cast<uint32_t>(std::atoi(limit.c_str())), m_nDiePerCE,
+                m_nPlaneCount, s.maxBBOffset);
           } else {
             s.maxBadPerPlane = static_cast<uint32_t>(std::max(0, std::atoi(limit.c_str())));
           }
@@ -546,12 +553,12 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
       for (uint32_t p = 0; p < State::kPlanes; ++p) later[p] = s.kinds[ce][die][p][0];
       std::string head = Format("     CENo_%u/Die_%u-> ", physical, die);
       if (nReportMode == 0) {
-        WriteReport(head + Format("Channel:%u,EarlyBad:", channel) +
-                        PlaneCounts(early, m_nPlaneCount, ","),
-                    true);
-        WriteReport(head + Format("Channel:%u,LaterBad:", channel) +
-                        PlaneCounts(later, m_nPlaneCount, ","),
-                    true);
+        WriteReport(
+            head + Format("Channel:%u,EarlyBad:", channel) + PlaneCounts(early, m_nPlaneCount, ","),
+            true);
+        WriteReport(
+            head + Format("Channel:%u,LaterBad:", channel) + PlaneCounts(later, m_nPlaneCount, ","),
+            true);
         if (addressLines) {
           for (uint32_t p = 0; p < m_nPlaneCount; ++p) {
             const uint32_t* k = s.kinds[ce][die][p];
@@ -564,9 +571,8 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
       } else if (nReportMode == 2 || nReportMode == 3) {
         const uint32_t* c = nReportMode == 2 ? later : early;
         const char* what = nReportMode == 2 ? "Later Bad Count" : "Early Bad Count";
-        WriteReport(m_nPlaneCount == 1
-                        ? head + Format("%s= %u", what, c[0])
-                        : head + what + ": " + PlaneCounts(c, m_nPlaneCount, ", "),
+        WriteReport(m_nPlaneCount == 1 ? head + Format("%s= %u", what, c[0])
+                                       : head + what + ": " + PlaneCounts(c, m_nPlaneCount, ", "),
                     true);
       }
       for (uint32_t p = 0; p < m_nPlaneCount; ++p) {

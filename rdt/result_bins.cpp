@@ -53,8 +53,9 @@ std::string CSlotWorker::GetRDTResultBins(const BlockInfoRecord& record) {
     }
   }
   int offset = driveini::ReadInt(g_ParamIniPath, "Options", "MaxBBOffset", 0);
-  bool fourPlane = m_nTestStation == kStationRDTResult && m_nPlaneCount == 4 &&
-                   driveini::ReadInt(g_ParamFDBIniPath, "Options", "RDTResult_4PBin1Percent", 0) != 0;
+  bool fourPlane =
+      m_nTestStation == kStationRDTResult && m_nPlaneCount == 4 &&
+      driveini::ReadInt(g_ParamFDBIniPath, "Options", "RDTResult_4PBin1Percent", 0) != 0;
 
   auto both = [&](uint32_t c, uint32_t h, uint32_t p) {
     return record.Early(c, h, p) + record.Kind(c, h, p, 0);
@@ -66,8 +67,8 @@ std::string CSlotWorker::GetRDTResultBins(const BlockInfoRecord& record) {
       for (uint32_t p = 0; p < BlockInfoRecord::kPlanes; ++p) {
         worstPlane[c] = std::max(worstPlane[c], both(c, h, p));
       }
-      worstPair[c] = std::max({worstPair[c], both(c, h, 0) + both(c, h, 2),
-                               both(c, h, 1) + both(c, h, 3)});
+      worstPair[c] =
+          std::max({worstPair[c], both(c, h, 0) + both(c, h, 2), both(c, h, 1) + both(c, h, 3)});
     }
   }
 
@@ -81,10 +82,11 @@ std::string CSlotWorker::GetRDTResultBins(const BlockInfoRecord& record) {
                                            Format("RDTResult_4PBin%dPercent", n).c_str(), 0);
       int pairPercent = driveini::ReadInt(g_ParamFDBIniPath, "Options",
                                           Format("RDTResult_2PBin%dPercent", n).c_str(), 0);
-      planeLimit = flashscan::PlaneLimit(m_nBlocksPerCE, static_cast<uint32_t>(std::max(0, planePercent)),
-                                         m_nDiePerCE, m_nPlaneCount, offset);
-      pairLimit = flashscan::PlaneLimit(m_nBlocksPerCE, static_cast<uint32_t>(std::max(0, pairPercent)),
-                                        m_nDiePerCE, 2, offset);
+      planeLimit =
+          flashscan::PlaneLimit(m_nBlocksPerCE, static_cast<uint32_t>(std::max(0, planePercent)),
+                                m_nDiePerCE, m_nPlaneCount, offset);
+      pairLimit = flashscan::PlaneLimit(
+          m_nBlocksPerCE, static_cast<uint32_t>(std::max(0, pairPercent)), m_nDiePerCE, 2, offset);
     } else {
       int capacity =
           driveini::ReadInt(g_ParamIniPath, "Options", Format("SetBin%dCap", n).c_str(), 0);
@@ -113,7 +115,7 @@ std::string CSlotWorker::GetRDTResultBins(const BlockInfoRecord& record) {
       std::string bin = planeBin[c] == kNG ? "NG" : Format("Bin%d", planeBin[c]);
       line = name + ":4P:" + bin;
       text += "*" + name + ":*4P:" + bin;
-      std::string pair = pairBin[c] == kNG     ? ", 2P:NG"
+      std::string pair = pairBin[c] == kNG      ? ", 2P:NG"
                          : pairBin[c] == kUnset ? std::string()
                                                 : Format(", 2P:Bin%d", pairBin[c]);
       line += pair;

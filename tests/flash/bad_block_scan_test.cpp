@@ -33,7 +33,9 @@ class ScanStation : public BringUpStation {
     }
     m_dir.Write("Configuration/Flash Map Cfg/Board.ini", map);
   }
-  void Param(const char* key, const std::string& value) { Ini(".\\param.ini", "Options", key, value); }
+  void Param(const char* key, const std::string& value) {
+    Ini(".\\param.ini", "Options", key, value);
+  }
   void Fdb(const char* key, const std::string& value) {
     Ini(".\\paramFDB.ini", "Options", key, value);
   }
@@ -51,10 +53,9 @@ std::unique_ptr<Scan> RunScan(int form, int mode = 0, int address = 0, int drive
   auto scan = std::make_unique<Scan>();
   EXPECT_TRUE(scan->worker->GetSystemInfo()) << scan->worker->m_strErrorMsg;
   scan->record->Clear();
-  scan->ok = scan->worker->ScanBadBlockAutoCapacity(static_cast<uint8_t>(form), mode, nullptr, 10,
-                                                    static_cast<uint8_t>(address),
-                                                    scan->record.get(),
-                                                    static_cast<uint8_t>(driveInfo));
+  scan->ok = scan->worker->ScanBadBlockAutoCapacity(
+      static_cast<uint8_t>(form), mode, nullptr, 10, static_cast<uint8_t>(address),
+      scan->record.get(), static_cast<uint8_t>(driveInfo));
   return scan;
 }
 
@@ -175,9 +176,10 @@ TEST(BadBlockScan, ReplacementListNamesEachLocationOnce) {
     auto scan = RunScan(1);
     EXPECT_FALSE(scan->ok);
     EXPECT_TRUE(station.Line("   2. CENo= 1"));
-    EXPECT_EQ(scan->worker->m_strErrorMsg,
-              std::string("Flash Bad Block Too Much, Ref. CENo-CHNo to replace corresponding Flash.") +
-                  c.list);
+    EXPECT_EQ(
+        scan->worker->m_strErrorMsg,
+        std::string("Flash Bad Block Too Much, Ref. CENo-CHNo to replace corresponding Flash.") +
+            c.list);
   }
 }
 
@@ -221,8 +223,8 @@ TEST(BadBlockScan, AddressLinesKindsAndCaps) {
   EXPECT_TRUE(scan->ok) << scan->worker->m_strErrorMsg;
   EXPECT_TRUE(station.Line("Later    Bad Count = 10"));
   EXPECT_EQ(station.ReportCount("Erase Bad-Run"), 10u);
-  EXPECT_TRUE(
-      station.Line("     Channel:0,CE:0,Die:0,Plane:1;     Later Bad Block_5 (0x0005)Read Bad-Run"));
+  EXPECT_TRUE(station.Line(
+      "     Channel:0,CE:0,Die:0,Plane:1;     Later Bad Block_5 (0x0005)Read Bad-Run"));
   EXPECT_TRUE(station.ReportHas(
       "     Channel:0,CE:1,Die:0,Plane:0;    Later Bad Block_100 (0x0064)Erase Bad-Run"));
   EXPECT_TRUE(station.Line("SMART_Spare Block = 100"));
