@@ -315,4 +315,69 @@ TEST(BadBlockScan, TableChecksumAgainstTheRdtRecord) {
   }
 }
 
+TEST(BadBlockScan, ReadBackModesJudgeTheirOwnCounts) {
+  struct Case {
+    int mode;
+    bool pass;
+    const char* line;
+  };
+  // 30 early bad blocks in plane 1 of die 1, one later bad block in plane 0 of die 0.
+  const Case cases[] = {
+      {3, false, "     CENo_0/Die_1-> Early Bad Count: Plane0=0, Plane1=30"},
+      {2, true, "     CENo_0/Die_0-> Later Bad Count: Plane0=1, Plane1=0"},
+      {0, false, "     CENo_0/Die_1-> Channel:0,EarlyBad:Plane0=0,Plane1=30"},
+  };
+  for (const Case& c : cases) {
+    ScanStation station(Drive(1, "BadBlocks=0:1:1*30\nBlockStatus=0:2=0x20\n"));
+    ASSERT_TRUE(station.ok()) << station.error();
+    station.Param("Scan_MaxBadPercent", "2");
+    station.Param("LaterBad_Spec", "5");
+    auto scan = RunScan(0, c.mode);
+    EXPECT_EQ(scan->ok, c.pass) << c.mode;
+    EXPECT_TRUE(station.Line(c.line)) << c.mode;
+    EXPECT_TRUE(station.Line("Max Block Per CE= 4096; ")) << c.mode;
+    if (!c.pass) {
+      EXPECT_EQ(scan->worker->m_strErrorCode, "F_J10") << c.mode;
+    }
+  }
+}
+
+TEST(BadBlockScan, FixedCapacityScanTakesTheLaterBadResultLimitOnce) {
+  ScanStation station(Drive(1, "BadBlocks=0:1:1*25\n"));
+  ASSERT_TRUE(station.ok()) << station.error();
+  station.Fdb("AutoCapacity_Enable", "1");
+  station.Param("Scan_MaxBadPercent", "10");
+  g_strLaterBadLimit = "2%";
+  auto scan = std::make_unique<Scan>();
+  ASSERT_TRUE(scan->worker->GetSystemInfo());
+  scan->worker->m_bFixedCapacityScan = 1;
+  scan->ok = scan->worker->ScanBadBlockAutoCapacity(0, 3, nullptr, 50, 1, nullptr, 0);
+  g_strLaterBadLimit.clear();
+  EXPECT_FALSE(scan->ok);  // 25 is over the 20 of 2 %, and automatic capacity is off
+  EXPECT_TRUE(station.Line("Later Bad Result Bad Block limit = 2%"));
+  EXPECT_TRUE(station.Line("Later Bad Result max bad pre plane = 20"));
+  EXPECT_EQ(station.ReportCount("Later Bad Result max bad pre plane"), 1u);
+  EXPECT_FALSE(scan->worker->m_bFixedCapacityScan);
+  EXPECT_EQ(scan->worker->m_strErrorCode, "F_J10");
+}
+
+TEST(BadBlockScan, FailureAtAnMpStationCarriesTheBinsAsItsMark) {
+  ScanStation station(Drive(1, "BadBlocks=0:1:1*30\n"));
+  ASSERT_TRUE(station.ok()) << station.error();
+  station.Locations({"U1"});
+  station.Param("Scan_MaxBadPercent", "2");
+  station.Param("SkipCheckRDTBinType", "1");
+  station.Param("ShowBinLevel", "1");
+  station.Param("SetBin1Cap", "240");
+  station.Fdb("AutoCapacity_SizeArray", "240");
+  station.Fdb("AutoCapacity_MaxBadPercent_1CE", "5");
+  auto scan = std::make_unique<Scan>();
+  ASSERT_TRUE(scan->worker->GetSystemInfo());
+  scan->worker->m_nTestStation = 3;
+  scan->record->Clear();
+  EXPECT_FALSE(scan->worker->ScanBadBlockAutoCapacity(1, 0, nullptr, 10, 0, scan->record.get(), 0));
+  EXPECT_TRUE(scan->worker->m_bRDTFail);
+  EXPECT_EQ(scan->worker->m_strRDTFailMark, "CE:Bin number*CE0:Bin 1[U1]");
+}
+
 }  // namespace
