@@ -66,7 +66,10 @@ BbtArea::BbtArea(const Flash& flash, uint8_t numberingMode)
   m_rdtSector[12] = 0x02;  // the CE map is valid
   m_rdtSector[17] = 0x10;  // the RDT firmware built the table
   PutU16(&m_rdtSector[19], ceMap);
-  PutU16(&m_rdtSector[21], Checksum(table.data(), table.size()));
+  // The checksum covers what the station checks: the good blocks the system information
+  // reports (0xD0) x CEs x planes bytes of the table, at most the whole table.
+  size_t covered =
+      static_cast<size_t>(std::min<uint64_t>(flash.GoodBlocks() * f.ces * f.planes, table.size()));
   bool checksumGiven = false;
   for (const auto& [offset, bytes] : f.rdtInfoBytes) {
     for (size_t i = 0; i < bytes.size() && offset + i < 64; ++i) {
@@ -74,7 +77,7 @@ BbtArea::BbtArea(const Flash& flash, uint8_t numberingMode)
       checksumGiven = checksumGiven || offset + i == 21 || offset + i == 22;
     }
   }
-  if (!checksumGiven) PutU16(&m_rdtSector[21], Checksum(table.data(), table.size()));
+  if (!checksumGiven) PutU16(&m_rdtSector[21], Checksum(table.data(), covered));
   if (f.noRdtInfo) RemoveRdtInfo();
 }
 

@@ -296,7 +296,11 @@ TEST(BadBlockScan, TableChecksumAgainstTheRdtRecord) {
     const char* keys;
     bool pass;
   };
-  const Case cases[] = {{"", true}, {"RDTInfo=21:00 00\n", false}, {"NoRDTInfo=1\n", false}};
+  const Case cases[] = {{"", true},
+                        {"RDTInfo=21:00 00\n", false},
+                        {"NoRDTInfo=1\n", false},
+                        {"RDTInfo=17:00\n", false},
+                        {"Dies=1\nPlanes=1\nBadBlocks=0:1,0:2\n", true}};
   for (const Case& c : cases) {
     ScanStation station(Drive(1, c.keys));
     ASSERT_TRUE(station.ok()) << station.error();
@@ -378,6 +382,43 @@ TEST(BadBlockScan, FailureAtAnMpStationCarriesTheBinsAsItsMark) {
   EXPECT_FALSE(scan->worker->ScanBadBlockAutoCapacity(1, 0, nullptr, 10, 0, scan->record.get(), 0));
   EXPECT_TRUE(scan->worker->m_bRDTFail);
   EXPECT_EQ(scan->worker->m_strRDTFailMark, "CE:Bin number*CE0:Bin 1[U1]");
+}
+
+TEST(BadBlockScan, PhysicalCeNumbersAndTheLoopOverAllPositions) {
+  struct Case {
+    const char* keys;
+    uint32_t byPosition;
+    std::vector<std::string> lines;
+    const char* list;
+  };
+  // Two channels: CEs 0-3 sit at positions 0, 8, 1 and 9 (channel = position / 8).
+  const Case cases[] = {
+      {"Channels=2\nBadBlocks=2:0:1*2\n",
+       0,
+       {"     CENo_1/Die_0-> Channel:0,EarlyBad:Plane0=0,Plane1=0",
+        "     CENo_8/Die_0-> Channel:1,EarlyBad:Plane0=0,Plane1=2",
+        "     CENo_9/Die_1-> Channel:1,LaterBad:Plane0=0,Plane1=0"},
+       ",0/0,0/0,2/0,0/0"},
+      // By position: the loop runs over the 64 positions, skipping those not fitted.
+      {"Channels=1\nRDTInfo=12:00\nBadBlocks=1:1:0*3\n",
+       1,
+       {"     CENo_0/Die_0-> Channel:0,EarlyBad:Plane0=0,Plane1=0",
+        "     CENo_1/Die_1-> Channel:0,EarlyBad:Plane0=3,Plane1=0"},
+       ",0/0,3/0"},
+  };
+  for (const Case& c : cases) {
+    ScanStation station("CE=" + std::string(c.byPosition ? "2" : "4") +
+                        "\nDies=2\nPlanes=2\nBlocksPerPlane=1024\n" + c.keys);
+    ASSERT_TRUE(station.ok()) << station.error();
+    station.Param("max_badblock_perplane", "50");
+    auto scan = std::make_unique<Scan>();
+    ASSERT_TRUE(scan->worker->GetSystemInfo());
+    scan->worker->m_bPhysicalCEIndex = c.byPosition;
+    scan->ok = scan->worker->ScanBadBlockAutoCapacity(0, 0, nullptr, 10, 0, nullptr, 0);
+    EXPECT_TRUE(scan->ok) << scan->worker->m_strErrorMsg;
+    for (const std::string& line : c.lines) EXPECT_TRUE(station.Line(line)) << line;
+    EXPECT_EQ(scan->worker->m_strBadCountList, c.list) << c.keys;
+  }
 }
 
 }  // namespace

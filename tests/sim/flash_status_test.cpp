@@ -112,6 +112,12 @@ TEST(FlashStatus, RdtRecordFieldsKeepTheTableChecksumUnlessGiven) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&record[0]), 4), "ZNRT");
   std::vector<uint8_t> table = plain.GetBbt().Table();
   EXPECT_EQ(record[21] | record[22] << 8, sim::BbtArea::Checksum(table.data(), table.size()));
+  // One CE of one plane: the good blocks (1,024 - 4) stop short of the table's 1,024 bytes.
+  sim::Controller small(
+      Drive("CE=1\nDies=1\nPlanes=1\nBlocksPerPlane=1024\nBadBlocks=0:1,0:2,0:3,0:4\n"));
+  record = small.GetBbt().RdtInfo();
+  table = small.GetBbt().Table();
+  EXPECT_EQ(record[21] | record[22] << 8, sim::BbtArea::Checksum(table.data(), 1020));
 
   sim::Controller given(Drive("CE=1\nRDTInfo=21:34 12\n"));
   record = given.GetBbt().RdtInfo();
