@@ -7,6 +7,7 @@
 // paired by position; the capacity choice pairs them its own way and is not used for the walk.
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,6 @@
 #include "flash/bad_block_scan_state.h"
 #include "platform/clock.h"
 #include "platform/format.h"
-
-namespace flashscan {
-uint32_t PlaneLimit(uint32_t blocksPerCE, uint32_t percent, uint32_t dies, uint32_t planes,
-                    int offset);
-}
 
 namespace {
 

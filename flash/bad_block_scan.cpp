@@ -114,8 +114,6 @@ uint32_t PlaneLimit(uint32_t blocksPerCE, uint32_t percent, uint32_t dies, uint3
   return reduced <= 0 ? 0 : static_cast<uint32_t>(std::min<int64_t>(reduced, UINT32_MAX));
 }
 
-// Physical number of loop CE c: the (c + 1)-th set bit of the present map; c itself when the map
-// is empty or the flag numbers CEs by position; the previous number when the map runs out.
 uint32_t PhysicalCE(uint32_t c, uint64_t presentMap, bool byPosition, uint32_t previous) {
   if (byPosition || presentMap == 0) return c;
   uint32_t seen = 0;

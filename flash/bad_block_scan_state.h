@@ -11,6 +11,16 @@
 // ending in "%". Read once by the next read-back scan of a drive with m_bFixedCapacityScan set.
 extern std::string g_strLaterBadLimit;
 
+namespace flashscan {
+// blocks per CE x percent / 100 / dies / planes (unsigned, in this order, 64-bit product) minus
+// offset, floor 0; 0 when dies or planes is 0.
+uint32_t PlaneLimit(uint32_t blocksPerCE, uint32_t percent, uint32_t dies, uint32_t planes,
+                    int offset);
+// Number of loop CE c in the report: the (c + 1)-th set bit of the present map; c itself when
+// the map is empty or CEs are numbered by position; the previous number when the map runs out.
+uint32_t PhysicalCE(uint32_t c, uint64_t presentMap, bool byPosition, uint32_t previous);
+}  // namespace flashscan
+
 struct CSlotWorker::BadBlockScanState {
   static constexpr uint32_t kCes = 64;
   static constexpr uint32_t kDies = 16;

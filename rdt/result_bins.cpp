@@ -15,12 +15,8 @@
 #include "drive/path_globals.h"
 #include "drive/slot_worker.h"
 #include "drive/station_utils.h"
+#include "flash/bad_block_scan_state.h"
 #include "platform/format.h"
-
-namespace flashscan {
-uint32_t PlaneLimit(uint32_t blocksPerCE, uint32_t percent, uint32_t dies, uint32_t planes,
-                    int offset);
-}
 
 namespace {
 
