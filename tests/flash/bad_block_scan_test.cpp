@@ -421,4 +421,21 @@ TEST(BadBlockScan, PhysicalCeNumbersAndTheLoopOverAllPositions) {
   }
 }
 
+TEST(BadBlockScan, ProgramFailuresReadBackAsReadFailuresForTheFirstTenLines) {
+  std::string statuses = "BlockStatus=";
+  for (int b = 20; b < 42; b += 2) statuses += "0:" + std::to_string(b) + "=0x22,";
+  statuses.pop_back();
+  ScanStation station(Drive(1, statuses + "\n"));
+  ASSERT_TRUE(station.ok()) << station.error();
+  station.Ini(".\\Configuration\\System\\RUZeriSetting.ini", "General Info", "ProgramtoRead", "1");
+  station.Param("max_badblock_perplane", "50");
+  station.Param("LaterBad_Spec", "100");
+  auto scan = RunScan(0, 0, 1);
+  EXPECT_TRUE(scan->ok) << scan->worker->m_strErrorMsg;
+  EXPECT_EQ(station.ReportCount(")Read Bad-Run(P) \r\n"), 10u);
+  EXPECT_TRUE(station.Line(
+      "     Channel:0,CE:0,Die:0,Plane:0;    Later Bad Block_40 (0x0028)Program Bad-Run"));
+  EXPECT_TRUE(station.Line("          <Plane0><Erase= 0; Program= 11; Read= 0>"));
+}
+
 }  // namespace
