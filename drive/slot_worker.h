@@ -564,6 +564,61 @@ class CSlotWorker {
   // ---- end: serial numbers, info-block writer, pre-format, rdt parameter block, clock levels ----
 
   // ---- Bad-block scan, plane transform, debug information, result bins (flash/bad_block_scan.cpp, plane_transform.cpp, debug_info.cpp; rdt/result_bins.cpp) ----
+  // flash/bad_block_scan.cpp, flash/bad_block_judgement.cpp. The flows' verdict on the flash:
+  // counts the drive's table per CE, die and plane into the report and pBlockInfo (may be null),
+  // then passes, fails naming the packages to replace, or picks the largest capacity the bad
+  // blocks allow. bScanEarlyBad 1: scan form (early bad blocks); 0: read-back form with report
+  // mode 0 (per plane with kinds), 1 (totals only), 2 (later bad per die), 3 (early bad per die).
+  // pProgress may be null. On false the failure block has been written, except for the
+  // failures of the table-parameter read, IDENTIFY and the key before the system information.
+  bool ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMode, ui::Control* pProgress,
+                                int nProgressSpan, uint8_t bShowBlockAddress,
+                                BlockInfoRecord* pBlockInfo, uint8_t bShowDriveInfo);
+  struct BadBlockScanState;  // working state of one scan (flash/bad_block_scan_state.h)
+  // The closing stage of the scan: pass, replacement list or capacity choice.
+  bool JudgeBadBlockScan(BadBlockScanState& scan);
+  // flash/plane_transform.cpp. The saved table (m_BBTHeader, m_pBBTSave) rebuilt for the plane
+  // count of the target text's fourth character, written to the drive and made the current map.
+  void TransformPlanes(const std::string& current, const std::string& target, uint8_t* rdtInfo,
+                       const uint8_t* param);
+  bool PreparePlaneTransform(const std::string& current, const std::string& target,
+                             uint8_t* rdtInfo, uint8_t* spare);
+  // savedMap holds the saved record's table length (and at most m_nBBTSaveSize bytes when it is
+  // m_pBBTSave), newMap the new record's.
+  bool TransformTable(const uint8_t* savedParam, const uint8_t* newParam, const uint8_t* savedMap,
+                      uint8_t* newMap);
+  bool IsOver4KBlocksPerPlane(std::string code);
+  uint32_t GetDiePerCEByCode(std::string code);
+  uint32_t GetDieTotalByCode(std::string code);
+  uint32_t GetDieTotalByCodeLarge(std::string code);
+  uint32_t GetDieTotalByCodeSmall(std::string code);
+  // flash/debug_info.cpp. out holds sectors x 512 bytes.
+  bool ReadDebugInfo(uint8_t* out, uint32_t sectors, uint8_t selector);
+  // The flash unique ID of a CE into m_pDataBufB; true without a command on flash kinds that
+  // have none.
+  bool ReadUniqueID(uint8_t ce, uint16_t address, uint16_t length);
+  // Fails a drive whose block 0 of die 0 of its first CE is early bad. param: the table's
+  // parameter record when the caller holds the table, else null (the table is read).
+  // *blockWritten tells whether a failure wrote the failure block.
+  bool CheckFirstBlocksBad(const uint8_t* param, bool* blockWritten = nullptr);
+  // rdt/result_bins.cpp. The capacity bin of every present CE as one text ("CE:Bin number*...").
+  std::string GetRDTResultBins(const BlockInfoRecord& record);
+  // The lookups of the position rule bounded by a map of mapBytes bytes (the other form uses
+  // m_pBlockStatusMap's length); flash/block_status_map.cpp.
+  bool TransformPlaneCore(uint32_t value, const uint8_t* param, uint8_t ce, uint8_t die,
+                          uint8_t direction, uint32_t* result, uint32_t mapBytes);
+  // Every (map index, block) position of one CE and die inside a map of mapBytes bytes.
+  void ListBlockPositions(const uint8_t* param, uint8_t ce, uint8_t die, uint32_t mapBytes,
+                          std::vector<std::pair<uint32_t, uint16_t>>* out);
+  // Per-block status arrays of the scan (one u32 per block per CE) when m_bKeepBlockStatus.
+  uint8_t m_bKeepBlockStatus = 0;
+  std::vector<std::vector<uint32_t>> m_BlockStatusArrays;
+  std::string m_strBadCountList;  // ",all/later" or ",early/NA" per CE
+  uint32_t m_nTotalBadCount = 0;
+  uint32_t m_nTotalLaterBadCount = 0;
+  uint8_t m_bRDTFail = 0;
+  std::string m_strRDTFailMark;  // the mark the flows show in the slot's cell
+  uint32_t m_nErasePass = 0;     // set by the flows; below 2 the later-bad limit per CE is 1
   // ---- end: bad-block scan, plane transform, debug information, result bins ----
 
   // ---- Media and device tests, timing window scan (flash/burn_in.cpp, copy_compare.cpp, device_checks.cpp, security_erase.cpp, smart_reset_ddr.cpp, timing_window.cpp) ----

@@ -69,12 +69,7 @@ bool CSlotWorker::ReadUniqueIDTable() {
     const uint8_t* entry = m_FlashIDTable + n * 8;
     bool populated = entry[0] && entry[1] && entry[2] && entry[3] && entry[4];
     if (!populated) continue;
-    std::memset(read, 0, kSector);
-    if (m_pSataCmd->ReadUniqueID(read, static_cast<uint8_t>(n), 512) != 1) {
-      m_strErrorMsg = "Issue ReadUniqueID Command Failed !!!";
-      WriteErrorReport();
-      result = false;
-    }
+    if (!ReadUniqueID(static_cast<uint8_t>(n), 0, 512)) result = false;
   }
   return result;
 }

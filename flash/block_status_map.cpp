@@ -308,10 +308,28 @@ void CSlotWorker::MarkBlocksFromList(uint8_t* target, const std::string& listTex
 
 bool CSlotWorker::TransformPlaneCore(uint32_t value, const uint8_t* param, uint8_t ce, uint8_t die,
                                      uint8_t direction, uint32_t* result) {
+  return TransformPlaneCore(value, param, ce, die, direction, result, m_nBlockStatusMapSize);
+}
+
+void CSlotWorker::ListBlockPositions(const uint8_t* param, uint8_t ce, uint8_t die,
+                                     uint32_t mapBytes,
+                                     std::vector<std::pair<uint32_t, uint16_t>>* out) {
+  if (out == nullptr) return;
+  out->clear();
+  if (param == nullptr) return;
+  CeLayout layout = Layout(param, ce, die, m_nCENumberMode);
+  ForEachPosition(layout, mapBytes, [&](uint32_t index, uint16_t block, uint32_t) {
+    out->emplace_back(index, block);
+    return true;
+  });
+}
+
+bool CSlotWorker::TransformPlaneCore(uint32_t value, const uint8_t* param, uint8_t ce, uint8_t die,
+                                     uint8_t direction, uint32_t* result, uint32_t mapBytes) {
   if (param == nullptr || result == nullptr) return false;
   bool found = false;
   CeLayout layout = Layout(param, ce, die, m_nCENumberMode);
-  ForEachPosition(layout, m_nBlockStatusMapSize, [&](uint32_t index, uint16_t block, uint32_t) {
+  ForEachPosition(layout, mapBytes, [&](uint32_t index, uint16_t block, uint32_t) {
     if ((direction == 0 ? index : block) != value) return true;
     *result = direction == 0 ? block : index;
     found = true;

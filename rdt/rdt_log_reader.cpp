@@ -93,12 +93,9 @@ const char* RdtTemperatureText(uint32_t code) {
   return code < 17 ? kTexts[code] : "";
 }
 
-// The result bins are graded by their own step; until it is part of this program the judgement
-// gets no bin text.
+// The bins of the CEs the judgement found over their limit.
 std::string RdtResultBinsText(CSlotWorker* worker, const BlockInfoRecord& record) {
-  (void)worker;
-  (void)record;
-  return std::string();
+  return worker->GetRDTResultBins(record);
 }
 
 bool CSlotWorker::RdtFail(const char* code, const std::string& message) {

@@ -30,7 +30,9 @@ uint16_t BbtArea::Checksum(const uint8_t* data, size_t length) {
 }
 
 BbtArea::BbtArea(const Flash& flash, uint8_t numberingMode)
-    : m_flash(flash), m_numberingMode(numberingMode) {
+    : m_flash(flash),
+      m_numberingMode(flash.Config().channels != 0 ? static_cast<uint8_t>(flash.Config().channels)
+                                                   : numberingMode) {
   const FlashConfig& f = flash.Config();
   uint32_t ces = std::min(f.ces, kMaxCes);
   m_slots = std::max<uint32_t>(ces, 1);
@@ -64,7 +66,19 @@ BbtArea::BbtArea(const Flash& flash, uint8_t numberingMode)
   m_rdtSector[12] = 0x02;  // the CE map is valid
   m_rdtSector[17] = 0x10;  // the RDT firmware built the table
   PutU16(&m_rdtSector[19], ceMap);
-  PutU16(&m_rdtSector[21], Checksum(table.data(), table.size()));
+  // The checksum covers what the station checks: the good blocks the system information
+  // reports (0xD0) x CEs x planes bytes of the table, at most the whole table.
+  size_t covered =
+      static_cast<size_t>(std::min<uint64_t>(flash.GoodBlocks() * f.ces * f.planes, table.size()));
+  bool checksumGiven = false;
+  for (const auto& [offset, bytes] : f.rdtInfoBytes) {
+    for (size_t i = 0; i < bytes.size() && offset + i < 64; ++i) {
+      m_rdtSector[offset + i] = bytes[i];
+      checksumGiven = checksumGiven || offset + i == 21 || offset + i == 22;
+    }
+  }
+  if (!checksumGiven) PutU16(&m_rdtSector[21], Checksum(table.data(), covered));
+  if (f.noRdtInfo) RemoveRdtInfo();
 }
 
 int64_t BbtArea::IndexOf(uint32_t ce, uint32_t block) const {
@@ -84,11 +98,13 @@ std::vector<uint8_t> BbtArea::Derived() const {
   std::vector<uint8_t> table(size_t{m_tableSectors} * kSector, 0);
   uint32_t blocks = f.blocksPerPlane * f.planes * f.diesPerCe;
   for (uint32_t ce = 0; ce < std::min(f.ces, kMaxCes); ++ce) {
+    const uint8_t* status = m_flash.StatusBytes(ce);
+    if (status == nullptr) continue;
     for (uint32_t b = 0; b < blocks; ++b) {
-      if (!m_flash.IsBad(ce, b)) continue;
+      if (status[b] == 0) continue;
       int64_t index = IndexOf(ce, b);
       if (index < 0 || static_cast<size_t>(index) >= table.size()) continue;
-      table[static_cast<size_t>(index)] = m_flash.IsEarlyBad(ce, b) ? 0x80 : 0x20;
+      table[static_cast<size_t>(index)] = status[b];
     }
   }
   return table;

@@ -2,9 +2,9 @@
 // (one status byte per block) and the RDT information record ("ZNRT") kept in the sector after
 // the table.
 //
-// Until the host writes a table the drive derives it from its flash: 0x80 for a factory (early)
-// bad block, 0x20 for one that went bad later, 0 for a good one. A written table stands from then
-// on. Its layout, as the parameter record describes it:
+// Until the host writes a table the drive derives it from its flash: each block's status byte
+// (0x80 for a factory (early) bad block, 0x20 for one that went bad later unless the flash holds
+// another status, 0 for a good one). A written table stands from then on. Its layout, as the parameter record describes it:
 //   0 "DBTP" | 4..35 CE location ('?' for a CE not fitted) | 36 u32 rows (blocks per plane) |
 //   40 slot divisor | 41 die extension (0) | 42 extension divisor | 43 CE slots per row |
 //   44 dies per row | 45 planes | 46 u16 table sectors | 48 u16 rows per die
@@ -30,7 +30,8 @@ class BbtArea {
   static constexpr uint32_t kSector = 512;
   static constexpr uint32_t kMaxCes = 32;
 
-  // numberingMode is what the system information reports in its byte 2.
+  // numberingMode is what the system information reports in its byte 2; a flash with its
+  // channels set reports those there instead.
   BbtArea(const Flash& flash, uint8_t numberingMode);
 
   // Reads `sectors` sectors of the selector's area from sector `offset` into out. False when

@@ -61,7 +61,10 @@ void Controller::RdtLogSystemInfo(uint8_t out[512]) const {
     m_flash.ReadId(ce, id);
     if (std::any_of(id, id + 8, [](uint8_t b) { return b != 0; })) fitted |= uint64_t{1} << ce;
   }
-  for (int i = 0; i < 8; ++i) out[328 + i] = static_cast<uint8_t>(fitted >> (8 * i));
+  // With channels the flash part lays out the present map by channel.
+  if (f.channels == 0) {
+    for (int i = 0; i < 8; ++i) out[328 + i] = static_cast<uint8_t>(fitted >> (8 * i));
+  }
   m_rdt.FillSystemInfo(out);
 }
 

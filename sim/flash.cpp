@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 
 namespace sim {
 
@@ -30,22 +29,42 @@ uint64_t Mix(uint64_t x) {
 
 Flash::Flash(const FlashConfig& config, const std::string& seed)
     : m_config(config), m_seed(HashText(seed)) {
-  for (const auto& [ce, block] : m_config.badBlocks) m_earlyBad.insert(Key(ce, block));
+  m_status.assign(m_config.ces, std::vector<uint8_t>(BlocksPerCe(), 0));
+  for (const auto& [ce, block] : m_config.badBlocks) SetStatus(ce, block, 0x80);
   // A count per plane: spread over each plane of each die by the seed, reproducibly.
-  uint32_t perPlane = std::min(m_config.badPerPlane, m_config.blocksPerPlane);
   for (uint32_t ce = 0; ce < m_config.ces; ++ce) {
     for (uint32_t die = 0; die < m_config.diesPerCe; ++die) {
       for (uint32_t plane = 0; plane < m_config.planes; ++plane) {
-        uint32_t placed = 0;
-        uint64_t x = m_seed ^ (uint64_t{ce} << 40 | uint64_t{die} << 20 | plane);
-        while (placed < perPlane) {
-          x = Mix(x + 0x9E3779B97F4A7C15ULL);
-          uint32_t index = static_cast<uint32_t>(x % m_config.blocksPerPlane);
-          uint32_t block = (die * m_config.blocksPerPlane + index) * m_config.planes + plane;
-          if (m_earlyBad.insert(Key(ce, block)).second) ++placed;
-        }
+        PlaceInPlane(ce, die, plane, m_config.badPerPlane, 0x80);
       }
     }
+  }
+  for (const FlashConfig::PlaneBadCount& c : m_config.planeBadCounts) {
+    PlaceInPlane(c.ce, c.die, c.plane, c.count, c.status);
+  }
+  for (const FlashConfig::BlockStatus& b : m_config.blockStatus) SetStatus(b.ce, b.block, b.status);
+}
+
+void Flash::PlaceInPlane(uint32_t ce, uint32_t die, uint32_t plane, uint32_t count,
+                         uint8_t status) {
+  if (ce >= m_config.ces || die >= m_config.diesPerCe || plane >= m_config.planes || status == 0) {
+    return;
+  }
+  std::vector<uint8_t>& bytes = m_status[ce];
+  auto blockOf = [&](uint32_t index) {
+    return (die * m_config.blocksPerPlane + index) * m_config.planes + plane;
+  };
+  uint32_t good = 0;
+  for (uint32_t i = 0; i < m_config.blocksPerPlane; ++i) good += bytes[blockOf(i)] == 0;
+  uint32_t wanted = std::min(count, good);
+  uint32_t placed = 0;
+  uint64_t x = m_seed ^ (uint64_t{ce} << 40 | uint64_t{die} << 20 | plane);
+  while (placed < wanted) {
+    x = Mix(x + 0x9E3779B97F4A7C15ULL);
+    uint32_t block = blockOf(static_cast<uint32_t>(x % m_config.blocksPerPlane));
+    if (bytes[block] != 0) continue;
+    bytes[block] = status;
+    ++placed;
   }
 }
 
@@ -61,45 +80,64 @@ uint64_t Flash::RawBytes() const { return TotalBlocks() * BlockBytes(); }
 
 uint32_t Flash::SectorsPerBlock() const { return static_cast<uint32_t>(BlockBytes() / 512); }
 
-bool Flash::IsBad(uint32_t ce, uint32_t block) const {
-  return m_earlyBad.count(Key(ce, block)) || m_laterBad.count(Key(ce, block));
+uint8_t Flash::Status(uint32_t ce, uint32_t block) const {
+  if (ce >= m_status.size() || block >= m_status[ce].size()) return 0;
+  return m_status[ce][block];
 }
 
+void Flash::SetStatus(uint32_t ce, uint32_t block, uint8_t status) {
+  if (ce >= m_status.size() || block >= m_status[ce].size()) return;
+  m_status[ce][block] = status;
+}
+
+const uint8_t* Flash::StatusBytes(uint32_t ce) const {
+  return ce < m_status.size() ? m_status[ce].data() : nullptr;
+}
+
+bool Flash::IsBad(uint32_t ce, uint32_t block) const { return Status(ce, block) != 0; }
+
 bool Flash::IsEarlyBad(uint32_t ce, uint32_t block) const {
-  return m_earlyBad.count(Key(ce, block)) != 0;
+  return (Status(ce, block) & 0x80) != 0;
 }
 
 void Flash::MarkLaterBad(uint32_t ce, uint32_t block) {
-  if (ce < m_config.ces && block < BlocksPerCe() && !IsEarlyBad(ce, block)) {
-    m_laterBad.insert(Key(ce, block));
-  }
+  if (Status(ce, block) == 0) SetStatus(ce, block, 0x20);
 }
 
 uint32_t Flash::EarlyBadCount(uint32_t ce) const {
-  return static_cast<uint32_t>(std::count_if(m_earlyBad.begin(), m_earlyBad.end(),
-                                             [&](uint64_t k) { return (k >> 32) == ce; }));
+  if (ce >= m_status.size()) return 0;
+  return static_cast<uint32_t>(std::count_if(m_status[ce].begin(), m_status[ce].end(),
+                                             [](uint8_t s) { return (s & 0x80) != 0; }));
 }
 
 uint32_t Flash::LaterBadCount(uint32_t ce) const {
-  return static_cast<uint32_t>(std::count_if(m_laterBad.begin(), m_laterBad.end(),
-                                             [&](uint64_t k) { return (k >> 32) == ce; }));
+  if (ce >= m_status.size()) return 0;
+  return static_cast<uint32_t>(std::count_if(m_status[ce].begin(), m_status[ce].end(),
+                                             [](uint8_t s) { return s != 0 && !(s & 0x80); }));
 }
 
-uint64_t Flash::GoodBlocks() const { return TotalBlocks() - m_earlyBad.size() - m_laterBad.size(); }
+uint64_t Flash::GoodBlocks() const {
+  uint64_t good = 0;
+  for (const std::vector<uint8_t>& bytes : m_status) {
+    good += static_cast<uint64_t>(std::count(bytes.begin(), bytes.end(), uint8_t{0}));
+  }
+  return good;
+}
 
 uint32_t Flash::MaxBadPerPlane() const {
-  std::map<uint64_t, uint32_t> perPlane;
-  auto count = [&](uint64_t key) {
-    uint32_t ce = static_cast<uint32_t>(key >> 32);
-    uint32_t block = static_cast<uint32_t>(key);
-    uint32_t die = block / (m_config.planes * m_config.blocksPerPlane);
-    uint32_t plane = block % m_config.planes;
-    ++perPlane[uint64_t{ce} << 32 | die << 8 | plane];
-  };
-  for (uint64_t k : m_earlyBad) count(k);
-  for (uint64_t k : m_laterBad) count(k);
   uint32_t most = 0;
-  for (const auto& entry : perPlane) most = std::max(most, entry.second);
+  uint32_t planes = std::max<uint32_t>(m_config.planes, 1);
+  uint32_t perDie = planes * m_config.blocksPerPlane;
+  std::vector<uint32_t> counts(planes);
+  for (const std::vector<uint8_t>& bytes : m_status) {
+    for (uint32_t die = 0; die < m_config.diesPerCe; ++die) {
+      std::fill(counts.begin(), counts.end(), 0);
+      for (uint32_t i = 0; i < perDie; ++i) {
+        if (bytes[die * perDie + i] != 0) ++counts[i % planes];
+      }
+      for (uint32_t c : counts) most = std::max(most, c);
+    }
+  }
   return most;
 }
 

@@ -180,7 +180,9 @@ void RdtLogs::FillSystemInfo(uint8_t page[512]) const {
   PutU32(page + 320, Length(RdtLog::kTemperature));
   PutU32(page + 324, Length(RdtLog::kSdr));
   PutU32(page + 368, Length(RdtLog::kSpecial));
-  for (size_t i = 0; i < 9; ++i) {
+  // A drive with no RDT date of its own keeps the date the flash part gives.
+  bool own = m_date.find_first_not_of(" ") != std::string::npos;
+  for (size_t i = 0; own && i < 9; ++i) {
     page[352 + i] = static_cast<uint8_t>(i < m_date.size() ? m_date[i] : ' ');
   }
   page[365] = m_loops;

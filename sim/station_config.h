@@ -38,6 +38,27 @@ struct FlashConfig {
   std::vector<std::pair<uint32_t, uint32_t>> badBlocks;
   // Chip enables (0 to 63) answering another ID than `id`; all zero bytes: not fitted.
   std::map<uint32_t, std::array<uint8_t, 8>> ceIds;
+  // Status bytes of the bad-block table (keys of sim/station_file_scan.cpp): bad blocks counted
+  // per CE, die and plane, placed from the serial number with the given status, and exact
+  // status bytes of single blocks, applied last.
+  struct PlaneBadCount {
+    uint32_t ce = 0;
+    uint32_t die = 0;
+    uint32_t plane = 0;
+    uint32_t count = 0;
+    uint8_t status = 0x80;
+  };
+  struct BlockStatus {
+    uint32_t ce = 0;
+    uint32_t block = 0;
+    uint8_t status = 0;
+  };
+  std::vector<PlaneBadCount> planeBadCounts;
+  std::vector<BlockStatus> blockStatus;
+  // Bytes of the RDT information record the drive holds ((offset, bytes)); without an explicit
+  // checksum (offsets 21-22) the record carries the checksum of the table.
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> rdtInfoBytes;
+  bool noRdtInfo = false;
 };
 
 // A command fault: an ATA command (and vendor sub-code, -1 for any) that fails or returns
@@ -94,6 +115,14 @@ struct DriveConfig {
   // ---- keys of sim/station_file_preformat.cpp
   // ---- end: keys of sim/station_file_preformat.cpp
   // ---- keys of sim/station_file_scan.cpp
+  // System-information bytes 0x160-0x168: the date of the RDT firmware (nine characters).
+  std::string rdtFwDate;
+  // Flash kind with a unique-ID read: 'A' (system information 0xDE bit 2), 'B' (0xE1 bit 7),
+  // 0 none.
+  char uniqueIdKind = 0;
+  // Spare blocks per CE reported by the SMART attribute of entry kind 0x0305; -1: no such
+  // attribute.
+  int64_t spareBlocks = -1;
   // ---- end: keys of sim/station_file_scan.cpp
   // ---- keys of sim/station_file_media_test.cpp
   // ---- end: keys of sim/station_file_media_test.cpp

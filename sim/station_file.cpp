@@ -76,6 +76,7 @@ bool ParseBadBlocks(const std::string& text, FlashConfig* flash) {
   }
   uint32_t blocksPerCe = flash->diesPerCe * flash->planes * flash->blocksPerPlane;
   for (const std::string& item : Items(text, ", ")) {
+    if (item.find('*') != std::string::npos) continue;  // a count: sim/station_file_scan.cpp
     size_t colon = item.find(':');
     int64_t ce, block;
     if (colon == std::string::npos || !ParseNumber(item.substr(0, colon), &ce) ||

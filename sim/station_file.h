@@ -43,6 +43,15 @@
 //   RdtDramSeconds=n         seconds of its DRAM test (SDR log); 0: no SDR log
 //   RdtResult=n              result code of its RDT info record (17 time-out, 18 bad blocks over)
 //   RdtMarks=0x30            IDENTIFY byte 282 (bit 5 start, bit 4 end mark); default: the run's
+//   BadBlocks=ce:die:plane*n[=status],...   n bad blocks in one plane of a die (status 0x80
+//                            unless given), placed from the serial number; mixes with ce:block
+//   BlockStatus=ce:block=status,...   exact status bytes of single blocks (e.g. 0:0x15=0x24)
+//   RDTInfo=off:bytes;...    bytes of the RDT information record (hexadecimal, e.g.
+//                            50:78 78 32 78;27:01); the table checksum unless 21-22 are given
+//   NoRDTInfo=1              the drive holds no RDT information record
+//   RdtFwDate=text           system-information bytes 0x160-0x168 (nine characters)
+//   UniqueIDKind=A|B         flash kind with a unique-ID read (0xDE bit 2, 0xE1 bit 7)
+//   SpareBlocks=n            SMART attribute 0xE8 (entry kind 0x0305) with n spare blocks per CE
 #pragma once
 #include <string>
 

@@ -70,6 +70,7 @@ TEST(InfoReads, UniqueIdTableReadsEveryPopulatedFlash) {
     BringUpStation station("FailCommand=21:16*1\n");
     ASSERT_TRUE(station.ok());
     auto worker = testsupport::StartedRunWorker();
+    worker->m_bUniqueIDKindA = 1;  // a flash kind with unique IDs
     EXPECT_FALSE(worker->ReadUniqueIDTable());
     EXPECT_EQ(station.ReportCount("Issue ReadUniqueID Command Failed !!!"), 1u);
   }

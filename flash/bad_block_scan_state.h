@@ -1,0 +1,46 @@
+// Working state of one bad-block scan, shared by the counting (bad_block_scan.cpp) and the
+// judgement (bad_block_judgement.cpp). About 230 KB; lives for one call.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "drive/block_info_record.h"
+#include "drive/slot_worker.h"
+
+// The process-wide later-bad limit text of the later-bad result page: a count, or a percentage
+// ending in "%". Read once by the next read-back scan of a drive with m_bFixedCapacityScan set.
+extern std::string g_strLaterBadLimit;
+
+namespace flashscan {
+// blocks per CE x percent / 100 / dies / planes (unsigned, in this order, 64-bit product) minus
+// offset, floor 0; 0 when dies or planes is 0.
+uint32_t PlaneLimit(uint32_t blocksPerCE, uint32_t percent, uint32_t dies, uint32_t planes,
+                    int offset);
+// Number of loop CE c in the report: the (c + 1)-th set bit of the present map; c itself when
+// the map is empty or CEs are numbered by position; the previous number when the map runs out.
+uint32_t PhysicalCE(uint32_t c, uint64_t presentMap, bool byPosition, uint32_t previous);
+}  // namespace flashscan
+
+struct CSlotWorker::BadBlockScanState {
+  static constexpr uint32_t kCes = 64;
+  static constexpr uint32_t kDies = 16;
+  static constexpr uint32_t kPlanes = 4;
+  static constexpr uint32_t kKinds = 13;
+  static constexpr uint8_t kUnjudged = 0xFF;
+  static constexpr uint8_t kOverSpec = 0x7D;
+
+  uint32_t counts[kCes][kDies][kPlanes];  // early bad, or the report mode's counts
+  uint32_t kinds[kCes][kDies][kPlanes][kKinds];
+  uint8_t verdict[kCes];
+  bool scanForm = true;
+  bool autoCapacity = false;
+  bool autoCapToDefault = false;
+  bool dynamicCE = false;
+  int maxBBOffset = 0;
+  uint32_t maxBadPerPlane = 0;
+  uint32_t ceLoopBound = 0;
+  bool overSpec = false;
+  bool overLater = false;
+  int64_t startClock = 0;
+  BlockInfoRecord* blockInfo = nullptr;
+};
