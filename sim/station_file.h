@@ -37,6 +37,10 @@
 //   Volumes=E,F              drive letters of the volumes mounted from the drive (partitions in
 //                            this order); each letter belongs to one slot of the station
 //   CdromVolumes=G           letters of CD-ROM volumes on the same device number as the drive
+//   PreFormatResult=0xFF     the pre-format result code (0xFF passes); a failing code reports
+//   PreFormatFailCE=0,3      the failing CEs,
+//   PreFormatFailAddr=0x00392C11,0xFFFFFFFF   fail addresses 0 and 1 (0xFFFFFFFF none),
+//   PreFormatFieldSizes=2/1/11/8   and the bit counts of their CE, die, block and page fields
 #pragma once
 #include <string>
 
