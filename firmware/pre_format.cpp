@@ -131,7 +131,8 @@ bool CSlotWorker::BuildPreFormatBlock() {
   uint8_t* area = block + 512;
 
   int f5Slot = -1, f6Slot = -1;
-  std::string ids = driveini::ReadTrimmed(kRUZeriSettingPath, "General Info", "SmartIDArray", "", 260);
+  std::string ids =
+      driveini::ReadTrimmed(kRUZeriSettingPath, "General Info", "SmartIDArray", "", 260);
   if (!ids.empty() && ids != "0") {
     WriteReport(Format("Smart ID Array: %s", ids.c_str()), true);
     std::vector<uint8_t> sorted;
@@ -170,7 +171,8 @@ bool CSlotWorker::BuildPreFormatBlock() {
         driveini::ReadTrimmed(g_ParamIniPath, "Smart_Array", Format("Byte_%i", i).c_str(), "", 5);
     if (!v.empty()) area[i] = static_cast<uint8_t>(std::strtoul(v.c_str(), nullptr, 16));
   }
-  std::string file = driveini::ReadTrimmed(g_ParamIniPath, "Smart_Array", "Smart_FileName", "", 250);
+  std::string file =
+      driveini::ReadTrimmed(g_ParamIniPath, "Smart_Array", "Smart_FileName", "", 250);
   if (!file.empty()) {
     std::FILE* f = platform::OpenFile(file, "rb");
     if (f == nullptr) {
@@ -218,7 +220,8 @@ bool CSlotWorker::PreFormat(bool writeInfoBlock, ui::Control* /*progress*/, int 
   int64_t start = platform::ProgramClock();
   if (!openKey()) return keyFailed("Issue AP_Key Failed before PreFormat !!!");
 
-  bool built = writeInfoBlock ? BuildPreFormatBlock() : BuildRdtParamBlock(m_pWorkBuf2, rdtOption, ceMap);
+  bool built =
+      writeInfoBlock ? BuildPreFormatBlock() : BuildRdtParamBlock(m_pWorkBuf2, rdtOption, ceMap);
   if (!built) {
     WriteErrorReport();
     return false;

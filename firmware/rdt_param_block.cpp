@@ -190,16 +190,15 @@ bool CSlotWorker::BuildRdtParamBlock(uint8_t* b, bool rdtOption, uint16_t ceMap)
 
   for (int i = 0; i < 6; ++i) {
     std::string pattern = RdtText(Format("RDT_WrRdPattern%d", i).c_str());
-    Put32(b + 432 + 4 * i, pattern.empty() ? 0xFFFFFFFFu
-                                           : static_cast<uint32_t>(
-                                                 std::strtoul(pattern.c_str(), nullptr, 16)));
+    Put32(b + 432 + 4 * i, pattern.empty()
+                               ? 0xFFFFFFFFu
+                               : static_cast<uint32_t>(std::strtoul(pattern.c_str(), nullptr, 16)));
   }
 
-  const char* const kOptionKeys[] = {"SkipFLH_SortCheck_ZN",   "SkipFLH_EarlyBadTest_ZN",
-                                     "SkipFLH_EraseTest_ZN",   "SkipFLH_ProgramTest_ZN",
-                                     "SkipFLH_ReadTest_ZN",    "FLH_MultiPlaneTest_ZN",
-                                     "FLH_ReadRetryTest_ZN",   "RDT_DynamicCE_En",
-                                     "RDT_FLH_CacheTest"};
+  const char* const kOptionKeys[] = {
+      "SkipFLH_SortCheck_ZN",   "SkipFLH_EarlyBadTest_ZN", "SkipFLH_EraseTest_ZN",
+      "SkipFLH_ProgramTest_ZN", "SkipFLH_ReadTest_ZN",     "FLH_MultiPlaneTest_ZN",
+      "FLH_ReadRetryTest_ZN",   "RDT_DynamicCE_En",        "RDT_FLH_CacheTest"};
   uint32_t options = 0;
   for (int bit = 0; bit < 9; ++bit) {
     int value = RdtInt(kOptionKeys[bit], bit == 6 ? 1 : 0);
