@@ -35,8 +35,15 @@ constexpr const char* kFirstCounter = "00000000000000000001";
 constexpr size_t kMaxSerialLength = 20;  // the record field and the store's counter keys
 constexpr size_t kSerialOffset = 18;
 
-std::mutex g_autoRunMutex;
-std::function<bool()> g_autoRunSource;
+// Function-local, so that a source installed during static initialisation survives.
+struct AutoRunSource {
+  std::mutex mutex;
+  std::function<bool()> source;
+};
+AutoRunSource& TheAutoRunSource() {
+  static AutoRunSource instance;
+  return instance;
+}
 
 // A store that exists but cannot be read must not restart the counter.
 bool StoreUnreadable(const std::string& store) {
@@ -161,13 +168,15 @@ bool NextCounterText(CounterParts current, size_t c, std::string* text) {
 }  // namespace
 
 bool SerialAutoRunMode() {
-  std::lock_guard<std::mutex> lock(g_autoRunMutex);
-  return g_autoRunSource ? g_autoRunSource() : false;
+  AutoRunSource& s = TheAutoRunSource();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.source ? s.source() : false;
 }
 
 void SetSerialAutoRunSource(std::function<bool()> source) {
-  std::lock_guard<std::mutex> lock(g_autoRunMutex);
-  g_autoRunSource = std::move(source);
+  AutoRunSource& s = TheAutoRunSource();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.source = std::move(source);
 }
 
 void CSlotWorker::PutSerialIntoRecord(const std::string& serial) {

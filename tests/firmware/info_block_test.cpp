@@ -35,6 +35,7 @@ TEST(InfoBlockWriter, IdentityTextsAndFixedMarks) {
   station.Ini(kParam, "General Info", "WorkingNo", "WO1234567890ABCDEFGH");
   station.Ini(kParam, "General Info", "ModelName", "ZN MODEL");
   station.Ini(kParam, "Options", "VendorInfo", "ABC");
+  platform::FixedDateGuard date(2024, 3, 5, 12, 34);
   auto worker = Writer();
   worker->m_bICFWIsSBRM07 = 1;
   worker->m_wCEMap = 0x000F;
@@ -52,6 +53,9 @@ TEST(InfoBlockWriter, IdentityTextsAndFixedMarks) {
   EXPECT_EQ(rec[466], 10);
   EXPECT_EQ(rec[500], 2);
   EXPECT_EQ(rec[470] & 3, 1) << "special flash firmware";
+  EXPECT_EQ(Bytes(rec + 506, 3), std::string("\x34\x85\x89", 3)) << "5 March 2024 12:34";
+  int programMonth = rec[467] >> 4;
+  EXPECT_TRUE(programMonth >= 1 && programMonth <= 12) << "the program file's date";
   EXPECT_EQ(rec[401 + 19] | rec[401 + 20] << 8, 0x000F) << "the drive's CE map in the run info";
   EXPECT_EQ(rec[401 + 44], 16) << "bad-block status map without a block-information file";
   EXPECT_TRUE(station.ReportHas("[ Success ] Modify InfoBlock OK."));
