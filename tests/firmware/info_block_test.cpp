@@ -201,4 +201,64 @@ TEST(InfoBlockWriter, SerialPhaseHandsOutOnlyAndMarksItsFailures) {
   EXPECT_TRUE(station.ReportHas("[ Fail ]  Error Message : Serial Number"));
 }
 
+TEST(InfoBlockWriter, SettingKeysReachTheirBytes) {
+  BringUpStation station("");
+  ASSERT_TRUE(station.ok());
+  struct Case {
+    std::vector<std::array<const char*, 4>> keys;
+    size_t offset;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {{{kParam, "Device Info", "SSD Size", "2.5 Lite"}}, 98, {0x83}},
+      {{{kParam, "Device Info", "SSD Size", "2.5\"SATA"}}, 222, {0x33, 0xA4}},
+      {{{kParam, "Device Info", "SSD Size", "m.2 2280"}}, 98, {7}},
+      {{{kParam, "Device Info", "SSD Size", "M.2 2280"}}, 222, {0x13, 0xA4}},
+      {{{kParam, "Device Info", "SSD Size", "CFast"}}, 109, {1}},
+      {{{kParam, "Device Info", "SSD Size", "other"}}, 98, {5}},
+      {{{kParam, "Options", "Form Factor", "9"}}, 109, {1}},
+      {{{kParam, "Options", "Disable_NCQ", "1"}}, 111, {2}},
+      {{{kParam, "Options", "Disable_NCQ", "1"}, {kParam, "Options", "Enable_NCQ", "1"}}, 111, {1}},
+      {{{kParam, "Options", "Set_UltraDMAMode", "1F7F"}}, 113, {1, 0, 0, 0x7F, 0x1F}},
+      {{{kParam, "Options", "PE Cycle", "3000"}}, 120, {0xB8, 0x0B, 0, 0}},
+      {{{kParam, "Options", "TimeToDoBG_Copy", "5"}}, 216, {5, 0, 0, 0, 1}},
+      {{{kParam, "Smart", "Set_CompanyID", "7"}}, 87, {7}},
+      {{{kParam, "Options", "Enable_ODT", "1"}}, 237, {1, 2}},
+      {{{kParam, "Options", "Enable_ODT", "1"}, {kParam, "Options", "PadODT", "4"}}, 238, {4}},
+      {{{kParam, "Options", "PadDrive-CE", "33"}}, 17, {33}},
+      {{{kParam, "Options", "Temperature_Fixed", "1"}}, 109, {2}},
+      {{{kParam, "Options", "Temperature_Max", "70"}}, 401 + 24, {255, 70, 0}},
+      {{{kParam, "Device Info", "Industrial Specification", "1"}}, 510, {2}},
+      {{{kFdb, "Flash Info", "Flash Write Clock", "166"}}, 401 + 15, {0x0B}},
+      {{{kFdb, "Flash Info", "Flash Write Clock", "120"}}, 401 + 15, {0x00}},
+      {{{kParam, "Options", "SetSSDSize", "240"},
+        {kFdb, "Flash Info", "Flash Write Clock", "166"},
+        {kFdb, "Options", "Level_1_wClock", "200"},
+        {kFdb, "Options", "Level_1_wCap", "120, 240"}},
+       401 + 15,
+       {0x0C}},
+      {{{kMpt, "General Info", "SmartC4ReInit", "1"}, {kParam, "Options", "DisableSmartC4", "1"}},
+       401 + 18,
+       {0x04}},
+      {{{kFdb, "Options", "RUN_BB_Threshold", "3"}, {kFdb, "Options", "RUN_SLC_MarkBadLimit", "8"}},
+       401 + 27,
+       {0x0C}},
+  };
+  for (const Case& c : cases) {
+    for (const char* f : {kParam, kFdb, kMpt}) platform::DeleteFile(f);
+    for (const auto& k : c.keys) station.Ini(k[0], k[1], k[2], k[3]);
+    auto worker = Writer();
+    ASSERT_TRUE(worker->WriteInfoBlock(false, false, nullptr, false)) << worker->m_strErrorMsg;
+    EXPECT_EQ(std::vector<uint8_t>(worker->m_pInfoBlock2 + c.offset,
+                                   worker->m_pInfoBlock2 + c.offset + c.bytes.size()),
+              c.bytes)
+        << c.keys.back()[2] << "=" << c.keys.back()[3];
+  }
+
+  for (const char* f : {kParam, kFdb, kMpt}) platform::DeleteFile(f);
+  auto worker = Writer();
+  std::memcpy(worker->m_abDriveInfoBlock + 18, "KEPT-SERIAL-NUMBER!!", 20);
+  ASSERT_TRUE(worker->WriteInfoBlock(false, true, nullptr, false));
+  EXPECT_EQ(Bytes(worker->m_pInfoBlock2 + 18, 20), "KEPT-SERIAL-NUMBER!!");
+}
+
 }  // namespace
