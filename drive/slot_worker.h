@@ -561,6 +561,44 @@ class CSlotWorker {
   // ---- end: firmware into flash, flash check, erase all, flash-type table, info code, bin-type check ----
 
   // ---- Serial numbers, info-block writer, pre-format, RDT parameter block, clock levels (firmware/serial_number.cpp, info_block.cpp, pre_format.cpp, rdt_param_block.cpp, clock_level.cpp) ----
+  // firmware/serial_number.cpp. Hands out the drive's serial number into m_strDriveSN and
+  // record bytes 18-37 of m_pInfoBlock2 and, in run modes 1, 10 and 11 without getOnly, saves
+  // the next one. Sets the code and message on failure; writes no failure block.
+  bool GetSerialNumber(bool getOnly);
+  // Copies a serial number (at most 20 characters) into record bytes 18-37 in pairs, swapped.
+  void PutSerialIntoRecord(const std::string& serial);
+  // firmware/info_block.cpp. Builds the record in m_pInfoBlock2 (or, with snPhaseOnly, only
+  // hands out the serial number); rdtInfo is the drive's 64-byte run-information block or null.
+  // On false the failure block has been written.
+  bool WriteInfoBlock(bool snPhaseOnly, bool keepDriveIds, const uint8_t* rdtInfo,
+                      bool useRdtInfo);
+  // firmware/pre_format.cpp. The MP form sends m_pInfoBlock2 with the SMART area, the RDT form
+  // the RDT parameter block; then the drive's result decides. On false the failure block has
+  // been written.
+  bool PreFormat(bool writeInfoBlock, ui::Control* progress, int step, bool rdtOption,
+                 bool usePolling, uint16_t ceMap);
+  // firmware/pre_format.cpp. The 1,024-byte MP block in m_pWorkBuf2 (record, SMART area); sets
+  // the code and message when an outside SMART file is unusable.
+  bool BuildPreFormatBlock();
+  // firmware/rdt_param_block.cpp. The 512-byte RDT parameter block into block; sets the code
+  // and message when a setting check fails.
+  bool BuildRdtParamBlock(uint8_t* block, bool rdtOption, uint16_t ceMap);
+  // rdt/block_info_file.cpp. The CEs of the slot's first RDT record in
+  // "<program folder>\Configuration\Temp\#<slot>.bin" on which a plane's bad blocks pass half
+  // of its blocks; false (mask unchanged) when none or no record.
+  bool ReadBlockInfoFile(uint16_t* ceMask);
+  // 4 on a four-plane flash, else 1.
+  uint32_t UnitFactor() const { return m_bFourPlane ? 4u : 1u; }
+  std::string m_strSerialCounter;  // the counter text, then the composed number
+  // Timing-scan results copied into the record and the RDT block (0 until a scan sets them).
+  uint32_t m_adwReadSdllOffset[2] = {};
+  uint32_t m_adwProgramSdllOffset[2] = {};
+  uint32_t m_adwREBDuty[2] = {};
+  uint32_t m_dwFlashInterfaceScan = 0;
+  uint32_t m_dwFlashClockScan = 0;
+  // Pre-format result: the failing result code (MP form) and the failure detail text.
+  uint8_t m_bFailDetail = 0;
+  std::string m_strFailDetail;
   // ---- end: serial numbers, info-block writer, pre-format, rdt parameter block, clock levels ----
 
   // ---- Bad-block scan, plane transform, debug information, result bins (flash/bad_block_scan.cpp, plane_transform.cpp, debug_info.cpp; rdt/result_bins.cpp) ----

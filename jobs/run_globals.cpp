@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "drive/scanned_sn_sink.h"
+#include "firmware/serial_number.h"
 
 std::atomic<int32_t> g_SlotTestState[kMaxSlots] = {};
 std::atomic<uint8_t> g_bStopRun{0};
@@ -45,6 +46,9 @@ namespace {
 // The bring-up in QC mode (drive core) stores the drive's serial number through this sink.
 [[maybe_unused]] const bool g_scannedSNSinkInstalled =
     (SetSlotScannedSNSink(SetSlotScannedSN), true);
+// Bar-code serial numbers give way to the counter while auto-run is on.
+[[maybe_unused]] const bool g_autoRunSourceInstalled =
+    (SetSerialAutoRunSource([] { return g_bAutoRunMode != 0; }), true);
 }  // namespace
 
 void ResetRunStateForPass() {

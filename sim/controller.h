@@ -169,6 +169,14 @@ class Controller {
   // ---- state of sim/controller_isp.cpp
   // ---- end: state of sim/controller_isp.cpp
   // ---- state of sim/controller_preformat.cpp
+ public:
+  // The last RDT parameter block the drive received, kept for its own test (empty before).
+  const std::vector<uint8_t>& PreFormatRdtBlock() const { return m_preFormatRdtBlock; }
+  uint32_t PreFormatCount() const { return m_preFormats; }
+
+ private:
+  std::vector<uint8_t> m_preFormatRdtBlock;
+  uint32_t m_preFormats = 0;
   // ---- end: state of sim/controller_preformat.cpp
   // ---- state of sim/controller_scan.cpp
   // ---- end: state of sim/controller_scan.cpp

@@ -113,6 +113,12 @@ struct DriveConfig {
   // ---- keys of sim/station_file_isp.cpp
   // ---- end: keys of sim/station_file_isp.cpp
   // ---- keys of sim/station_file_preformat.cpp
+  // The pre-format result the drive reports: 0xFF passes; any other code fails with the CEs,
+  // fail addresses and address field sizes (bit counts of CE, die, block, page) below.
+  uint8_t preFormatResult = 0xFF;
+  uint16_t preFormatFailCEs = 0;
+  std::array<uint32_t, 2> preFormatFailAddr = {0xFFFFFFFFu, 0xFFFFFFFFu};
+  std::array<uint8_t, 4> preFormatFieldSizes = {2, 1, 11, 8};
   // ---- end: keys of sim/station_file_preformat.cpp
   // ---- keys of sim/station_file_scan.cpp
   // System-information bytes 0x160-0x168: the date of the RDT firmware (nine characters).

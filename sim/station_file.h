@@ -52,6 +52,10 @@
 //   RdtFwDate=text           system-information bytes 0x160-0x168 (nine characters)
 //   UniqueIDKind=A|B         flash kind with a unique-ID read (0xDE bit 2, 0xE1 bit 7)
 //   SpareBlocks=n            SMART attribute 0xE8 (entry kind 0x0305) with n spare blocks per CE
+//   PreFormatResult=0xFF     the pre-format result code (0xFF passes); a failing code reports
+//   PreFormatFailCE=0,3      the failing CEs,
+//   PreFormatFailAddr=0x00392C11,0xFFFFFFFF   fail addresses 0 and 1 (0xFFFFFFFF none),
+//   PreFormatFieldSizes=2/1/11/8   and the bit counts of their CE, die, block and page fields
 #pragma once
 #include <string>
 

@@ -1,0 +1,376 @@
+// Serial-number hand-out: composition, the store after each hand-out, the end of the range, the
+// report line, the switches, and distinct numbers under parallel and interrupted hand-outs.
+#include "firmware/serial_number.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/file_ops.h"
+#include "platform/paths.h"
+#include "tests/support/bring_up_station.h"
+
+extern char** environ;
+
+namespace {
+
+using testsupport::BringUpStation;
+
+constexpr const char* kStore = "C:\\SATA_Setting.ini";
+constexpr const char* kParam = ".\\param.ini";
+
+struct Key {
+  const char* section;
+  const char* key;
+  const char* value;
+};
+
+void SetStore(BringUpStation& station, const std::vector<Key>& keys) {
+  platform::DeleteFile(kStore);
+  for (const Key& k : keys) station.Ini(kStore, k.section, k.key, k.value);
+}
+
+std::string StoreText(const char* section, const char* key) {
+  char buffer[300] = {};
+  platform::GetPrivateProfileStringA(section, key, "", buffer, sizeof buffer, kStore);
+  return buffer;
+}
+
+std::string RecordSerial(const CSlotWorker& worker, size_t n) {
+  return std::string(reinterpret_cast<const char*>(worker.m_pInfoBlock2 + 18), n);
+}
+
+struct AutoRunOn {
+  AutoRunOn() {
+    SetSerialAutoRunSource([] { return true; });
+  }
+  ~AutoRunOn() { SetSerialAutoRunSource(nullptr); }
+};
+
+TEST(SerialNumber, HandOutsAndTheStoreAfter) {
+  BringUpStation station("");
+  ASSERT_TRUE(station.ok()) << station.error();
+  platform::FixedDateGuard date(2024, 12, 5);
+  const char* G = "General Info";
+  struct Case {
+    std::vector<Key> store;
+    const char* drive;  // nullptr: refused with M_T60
+    const char* after;
+    const char* overflow;
+  } cases[] = {
+      {{{G, "SerialNumMask", "AB####"}, {G, "SerialNumLength", "6"}, {G, "SerialNum", "000041"}},
+       "AB0041",
+       "AB0042",
+       ""},
+      {{}, "00000000000000000001", "00000000000000000002", ""},
+      {{{G, "SerialNumMask", "###########"},
+        {G, "SerialNumLength", "11"},
+        {G, "SerialNum", "09999999999"}},
+       "09999999999",
+       "10000000000",
+       ""},
+      {{{G, "SerialNumMask", "AB####"},
+        {G, "SerialNumLength", "6"},
+        {"Global_Setting", "Last SN", "0"},
+        {G, "SerialNum", "000041"}},
+       "AB0041",
+       "AB0042",
+       ""},
+      {{{G, "SerialNumMask", "AB####"},
+        {G, "SerialNumLength", "6"},
+        {"Global_Setting", "Last SN", "AB0050"},
+        {G, "SerialNum", "000041"}},
+       "AB0050",
+       "AB0051",
+       ""},
+      {{{G, "SerialNumMask", "AB####"},
+        {G, "SerialNumLength", "6"},
+        {G, "SerialNumEnd", "AB0042"},
+        {G, "SerialNum", "AB0042"}},
+       "AB0042",
+       "AB0042",
+       "1"},
+      {{{G, "SerialNumMask", "AB###"},
+        {G, "SerialNumLength", "5"},
+        {G, "SerialNumEnd", "AB500"},
+        {G, "SerialNum", "AB999"}},
+       nullptr,
+       "AB999",
+       "1"},
+      // Past the counter digits is the end too, never a wrap to AB000.
+      {{{G, "SerialNumMask", "AB###"},
+        {G, "SerialNumLength", "5"},
+        {G, "SerialNumEnd", "AB99999"},
+        {G, "SerialNum", "AB999"}},
+       "AB999",
+       "AB999",
+       "1"},
+      {{{G, "SerialNumMask", "ZNYMDD####"},
+        {G, "SerialNumLength", "10"},
+        {G, "SerialNumAddDate", "1"},
+        {G, "SerialNumDateType", "2"},
+        {G, "SerialNum", "0007"}},
+       "ZN4C050007",
+       "ZN4C050008",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SetStore(station, c.store);
+    auto worker = testsupport::StartedRunWorker();
+    std::string label = c.drive ? c.drive : "refused";
+    if (c.drive) {
+      ASSERT_TRUE(worker->GetSerialNumber(false)) << label << " " << worker->m_strErrorMsg;
+      EXPECT_EQ(worker->m_strDriveSN, c.drive);
+      EXPECT_EQ(StoreText("General Info", "SerialNum"), c.after) << label;
+      EXPECT_EQ(StoreText("Global_Setting", "Last SN"), c.after) << label;
+    } else {
+      EXPECT_FALSE(worker->GetSerialNumber(false));
+      EXPECT_EQ(worker->m_strErrorCode, "M_T60");
+      EXPECT_EQ(worker->m_strErrorMsg, "SerialNumber out of range!");
+      EXPECT_TRUE(worker->m_strDriveSN.empty());
+      EXPECT_EQ(RecordSerial(*worker, 20), std::string(20, ' ')) << "nothing reaches the record";
+      EXPECT_EQ(StoreText("General Info", "SerialNum"), c.after);
+    }
+    EXPECT_EQ(StoreText("General Info", "SN_Overflow"), c.overflow) << label;
+    if (std::string(c.overflow) == "1") {
+      auto next = testsupport::StartedRunWorker();
+      EXPECT_FALSE(next->GetSerialNumber(false)) << label;
+      EXPECT_EQ(next->m_strErrorCode, "M_T60");
+    }
+  }
+}
+
+TEST(SerialNumber, RecordHoldsTheNumberInDriveStringOrder) {
+  BringUpStation station("");
+  ASSERT_TRUE(station.ok());
+  SetStore(station, {{"General Info", "SerialNumMask", "AB####"},
+                     {"General Info", "SerialNumLength", "6"},
+                     {"General Info", "SerialNum", "000041"}});
+  auto worker = testsupport::StartedRunWorker();
+  ASSERT_TRUE(worker->GetSerialNumber(false));
+  EXPECT_EQ(RecordSerial(*worker, 20), "BA0014" + std::string(14, ' '));
+  EXPECT_TRUE(station.ReportHas("   Serial Number write to infoblock: AB0041 \r\n"));
+
+  SetStore(station, {{"General Info", "SerialNumMask", "#####"},
+                     {"General Info", "SerialNumLength", "5"},
+                     {"General Info", "SerialNum", "ABCDE"}});
+  auto odd = testsupport::StartedRunWorker();
+  ASSERT_TRUE(odd->GetSerialNumber(true));
+  EXPECT_EQ(RecordSerial(*odd, 20), "BADC E" + std::string(14, ' '));
+}
+
+TEST(SerialNumber, DateFormsOfEveryType) {
+  BringUpStation station("");
+  ASSERT_TRUE(station.ok());
+  platform::FixedDateGuard date(2024, 3, 5);
+  const char* placeholders[] = {"YYYYMMDD", "YYMMDD", "YMDD", "YYYYMM", "YYMM", "YYYYWW", "YYWW"};
+  const char* forms[] = {"20240305", "240305", "4305", "202403", "2403", "202410", "2410"};
+  for (int type = 0; type < 7; ++type) {
+    SetStore(station,
+             {{"General Info", "SerialNumMask", (std::string(placeholders[type]) + "##").c_str()},
+              {"General Info", "SerialNumLength", "20"},
+              {"General Info", "SerialNumAddDate", "1"},
+              {"General Info", "SerialNumDateType", std::to_string(type).c_str()}});
+    auto worker = testsupport::StartedRunWorker();
+    ASSERT_TRUE(worker->GetSerialNumber(true)) << type;
+    EXPECT_EQ(worker->m_strDriveSN.substr(0, std::string(forms[type]).size()), forms[type]) << type;
+    EXPECT_EQ(worker->m_strDriveSN.size(), 20u);
+  }
+}
+
+TEST(SerialNumber, ReportWordingAndTheSwitchesThatKeepTheStore) {
+  BringUpStation station("");
+  ASSERT_TRUE(station.ok());
+  std::vector<Key> rule = {{"General Info", "SerialNumMask", "AB####"},
+                           {"General Info", "SerialNumLength", "6"},
+                           {"General Info", "SerialNum", "000041"}};
+  SetStore(station, rule);
+  station.Ini(kParam, "04_MP", "Check_RDT_Table", "1");
+  station.Ini(kParam, "BardCode Setting", "GetSN_From_SelfBNLog", "1");
+  {
+    auto worker = testsupport::StartedRunWorker();
+    worker->m_nTestStation = 3;
+    ASSERT_TRUE(worker->GetSerialNumber(false));
+    EXPECT_TRUE(station.ReportHas("   Temp Serial Number: AB0041 \r\n"));
+  }
+
+  // One fixed number for every drive, no line, nothing saved.
+  SetStore(station, rule);
+  station.Ini(kParam, "Options", "AutoIncreseSerialNum", "0");
+  for (int drive = 0; drive < 3; ++drive) {
+    auto worker = testsupport::StartedRunWorker();
+    ASSERT_TRUE(worker->GetSerialNumber(false));
+    EXPECT_EQ(worker->m_strDriveSN, "000041");
+    EXPECT_FALSE(station.ReportHas("000041"));
+  }
+  EXPECT_EQ(StoreText("General Info", "SerialNum"), "000041");
+  EXPECT_EQ(StoreText("Global_Setting", "Last SN"), "");
+  station.Ini(kParam, "Options", "AutoIncreseSerialNum", "1");
+
+  // Run mode 4 does not consume numbers.
+  auto qc = std::make_unique<CSlotWorker>(1, 4, 1, ".\\Rep", nullptr, nullptr);
+  qc->WriteReport("START");
+  ASSERT_TRUE(qc->GetSerialNumber(false));
+  EXPECT_EQ(qc->m_strDriveSN, "AB0041");
+  EXPECT_EQ(StoreText("General Info", "SerialNum"), "000041");
+
+  // Bar-code numbers: the slot's scan, counter unsaved; with auto-run on the counter again.
+  station.Ini(kStore, "Options", "UseBarCode", "1");
+  station.Ini(kStore, "General Info", "Port_No3", "SCAN12345");
+  auto scanned = testsupport::StartedRunWorker(3);
+  ASSERT_TRUE(scanned->GetSerialNumber(false));
+  EXPECT_EQ(scanned->m_strDriveSN, "SCAN12345");
+  EXPECT_EQ(StoreText("General Info", "SerialNum"), "000041");
+  {
+    AutoRunOn autoRun;
+    auto counted = testsupport::StartedRunWorker(3);
+    ASSERT_TRUE(counted->GetSerialNumber(false));
+    EXPECT_EQ(counted->m_strDriveSN, "AB0041");
+    EXPECT_EQ(StoreText("General Info", "SerialNum"), "AB0042");
+  }
+}
+
+TEST(SerialNumber, RefusesWhatCouldRepeatANumber) {
+  BringUpStation station("");
+  ASSERT_TRUE(station.ok());
+  platform::FixedDateGuard date(2024, 3, 5);
+  // 24 characters: the record would keep only the first 20 and drop counter digits.
+  SetStore(station, {{"General Info", "SerialNumMask", "YYYYMMDD################"},
+                     {"General Info", "SerialNumLength", "24"},
+                     {"General Info", "SerialNumAddDate", "1"},
+                     {"General Info", "SerialNum", "00000000000000000041"}});
+  auto worker = testsupport::StartedRunWorker();
+  EXPECT_FALSE(worker->GetSerialNumber(false));
+  EXPECT_EQ(worker->m_strErrorCode, "S_x22");
+  EXPECT_EQ(StoreText("General Info", "SerialNum"), "00000000000000000041");
+  EXPECT_EQ(StoreText("Global_Setting", "Last SN"), "");
+
+  SetStore(station,
+           {{"Options", "UseBarCode", "1"}, {"General Info", "Port_No1", "ABCDEFGHIJKLMNOPQRSTU"}});
+  auto scanned = testsupport::StartedRunWorker();
+  EXPECT_FALSE(scanned->GetSerialNumber(false));
+  EXPECT_EQ(scanned->m_strErrorCode, "S_x22");
+
+  // A store that is there but cannot be read must not start over at 1.
+  platform::DeleteFile(kStore);
+  ASSERT_TRUE(platform::CreateDirectory(kStore));
+  auto unreadable = testsupport::StartedRunWorker();
+  EXPECT_FALSE(unreadable->GetSerialNumber(false));
+  EXPECT_EQ(unreadable->m_strErrorCode, "S_x04");
+  EXPECT_TRUE(unreadable->m_strDriveSN.empty());
+  platform::RemoveDirectory(kStore);
+}
+
+TEST(SerialNumber, ParallelHandOutsAreDistinctAndWithoutGaps) {
+  BringUpStation station("");
+  ASSERT_TRUE(station.ok());
+  constexpr int kThreads = 48, kEach = 200;
+  std::vector<std::vector<std::string>> got(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      auto worker = testsupport::StartedRunWorker(t + 1);
+      for (int i = 0; i < kEach; ++i) {
+        if (!worker->GetSerialNumber(false)) return;
+        got[t].push_back(worker->m_strDriveSN);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  std::set<long long> numbers;
+  size_t total = 0;
+  for (const auto& list : got) {
+    total += list.size();
+    for (const std::string& sn : list) numbers.insert(std::stoll(sn));
+  }
+  ASSERT_EQ(total, size_t{kThreads * kEach});
+  ASSERT_EQ(numbers.size(), total) << "a number was handed out twice";
+  EXPECT_EQ(*numbers.begin(), 1);
+  EXPECT_EQ(*numbers.rbegin(), kThreads * kEach);
+  EXPECT_EQ(std::stoll(StoreText("General Info", "SerialNum")), kThreads * kEach + 1);
+}
+
+// Child side of the test below: hands out numbers until killed, each reported on fd 3 after the
+// hand-out returned.
+TEST(SerialNumberChild, HandsOutUntilKilled) {
+  const char* dir = std::getenv("ZN_SN_CHILD_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "runs only as the child of KilledHandOutsNeverRepeat";
+  ASSERT_TRUE(platform::SetStationFolder(dir));
+  platform::SetProfileFlush(false);
+  platform::SetComputerNameOverride(testsupport::kSimComputerName);
+  auto worker = testsupport::StartedRunWorker();
+  for (;;) {
+    if (!worker->GetSerialNumber(false)) break;
+    std::string line = worker->m_strDriveSN + "\n";
+    if (::write(3, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+  }
+}
+
+TEST(SerialNumber, KilledHandOutsNeverRepeat) {
+  BringUpStation station("");
+  ASSERT_TRUE(station.ok());
+  std::mt19937 random(20);
+  std::vector<std::string> reported;
+  std::string env = "ZN_SN_CHILD_DIR=" + platform::StationFolder();
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  envp.push_back(env.data());
+  envp.push_back(nullptr);
+  std::string self = "/proc/self/exe";
+  std::string filter = "--gtest_filter=SerialNumberChild.HandsOutUntilKilled";
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  for (int run = 0; run < 20; ++run) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    // Kill after the child's first few hand-outs plus a random pause, so the kill lands at
+    // different points of a hand-out.
+    std::string pending;
+    size_t wantLines = 1 + random() % 30, lines = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    char buffer[4096];
+    while (lines < wantLines && std::chrono::steady_clock::now() < deadline) {
+      ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (ssize_t i = 0; i < n; ++i) lines += buffer[i] == '\n';
+      pending.append(buffer, static_cast<size_t>(n));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) pending.append(buffer, n);
+    ::close(fds[0]);
+    for (size_t at = 0, end; (end = pending.find('\n', at)) != std::string::npos; at = end + 1)
+      reported.push_back(pending.substr(at, end - at));
+  }
+  ASSERT_GE(reported.size(), 20u);
+  std::set<std::string> distinct(reported.begin(), reported.end());
+  EXPECT_EQ(distinct.size(), reported.size()) << "a number was reported twice";
+  std::string next = StoreText("Global_Setting", "Last SN");
+  ASSERT_EQ(next.size(), 20u);
+  for (const std::string& sn : reported) {
+    ASSERT_EQ(sn.size(), 20u);
+    EXPECT_LT(sn, next);
+  }
+}
+
+}  // namespace
