@@ -565,6 +565,7 @@ class CSlotWorker {
   // ---- end: bad-block scan, plane transform, debug information, result bins ----
 
   // ---- Media and device tests, timing window scan (flash/burn_in.cpp, copy_compare.cpp, device_checks.cpp, security_erase.cpp, smart_reset_ddr.cpp, timing_window.cpp) ----
+
   // Every test writes its failure block itself and returns false at the first failure.
   // flash/burn_in.cpp. amount is GB (byCapacity) or a percentage of the drive; loops 0 is 1.
   // progress may be null; it gains share points in all.
@@ -640,6 +641,7 @@ class CSlotWorker {
   uint32_t m_dwFlashInterfaceScan = 0;  // system-information byte 0xF4
   uint32_t m_dwFlashClockScan = 0;      // byte 0xF5
   std::string ScanSummary;              // appended to the drive's pass line
+
   // ---- end: media and device tests, timing window scan ----
 
   // ---- RDT read-out (rdt/) ----

@@ -1,6 +1,7 @@
 // The write-read burn-in on a simulated drive: its range, commands, patterns and failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -187,6 +188,59 @@ TEST(BurnIn, ReadThatDeliversNothingFailsTheComparison) {
     EXPECT_EQ(worker->ReadCompareClear(read, Cmd::kDma28, 128, 0, true),
               CSlotWorker::ChunkResult::kCompareFailed);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BurnIn, EachLoopHasItsOwnPattern) {
+  struct Case {
+    unsigned loops;
+    int lastByte;  // of every sector the last loop wrote; -1: random
+  };
+  const Case cases[] = {{3, 0x10}, {4, 0x01}, {5, 0x00}, {6, 0xFF}, {7, -1}};
+  for (const Case& c : cases) {
+    IdentityStation station("Sectors=10000\n");
+    ASSERT_TRUE(station.ok()) << station.error();
+    station.Ini(".\\param.ini", "Device Info", "SSD Size", "BGA_NAND_USSD");
+    auto worker = StartedWorker();
+    worker->m_nTesterKind = 4;
+    ASSERT_TRUE(worker->WriteReadBurnInTest(nullptr, 5, 10.0f, false, c.loops));
+    EXPECT_TRUE(station.ReportHas(Format("   Loop-%u: \r\n", c.loops - 1))) << c.loops;
+    station.OnDrive([&](sim::Controller& d) {
+      std::array<uint8_t, 512> sector;
+      d.GetMedia().Read(9500, 1, sector.data());
+      if (c.lastByte < 0) {
+        EXPECT_NE(std::count(sector.begin(), sector.end(), sector[0]), 512) << c.loops;
+      } else {
+        EXPECT_EQ(std::count(sector.begin(), sector.end(), c.lastByte), 512) << c.loops;
+      }
+      return 0;
+    });
+  }
+}
+
+TEST(ChunkedMoves, PiecesOf128SectorsAndAShorterLast) {
+  IdentityStation station(kMillionSectors);
+  ASSERT_TRUE(station.ok()) << station.error();
+  auto worker = StartedWorker();
+  std::vector<uint8_t> data(300 * 512);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 512);
+  for (bool ext48 : {false, true}) {
+    station.m_sim.StartTrace();
+    ASSERT_TRUE(worker->WriteSectorsChunked(data.data(), 300 * 512, 5000, ext48));
+    std::vector<uint8_t> back(300 * 512);
+    ASSERT_TRUE(worker->ReadSectorsChunked(back.data(), 300 * 512, 5000, ext48));
+    EXPECT_EQ(back, data);
+    auto writes = Spans(Commands(station, {uint8_t(ext48 ? 0x35 : 0xCA)}));
+    auto reads = Spans(Commands(station, {uint8_t(ext48 ? 0x25 : 0xC8)}));
+    const std::vector<std::pair<uint64_t, uint32_t>> pieces = {
+        {5000, 128}, {5128, 128}, {5256, 44}};
+    EXPECT_EQ(writes, pieces);
+    EXPECT_EQ(reads, pieces);
+  }
+  EXPECT_FALSE(worker->WriteSectorsChunked(data.data(), 1000, 0, false));  // not whole sectors
 }
 
 }  // namespace
