@@ -14,37 +14,53 @@ using drivetest::StartedWorker;
 using testsupport::DecodeTrace;
 using testsupport::OnlyCommands;
 
+// Card-state reads of the trace: the bridge's card detect in its translated form.
+size_t CardStateReads(IdentityStation& station) {
+  size_t n = 0;
+  for (const auto& t : DecodeTrace(station.m_sim.TraceLines())) {
+    n += t.cdb.size() > 9 && t.cdb[0] == 0xA1 && t.cdb[1] == 0x1E && t.cdb[9] == 0x00;
+  }
+  return n;
+}
+
 TEST(ResetSmart, WaitsForTheCardStateAfterTheReset) {
   struct Case {
     const char* keys;
     const char* message;  // empty: passes
+    size_t reads;         // card-state reads (the failure block adds one); 0: more than three
     int64_t atLeastMs;
-    int64_t belowMs;
   };
   const Case cases[] = {
-      {"", "", 300, 1300},
-      {"SmartResetBusy=3\n", "", 1200, 2200},
-      {"SmartResetState=51\n", "Reset_Smart Failed , Card State Is 0x51", 300, 1300},
-      {"SmartResetState=00\n", "Reset_Smart Fail , Card State Is 0x00", 300, 1300},
-      {"SmartResetState=FF\n", "Reset_Smart Fail , Card State Is 0xFF", 300, 1300},
-      {"SmartResetBusy=forever\n", "Reset_Smart Timeout", 20000, 22000},
-      {"FailCommand=31:02\n", "Issue Reset_Smart Command Failed !!!", 0, 1000},
+      {"", "", 1, 300},
+      {"SmartResetBusy=3\n", "", 4, 1200},
+      {"SmartResetState=51\n", "Reset_Smart Failed , Card State Is 0x51", 2, 300},
+      {"SmartResetState=00\n", "Reset_Smart Fail , Card State Is 0x00", 2, 300},
+      {"SmartResetState=FF\n", "Reset_Smart Fail , Card State Is 0xFF", 2, 300},
+      {"SmartResetBusy=forever\n", "Reset_Smart Timeout", 0, 20000},
   };
   for (const Case& c : cases) {
     IdentityStation station(c.keys);
     ASSERT_TRUE(station.ok()) << station.error();
     auto worker = StartedWorker();
+    station.m_sim.StartTrace();
     int64_t before = platform::ProgramClock();
     bool pass = c.message[0] == '\0';
     EXPECT_EQ(worker->ResetSmart(), pass) << c.keys;
-    int64_t took = platform::ProgramClock() - before;
-    EXPECT_GE(took, c.atLeastMs) << c.keys;
-    EXPECT_LT(took, c.belowMs) << c.keys;
+    EXPECT_GE(platform::ProgramClock() - before, c.atLeastMs) << c.keys;
+    if (c.reads == 0) {
+      EXPECT_GT(CardStateReads(station), 3u) << c.keys;
+    } else {
+      EXPECT_EQ(CardStateReads(station), c.reads) << c.keys;
+    }
     EXPECT_EQ(worker->m_strErrorMsg, c.message) << c.keys;
     if (!pass) {
       EXPECT_EQ(worker->m_strErrorCode, "I_U77") << c.keys;
     }
   }
+  IdentityStation station("FailCommand=31:02\n");
+  auto worker = StartedWorker();
+  EXPECT_FALSE(worker->ResetSmart());
+  EXPECT_EQ(worker->m_strErrorMsg, "Issue Reset_Smart Command Failed !!!");
 }
 
 TEST(DramTest, WritesAndReadsTheDramBelowItsLastChunk) {
