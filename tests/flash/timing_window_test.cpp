@@ -65,6 +65,11 @@ TEST(TimingWindow, WindowFaultsFailTheirChecks) {
        "     Duty_0 CH_1 Bank_0 Die_0 : Write Win = 0  < 50 !!",
        "   Issue Can Not Find CH1-Write-Max Bank : 0 Die : 0 Data : 0xAAAA!!! \r\n"},
       {"SdllWindows=w1.0:48-none\n", "", "D_S14", "", "   Fail Duty : 0 \r\n"},
+      {"FailCommand=31:21\n", "", "T_x17", "Issue CACHE_WRITE_FLASH Command Failed !!!", ""},
+      {"FailCommand=21:12\n", "", "I_S21", "Issue DirectReadSRAM Command Failed !!!", ""},
+      {"FailCommand=21:61\n", "", "I_x33", "Failed! Read4ByteReg command Failed !!", ""},
+      {"FailCommand=31:60\n", "", "I_x33", "Failed! Write4ByteReg command Failed !!", ""},
+      {"FailCommand=31:24\n", "", "I_x33", "Failed! DirectWriteSRAM command Failed !!", ""},
       {"SdllFail=0.1.0\n", "", "D_S14", "     Duty_0 CH_0 Bank_1 Die_0 : Read Win = 0  < 50 !!",
        "   Scan_SDLL Command Abort!!.Duty:0 Bank:1  Die:0 \r\n"},
   };
