@@ -590,12 +590,8 @@ class CSlotWorker {
   // 4 on a four-plane flash, else 1.
   uint32_t UnitFactor() const { return m_bFourPlane ? 4u : 1u; }
   std::string m_strSerialCounter;  // the counter text, then the composed number
-  // Timing-scan results copied into the record and the RDT block (0 until a scan sets them).
-  uint32_t m_adwReadSdllOffset[2] = {};
-  uint32_t m_adwProgramSdllOffset[2] = {};
-  uint32_t m_adwREBDuty[2] = {};
-  uint32_t m_dwFlashInterfaceScan = 0;
-  uint32_t m_dwFlashClockScan = 0;
+  // The timing-scan results the record and the RDT block copy are the scan's own fields
+  // (ScanReadDelta, ScanWriteDelta, ScanBestDuty, m_dwFlashInterfaceScan, m_dwFlashClockScan).
   // Pre-format result: the failing result code (MP form) and the failure detail text.
   uint8_t m_bFailDetail = 0;
   std::string m_strFailDetail;
@@ -660,6 +656,83 @@ class CSlotWorker {
   // ---- end: bad-block scan, plane transform, debug information, result bins ----
 
   // ---- Media and device tests, timing window scan (flash/burn_in.cpp, copy_compare.cpp, device_checks.cpp, security_erase.cpp, smart_reset_ddr.cpp, timing_window.cpp) ----
+
+  // Every test writes its failure block itself and returns false at the first failure.
+  // flash/burn_in.cpp. amount is GB (byCapacity) or a percentage of the drive; loops 0 is 1.
+  // progress may be null; it gains share points in all.
+  bool WriteReadBurnInTest(ui::Control* progress, int share, float amount, bool byCapacity,
+                           unsigned loops);
+  // length bytes from or to consecutive LBAs in 128-sector commands and a shorter last one;
+  // 28-bit DMA, or 48-bit DMA with ext48. No report, no code set.
+  bool WriteSectorsChunked(uint8_t* buffer, uint32_t length, uint64_t lba, bool ext48);
+  bool ReadSectorsChunked(uint8_t* buffer, uint32_t length, uint64_t lba, bool ext48);
+  // flash/copy_compare.cpp
+  bool CopyCompareTestDMA(ui::Control* progress, int share);
+  bool CopyCompareTestPIO(ui::Control* progress, int share);
+  // flash/device_checks.cpp
+  bool CheckThermalSensor();
+  bool CheckSmartReturnStatus();
+  bool CheckDEVSLP();
+  // flash/security_erase.cpp
+  bool SecurityEraseTest();
+  // flash/smart_reset_ddr.cpp. onlySize: return right after the size comparison.
+  bool ResetSmart();
+  bool SDRWriteReadTest(ui::Control* progress, int share, bool onlySize);
+  // flash/timing_window.cpp
+  bool ScanWindow();
+  // mode 0 writes value to the register, 1 reads it into bytes 4-7 of m_RegBuf; other modes do
+  // nothing. Writes the failure block of its own failures.
+  bool ReadWriteReg(uint32_t mode, uint32_t address, uint32_t value, uint32_t length);
+  // System-information bytes 0xF4, 0xF5, 0x148 and 0x149 into the fields below.
+  bool ReadChannelCeMapping();
+
+  // Building blocks the burn-in and copy-compare tests share (flash/burn_in.cpp).
+  enum class MediaCommand : uint8_t { kDma28, kDmaExt, kDmaExt16, kPio28, kPioExt };
+  // The 16-bit-count DMA on a SATA III tester unless 48-bit commands are disabled, else DMA EXT
+  // above LBA 0xF000000 and 28-bit DMA below; the PIO choice likewise with READ/WRITE SECTORS.
+  MediaCommand ChooseDmaCommand(uint64_t lba, bool disable48) const;
+  MediaCommand ChoosePioCommand(uint64_t lba, bool disable48) const;
+  bool MediaTransfer(MediaCommand command, bool write, uint8_t* buffer, uint32_t sectors,
+                     uint64_t lba);
+  // Sectors per command: 128, 2048 with USB3 transfers, or Write_Read BurnIn SC (at most 4096).
+  uint32_t MediaTransferUnit();
+  // One 1024-sector 16-bit-count write at lba; success sets m_bUsb3Transfer.
+  void ProbeUsb3(uint64_t lba, bool disable48);
+  // Sets the test voltage (restore: code 1); false with the failure block written.
+  bool ApplyTestVoltage(bool restore);
+  enum class ChunkResult : uint8_t { kOk, kReadFailed, kCompareFailed, kClearFailed };
+  // Reads sectors at lba into the cleared read buffer, compares them with the write buffer and,
+  // with clear, writes zeros back.
+  ChunkResult ReadCompareClear(MediaCommand read, MediaCommand write, uint32_t sectors,
+                               uint64_t lba, bool clear);
+  // Pseudo-random bytes from a generator seeded with the current time.
+  static void FillRandom(uint8_t* buffer, uint32_t bytes);
+  // Adds points to the progress bar (may be null).
+  static void AdvanceProgress(ui::Control* progress, int points);
+  // Sets the code and message and writes the failure block; false.
+  bool FailWithReport(const char* code, const std::string& message);
+  // A called step failed: its code with every 'x' made `letter`, then the failure block; false.
+  bool FailCalledStep(char letter);
+
+  uint8_t m_bUsb3Transfer = 0;      // 1024-sector transfers work on this tester
+  uint8_t m_bWRCurrentPending = 0;  // the DMA copy-compare cleared the current record
+  uint8_t m_RegBuf[512] = {};       // register transfers of ReadWriteReg
+  uint8_t m_CmdBuf[512] = {};       // address transfer of a register read
+  // Timing window scan. Window table: per duty code, ((channel x banks + bank) x dies + die) x 4
+  // + item (0 read min, 1 read max, 2 write min, 3 write max).
+  static constexpr uint32_t kDutyCodes = 16;
+  uint32_t ScanWindowTable[kDutyCodes][512] = {};
+  uint32_t ScanReadCentre[kDutyCodes][4] = {};
+  uint32_t ScanWriteCentre[kDutyCodes][4] = {};
+  uint32_t ScanBestDuty[2] = {};  // best duty code of channel 0 and channel 1
+  // Delay offsets from the current settings, sign and magnitude: bit 15 negative.
+  uint32_t ScanReadDelta[2] = {};
+  uint32_t ScanWriteDelta[2] = {};
+  uint32_t ScanChannelMapping[2] = {};  // system-information bytes 0x148, 0x149
+  uint32_t m_dwFlashInterfaceScan = 0;  // system-information byte 0xF4
+  uint32_t m_dwFlashClockScan = 0;      // byte 0xF5
+  std::string ScanSummary;              // appended to the drive's pass line
+
   // ---- end: media and device tests, timing window scan ----
 
   // ---- RDT read-out (rdt/) ----

@@ -543,12 +543,12 @@ bool CSlotWorker::WriteInfoBlock(bool snPhaseOnly, bool keepDriveIds, const uint
     if (v != 0) rec[k.offset] = static_cast<uint8_t>(v);
   }
 
-  Put16(rec + R::uwReadSDLLOffsetCH0, m_adwReadSdllOffset[0] & 0xFFFF);
-  Put16(rec + R::uwReadSDLLOffsetCH1, m_adwReadSdllOffset[1] & 0xFFFF);
-  Put16(rec + R::uwProgramSDLLOffsetCH0, m_adwProgramSdllOffset[0] & 0xFFFF);
-  Put16(rec + R::uwProgramSDLLOffsetCH1, m_adwProgramSdllOffset[1] & 0xFFFF);
-  rec[R::ubREBDuty] = static_cast<uint8_t>(m_adwREBDuty[0]);
-  rec[R::ubREBDuty + 1] = static_cast<uint8_t>(m_adwREBDuty[1]);
+  Put16(rec + R::uwReadSDLLOffsetCH0, ScanReadDelta[0] & 0xFFFF);
+  Put16(rec + R::uwReadSDLLOffsetCH1, ScanReadDelta[1] & 0xFFFF);
+  Put16(rec + R::uwProgramSDLLOffsetCH0, ScanWriteDelta[0] & 0xFFFF);
+  Put16(rec + R::uwProgramSDLLOffsetCH1, ScanWriteDelta[1] & 0xFFFF);
+  rec[R::ubREBDuty] = static_cast<uint8_t>(ScanBestDuty[0]);
+  rec[R::ubREBDuty + 1] = static_cast<uint8_t>(ScanBestDuty[1]);
   if (m_dwFlashInterfaceScan < 256) {
     rec[R::ubFlashInterface_Scan] = static_cast<uint8_t>(m_dwFlashInterfaceScan);
   }

@@ -113,7 +113,9 @@ void Bridge::BuildCardState(const Controller* drive, uint8_t out[14]) {
     } else if (m_busyLeft > 0) {
       --m_busyLeft;
       r.status = kStatusBusy;
-    } else {
+    } else if (m_devSleep && drive->DevSleepEnabled()) {
+      r.status = kCardStateAsleep;
+    } else if (!drive->PendingCardState(&r.status)) {
       r.status = drive->Status();
     }
   }
@@ -172,7 +174,7 @@ bool Bridge::Native(const uint8_t cdb[16], uint8_t* data, uint32_t dataLength, C
       DevSleepSignal(cdb[4] == 1 ? 1 : 0);
       return true;
     case 0x06:
-      DevSleepSignal(cdb[4] == 1 ? 1 : 0);
+      if (drive) drive->SetDevSleep(cdb[4] == 1);
       return true;
     case 0x18:
       m_voltageLevel = cdb[4];

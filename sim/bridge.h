@@ -6,7 +6,9 @@
 // Native blocks (bytes after 0x08 0xF2):
 //   0x50 sub 0x00  card detect: 14 bytes shaped as an ATA Return descriptor (count = card
 //                  present 1 / no card 4, LBA low = 0 when settled, status = the drive's)
-//   0x50 sub 0x05  DEVSLP signal (byte 4: 1 assert, 2 release); sub 0x06 (1 assert, 0 release)
+//   0x50 sub 0x05  DEVSLP signal (byte 4: 1 assert, 2 release); while it is asserted a drive
+//                  with device sleep enabled sleeps and its card state is kCardStateAsleep
+//   0x50 sub 0x06  the drive's device-sleep feature (byte 4: 1 enable, 0 disable)
 //   0x50 sub 0x18  supply voltage level (byte 4); 16 bytes, bytes 10..12 zero when accepted
 //   0x50 sub 0x20  card current: 16 bytes, raw A/D value in bytes 10 (high) and 11 (low)
 //   0x50 sub 0x24  highest current since cleared in bytes 0 (high), 1 (low); byte 4 = 1 clears
@@ -30,6 +32,7 @@
 namespace sim {
 
 constexpr uint32_t kUsbPageSize = 528;
+constexpr uint8_t kCardStateAsleep = 0x80;  // no link while the drive sleeps
 constexpr uint16_t kTesterVendorId = 0x0D7D;
 constexpr uint16_t kTesterProductId = 0x144F;
 

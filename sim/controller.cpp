@@ -73,6 +73,7 @@ Controller::Controller(const DriveConfig& config)
   if (config.goodMark >= 0) {
     WriteMarkedInfoBlock(m_info, m_bbt, static_cast<uint8_t>(config.goodMark));
   }
+  MediaTestSetUp();
 }
 
 void Controller::PowerOff() {
@@ -124,6 +125,7 @@ uint16_t Controller::SecurityWord() const {
   if (m_securityEnabled) w |= 0x0002;
   if (m_securityLocked) w |= 0x0004;
   if (m_securityFrozen) w |= 0x0008;
+  if (m_config.securityExpired) w |= 0x0010;
   return w;
 }
 
@@ -563,7 +565,7 @@ AtaRegisters Controller::VendorWrite(const AtaCommand& cmd, const uint8_t* data,
     case 0xCC:  // status polling follows
       return Done(cmd);
     case 0x05:  // lift the security-frozen state
-      m_securityFrozen = false;
+      if (!m_config.unfreezeFails) m_securityFrozen = false;
       return Done(cmd);
     default:
       return Refuse(cmd);
@@ -586,13 +588,11 @@ AtaRegisters Controller::Smart(const AtaCommand& cmd, uint8_t* data) {
         uint64_t raw;
       };
       // In the order of the SMART entry table of info block 1.
-      const Attribute attributes[] = {{0x01, 0},
-                                      {0x05, 0},
-                                      {0x09, 1000},
-                                      {0x0C, m_powerCycles},
-                                      {0xC2, 40},
-                                      {0xAA, 0},
-                                      {0xF1, m_sectorsWritten >> 11}};
+      std::vector<Attribute> attributes = {
+          {0x01, 0}, {0x05, 0}, {0x09, 1000}, {0x0C, m_powerCycles}};
+      for (uint16_t t : m_config.temperatures) attributes.push_back({0xC2, t});
+      attributes.push_back({0xAA, 0});
+      attributes.push_back({0xF1, m_sectorsWritten >> 11});
       int slot = 0;
       for (const Attribute& a : attributes) {
         uint8_t* e = data + 2 + 12 * slot++;
@@ -611,7 +611,12 @@ AtaRegisters Controller::Smart(const AtaCommand& cmd, uint8_t* data) {
       data[511] = static_cast<uint8_t>(-sum);
       return Done(cmd);
     }
-    case 0xDA:  // RETURN STATUS: the threshold is not exceeded
+    case 0xDA: {  // RETURN STATUS: LBA mid / high 0xF4 / 0x2C when a threshold is exceeded
+      if (in) return Refuse(cmd);
+      AtaRegisters r = Done(cmd);
+      if (m_config.smartThresholdExceeded) r.lba = (r.lba & 0xFF) | 0x2CF400;
+      return r;
+    }
     case 0xD8:
     case 0xD9:
       if (in) return Refuse(cmd);

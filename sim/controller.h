@@ -81,6 +81,14 @@ class Controller {
   InfoBlocks& GetInfo() { return m_info; }
   BbtArea& GetBbt() { return m_bbt; }
   RdtLogs& GetRdt() { return m_rdt; }
+  // sim/controller_media_test.cpp. The card state a busy or finished SMART reset or security
+  // erase shows to the next card-state read (each read counts); false when none is pending.
+  bool PendingCardState(uint8_t* status) const;
+  // The drive's own device-sleep feature (IDENTIFY word 79 bit 8); only a drive that supports
+  // it enables it.
+  void SetDevSleep(bool enable) { m_devSleep = enable && m_config.devSleepSupported; }
+  Media& GetDram() { return m_dram; }
+  uint32_t FlashPageWrites() const { return m_flashPageWrites; }
 
  private:
   AtaRegisters Refuse(const AtaCommand& cmd, uint8_t error = kErrorAbort);
@@ -181,6 +189,18 @@ class Controller {
   // ---- state of sim/controller_scan.cpp
   // ---- end: state of sim/controller_scan.cpp
   // ---- state of sim/controller_media_test.cpp
+  // Loads the media and DRAM faults of the configuration (called by the constructor).
+  void MediaTestSetUp();
+  AtaRegisters DramAccess(const AtaCommand& cmd, uint8_t* data, bool write);
+  AtaRegisters DelayLineScan(const AtaCommand& cmd);
+  // Sectors of the DRAM, which 28-bit READ/WRITE DMA reach while the MP code runs.
+  Media m_dram;
+  uint32_t m_flashPageWrites = 0;  // CacheWriteFlash pages
+  bool m_padError = false;         // the refused pad set-up left its error in system information
+  // Pending card state: reads left busy (-1 for ever), then the final state.
+  mutable bool m_pendingActive = false;
+  mutable int64_t m_pendingBusy = 0;
+  uint8_t m_pendingState = kStatusReady;
   // ---- end: state of sim/controller_media_test.cpp
   // ---- state of sim/controller_rdt_log.cpp
   RdtLogs m_rdt{m_config, m_flash};  // what the drive's RDT run left

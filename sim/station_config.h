@@ -131,6 +131,49 @@ struct DriveConfig {
   int64_t spareBlocks = -1;
   // ---- end: keys of sim/station_file_scan.cpp
   // ---- keys of sim/station_file_media_test.cpp
+  // Sectors whose reads fail, whose writes fail, whose reads come back altered.
+  std::vector<uint64_t> unreadableLbas;
+  std::vector<uint64_t> unwritableLbas;
+  std::vector<uint64_t> alteredLbas;
+  std::vector<uint64_t> dramAlteredSectors;  // DRAM sectors that read back altered
+  // Raw values of the SMART temperature entries (ID 0xC2) in table order; empty: none.
+  std::vector<uint16_t> temperatures = {40};
+  bool smartThresholdExceeded = false;  // SMART RETURN STATUS answers 0xF4 / 0x2C
+  // Card-state reads that show busy after a SMART reset (-1: for ever), then this state.
+  int64_t smartResetBusy = 0;
+  uint8_t smartResetState = 0x50;
+  // Security: IDENTIFY word 89, locked and attempt-counter-expired bits, an unfreeze that
+  // leaves the drive frozen, card-state reads busy after ERASE UNIT (-1: for ever), then a state.
+  uint16_t eraseTimeWord = 0;
+  bool securityLocked = false;
+  bool securityExpired = false;
+  bool unfreezeFails = false;
+  int64_t eraseBusy = 0;
+  uint8_t eraseState = 0x50;
+  // Delay-line scan: one window override (edges in delay steps, kMissingEdge when not found).
+  struct SdllWindow {
+    bool write = false;
+    int channel = 0;
+    int bank = -1;  // -1: every bank
+    int die = -1;   // -1: every die
+    int duty = -1;  // -1: every duty code
+    uint16_t min = 0;
+    uint16_t max = 0;
+  };
+  static constexpr uint16_t kMissingEdge = 0xAAAA;
+  uint16_t readWindow[2] = {64, 320};   // default read window of every position
+  uint16_t writeWindow[2] = {48, 336};  // default write window
+  std::vector<SdllWindow> sdllWindows;
+  // Current delay settings: channel 0 read, write, channel 1 read, write.
+  std::array<uint16_t, 4> sdllDelays = {192, 192, 192, 192};
+  // (duty, bank, die) whose delay-line scan is refused; -1 for any.
+  std::vector<std::array<int, 3>> sdllFails;
+  // The pad set-up is refused; the system information then reports this error ID and info.
+  bool padSetupRefused = false;
+  uint16_t padErrorId = 0;
+  uint32_t padErrorInfo = 0;
+  uint8_t interfaceScan = 0;  // system-information byte 0xF4
+  uint8_t clockScan = 0;      // byte 0xF5
   // ---- end: keys of sim/station_file_media_test.cpp
   // ---- keys of sim/station_file_rdt_log.cpp
   // The drive ran its RDT firmware for this many seconds of flash test (-1: never ran) and

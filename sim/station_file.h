@@ -56,6 +56,24 @@
 //   PreFormatFailCE=0,3      the failing CEs,
 //   PreFormatFailAddr=0x00392C11,0xFFFFFFFF   fail addresses 0 and 1 (0xFFFFFFFF none),
 //   PreFormatFieldSizes=2/1/11/8   and the bit counts of their CE, die, block and page fields
+//   UnreadableLBA=n,..., UnwritableLBA=n,..., AlteredLBA=n,...   sectors whose reads fail, whose
+//                            writes fail, whose reads come back altered
+//   DramAltered=n,...        DRAM sectors (28-bit DMA while the MP code runs) that read altered
+//   Temperature=40           raw values of the SMART temperature entries (0xC2), e.g. 30,45; none
+//   SmartThreshold=1         SMART RETURN STATUS reports a threshold exceeded
+//   SmartResetBusy=n|forever, SmartResetState=50   card state after a SMART reset: busy for n
+//                            reads, then the state (hex)
+//   EraseTime=n              IDENTIFY word 89; SecurityLocked=1, SecurityExpired=1 (word 128 bits
+//                            2, 4); UnfreezeFails=1 (the vendor unfreeze leaves the drive frozen)
+//   EraseBusy=n|forever, EraseState=50   card state after SECURITY ERASE UNIT, as above
+//   ReadWindow=64-320, WriteWindow=48-336   delay-line windows of every position
+//   SdllWindows=r|w<ch>[.<bank>[.<die>]][@<duty>]:<min>-<max>;...   overrides, later ones win;
+//                            an edge "none" is not found (0xAAAA)
+//   SdllDelays=192/192,192/192   current delays: channel 0 read/write, channel 1 read/write
+//   SdllFail=<duty>.<bank>.<die>,...   delay-line scans refused ('*' for any)
+//   PadSetupFail=<error ID>:<error info>   the pad set-up is refused and the system information
+//                            then reports the error
+//   InterfaceScan=0, ClockScan=0   system-information bytes 0xF4 and 0xF5
 #pragma once
 #include <string>
 

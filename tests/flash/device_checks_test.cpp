@@ -1,0 +1,125 @@
+// Thermal sensor, SMART status and device-sleep checks on a simulated drive.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "device/route_state.h"
+#include "tests/drive/identity_fixture.h"
+#include "tests/support/ata_trace.h"
+
+namespace {
+
+using drivetest::IdentityStation;
+using drivetest::StartedWorker;
+
+TEST(ThermalSensor, TemperatureOfTheLastEntryIsCheckedAgainstItsRange) {
+  struct Case {
+    const char* temperatures;
+    bool pass;
+    int shown;  // -1: no temperature line
+    const char* code;
+  };
+  const Case cases[] = {
+      {"9", false, 9, "M_x28"},     {"10", true, 10, ""},    {"150", true, 150, ""},
+      {"151", false, 151, "M_x28"}, {"30,45", true, 45, ""}, {"none", false, -1, "M_S05"},
+  };
+  for (const Case& c : cases) {
+    IdentityStation station(std::string("Temperature=") + c.temperatures + "\n");
+    ASSERT_TRUE(station.ok()) << station.error();
+    auto worker = StartedWorker();
+    EXPECT_EQ(worker->CheckThermalSensor(), c.pass) << c.temperatures;
+    EXPECT_EQ(worker->m_strErrorCode, c.code) << c.temperatures;
+    std::string line = c.shown < 0
+                           ? std::string("Got Thermal Sensor")
+                           : "   Got Thermal Sensor, and temperature= " + std::to_string(c.shown) +
+                                 " degree C \r\n";
+    EXPECT_EQ(station.ReportHas(line), c.shown >= 0) << c.temperatures;
+    EXPECT_EQ(station.ReportHas("[ Success ] Check Thermal Sensor ok. \r\n"), c.pass);
+  }
+  IdentityStation station("Temperature=none\n");
+  auto worker = StartedWorker();
+  EXPECT_FALSE(worker->CheckThermalSensor());
+  EXPECT_EQ(worker->m_strErrorMsg, "Don't detect Thermal Sensor on device Smart !!!");
+}
+
+TEST(SmartStatus, ThresholdSignatureAndFailedCommand) {
+  struct Case {
+    const char* keys;
+    bool pass;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"", true, ""},
+      // The drive answers the signature in its registers; the card status never carries byte 14.
+      {"SmartThreshold=1\n", true, ""},
+      {"CardStates=F4\n", true, ""},  // 0xF4 in byte 13 alone
+      {"FailCommand=B0\n", false, "I_xxx"},
+  };
+  for (const Case& c : cases) {
+    IdentityStation station(c.keys);
+    ASSERT_TRUE(station.ok()) << station.error();
+    // A power cycle starts the card-state script.
+    station.Slot().Inspect([](sim::Controller* d, auto&, sim::Bridge* b) {
+      uint8_t cdb[16] = {0x08, 0xF2, 0x85};
+      uint32_t moved = 0;
+      return b->Native(cdb, nullptr, 0, d, &moved);
+    });
+    auto worker = StartedWorker();
+    EXPECT_EQ(worker->CheckSmartReturnStatus(), c.pass) << c.keys;
+    EXPECT_EQ(worker->m_strErrorCode, c.code) << c.keys;
+    if (std::string(c.keys) == "CardStates=F4\n") {
+      EXPECT_EQ(worker->m_CardState[13], 0xF4);
+    }
+  }
+}
+
+TEST(DeviceSleep, U2aRouteChecksOnlyTheSupportBit) {
+  for (bool supported : {true, false}) {
+    IdentityStation station(supported ? "DevSleep=1\n" : "DevSleep=0\n");
+    ASSERT_TRUE(station.ok()) << station.error();
+    auto worker = StartedWorker();
+    worker->m_bNewTester = 0;  // the tester firmware plays no part
+    EXPECT_EQ(worker->CheckDEVSLP(), supported);
+    if (supported) {
+      EXPECT_TRUE(station.ReportHas("[ Success ] Check DEVSLP Supported Done. \r\n"));
+    } else {
+      EXPECT_TRUE(station.ReportHas("[ Success ] Check DEVSLP Supported fail. \r\n"));
+      EXPECT_EQ(worker->m_strErrorCode, "T_W10");
+      EXPECT_EQ(CSlotWorker::ErrorCodeToNumber(worker->m_strErrorCode), "0x609");
+    }
+  }
+}
+
+// Without the U2A route IDENTIFY and the card state are not sent, so the full sequence never
+// sees the drive take the feature: it sets it ten times and gives up.
+TEST(DeviceSleep, FullSequenceWithoutTheU2aRoute) {
+  IdentityStation station("");
+  ASSERT_TRUE(station.ok()) << station.error();
+  auto worker = StartedWorker();
+  gbU2AMode = 0;
+  worker->m_bNewTester = 0;
+  EXPECT_FALSE(worker->CheckDEVSLP());
+  EXPECT_EQ(worker->m_strErrorCode, "P_W19");
+  EXPECT_EQ(worker->m_strErrorMsg, "Tester F/W must ~v3.03 for check DEVSLP !");
+
+  worker->m_bNewTester = 1;
+  station.m_sim.StartTrace();
+  EXPECT_FALSE(worker->CheckDEVSLP());
+  EXPECT_EQ(worker->m_strErrorCode, "T_W10");
+  EXPECT_EQ(worker->m_strErrorMsg, "DEVSLP NOT enable after set feature 10 times !");
+  EXPECT_TRUE(station.ReportHas("   DEVSLP_SET_Feature enable, retry_1 \r\n"));
+  EXPECT_TRUE(station.ReportHas("   DEVSLP_SET_Feature enable, retry_10 \r\n"));
+  auto all = testsupport::DecodeTrace(station.m_sim.TraceLines());
+  int released = 0, enables = 0;
+  for (const auto& t : all) {
+    if (t.cdb.size() < 5 || t.cdb[0] != 0x08 || t.cdb[2] != 0x50) continue;
+    released += t.cdb[3] == 0x05 && t.cdb[4] == 0x02;
+    enables += t.cdb[3] == 0x06 && t.cdb[4] == 0x01;
+  }
+  EXPECT_EQ(released, 1);
+  EXPECT_EQ(enables, 10);
+  // The drive did take the feature; the signal stays released.
+  EXPECT_TRUE(station.OnDrive([](sim::Controller& d) { return d.DevSleepEnabled(); }));
+}
+
+}  // namespace
