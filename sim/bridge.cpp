@@ -110,6 +110,7 @@ void Bridge::BuildCardState(const Controller* drive, uint8_t out[14]) {
       r.status = kStatusBusy;
     } else {
       r.status = drive->Status();
+      r.lba = drive->StatusLba();
     }
   }
   BuildAtaReturnDescriptor(r, false, out);

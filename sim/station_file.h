@@ -37,6 +37,12 @@
 //   Volumes=E,F              drive letters of the volumes mounted from the drive (partitions in
 //                            this order); each letter belongs to one slot of the station
 //   CdromVolumes=G           letters of CD-ROM volumes on the same device number as the drive
+//   ProgramSeconds=1         busy after the flash program command (0x41)
+//   ProgramEndless=1         fault: the flash program command never ends
+//   VerifyCorruptChunk=c     fault: body chunk c of the flash code reads back with a byte changed
+//   EraseSeconds=5           busy after the erase-all command (0x26)
+//   EraseResult=00           result byte (hex) in LBA low of the card state when the erase ends
+//   EraseEndState=50         card state (hex) when the erase ends: 50, or 51, 00, FF
 #pragma once
 #include <string>
 
