@@ -112,20 +112,17 @@ class Controller {
   uint8_t IspStatus() const;
   // The bad-block-table area rebuilt from the flash's bad blocks (erase with bit 4).
   void RebuildBbtArea();
-  // sim/controller_preformat.cpp: pre-format, info-block record and SMART area, RDT parameter
-  // block.
+  // sim/controller_preformat.cpp: pre-format, info-block record and SMART area, RDT parameter block.
   bool PreFormatCommand(const AtaCommand& cmd, uint8_t* data, uint32_t bytes, AtaRegisters* out);
   void PreFormatIdentify(uint8_t out[512]) const;
   void PreFormatSystemInfo(uint8_t out[512]) const;
   void PreFormatPowerOn();
-  // sim/controller_scan.cpp: block status bytes, channels, RDT record fields, debug and unique-ID
-  // reads.
+  // sim/controller_scan.cpp: block status bytes, channels, RDT record fields, debug and unique-ID reads.
   bool ScanCommand(const AtaCommand& cmd, uint8_t* data, uint32_t bytes, AtaRegisters* out);
   void ScanIdentify(uint8_t out[512]) const;
   void ScanSystemInfo(uint8_t out[512]) const;
   void ScanPowerOn();
-  // sim/controller_media_test.cpp: media extents and faults, DRAM, sensor, sleep, security, timing
-  // window.
+  // sim/controller_media_test.cpp: media extents and faults, DRAM, sensor, sleep, security, timing window.
   bool MediaTestCommand(const AtaCommand& cmd, uint8_t* data, uint32_t bytes, AtaRegisters* out);
   void MediaTestIdentify(uint8_t out[512]) const;
   void MediaTestSystemInfo(uint8_t out[512]) const;
