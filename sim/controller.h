@@ -80,7 +80,7 @@ class Controller {
   // The code flash programming stored (seed region, then the body); empty when none.
   const std::vector<uint8_t>& FlashCode() const { return m_ispFlashCode; }
   // The info code the drive keeps (read and write 0x29).
-  const std::array<uint8_t, 512>& InfoCode() const { return m_ispInfoCode; }
+  std::array<uint8_t, 512> InfoCode() const;
   Media& GetMedia() { return m_media; }
   Flash& GetFlash() { return m_flash; }
   InfoBlocks& GetInfo() { return m_info; }
@@ -187,7 +187,7 @@ class Controller {
   bool m_ispEraseShown = false;
   int64_t m_ispEraseEnd = 0;
   std::array<uint8_t, 512> m_ispInfoCode = {};
-  bool m_ispInfoCodeSet = false;
+  bool m_ispInfoCodeSet = false;  // until written, the info code is derived from the serial
   // ---- end: state of sim/controller_isp.cpp
   // ---- state of sim/controller_preformat.cpp
   // ---- end: state of sim/controller_preformat.cpp

@@ -164,17 +164,13 @@ bool Controller::IspCommand(const AtaCommand& cmd, uint8_t* data, uint32_t bytes
   }
   if (sub == 0x29) {
     if (!m_keyOpen || data == nullptr) return refuse();
-    if (!m_ispInfoCodeSet) {
-      uint64_t seed = HashText("info code:" + m_config.serial);
-      for (uint32_t i = 0; i < 512; ++i) m_ispInfoCode[i] = static_cast<uint8_t>(seed >> (i % 56));
-      m_ispInfoCodeSet = true;
-    }
     if (read) {
       std::memset(data, 0, bytes);
-      std::memcpy(data, m_ispInfoCode.data(), std::min<uint32_t>(length, 512));
+      std::memcpy(data, InfoCode().data(), std::min<uint32_t>(length, 512));
     } else {
       if (length < 512) return refuse();
       std::memcpy(m_ispInfoCode.data(), data, 512);
+      m_ispInfoCodeSet = true;
     }
     return done();
   }
@@ -187,6 +183,14 @@ bool Controller::IspCommand(const AtaCommand& cmd, uint8_t* data, uint32_t bytes
     return done();
   }
   return false;
+}
+
+std::array<uint8_t, 512> Controller::InfoCode() const {
+  if (m_ispInfoCodeSet) return m_ispInfoCode;
+  std::array<uint8_t, 512> code = {};
+  uint64_t seed = HashText("info code:" + m_config.serial);
+  for (uint32_t i = 0; i < 512; ++i) code[i] = static_cast<uint8_t>((seed >> (i % 57)) + i);
+  return code;
 }
 
 void Controller::RebuildBbtArea() {
