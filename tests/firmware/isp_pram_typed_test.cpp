@@ -13,6 +13,7 @@
 #include "tests/support/bring_up_station.h"
 #include "tests/support/firmware_image_builder.h"
 #include "tests/support/ui_driver.h"
+#include "tests/support/vendor_trace.h"
 
 namespace {
 
@@ -117,6 +118,20 @@ TEST_F(TypedPram, SettingsVariantUsesThePackageIdsWithoutTheFlashDataBase) {
   EXPECT_EQ(unlisted->m_strErrorCode, "S_C06");
   ASSERT_EQ(ui.MessageTexts().size(), 1u);
   EXPECT_EQ(ui.MessageTexts()[0], unlisted->m_strErrorMsg);
+}
+
+TEST(TypedPramSingle, SingleImageLoadsWithoutAskingTheFlashId) {
+  BringUpStation station("FirmwareState=BOOT\n");
+  ASSERT_TRUE(station.ok()) << station.error();
+  station.m_dir.Write("FW/.keep", "");
+  ASSERT_TRUE(
+      testsupport::WriteBytes(station.m_dir.path() + "/FW/Page.bin", Stored(ImageOfSectors(2))));
+  auto worker = testsupport::StartedRunWorker();
+  station.StartTrace();
+  EXPECT_TRUE(worker->IspMpBinToPram(".\\FW\\Page.bin", true)) << worker->m_strErrorMsg;
+  EXPECT_EQ(worker->m_dwPramCodeSize, PramSizeOf(2));
+  auto all = testsupport::TracedCommands(station.m_sim.TraceLines());
+  EXPECT_TRUE(testsupport::VendorCommands(all, 0x21, 0x14).empty()) << "no flash-ID read";
 }
 
 TEST_F(TypedPram, ChecksumFailuresOfTheLoaders) {
