@@ -8,6 +8,7 @@
 
 #include "drive/path_globals.h"
 #include "tests/support/bring_up_station.h"
+#include "tests/support/demo_images.h"
 #include "tests/support/firmware_image_builder.h"
 #include "tests/support/vendor_trace.h"
 
@@ -322,6 +323,22 @@ TEST_F(VerifyFlash, FileFailuresCarryTheShortForms) {
   EXPECT_FALSE(broken->VerifyFlashCode());
   EXPECT_EQ(broken->m_strErrorCode, "S_F04");
   EXPECT_EQ(broken->m_strErrorMsg, "MP Bin Code Fail!");
+}
+
+TEST_F(IspFlash, DemoImagesGoIntoFlashAndRunTheirRevisions) {
+  WriteFile("MP.bin", testsupport::DemoMpBinFile());
+  WriteFile("RDT.bin", testsupport::DemoRdtBinFile());
+  for (bool rdt : {false, true}) {
+    SCOPED_TRACE(rdt ? "RDT" : "MP");
+    m_station.OnDrive([](sim::Controller& d) {
+      d.SetState(sim::FirmwareState::kMCode);
+      return 0;
+    });
+    auto worker = testsupport::StartedRunWorker();
+    ASSERT_TRUE(worker->IspToFlash(rdt, false, "")) << worker->m_strErrorMsg;
+    EXPECT_EQ(worker->m_strFwName, rdt ? "RDTR1001" : "SBFB1001");
+    EXPECT_TRUE(worker->VerifyFlashCode() != rdt) << "the check compares with the MP image";
+  }
 }
 
 }  // namespace
