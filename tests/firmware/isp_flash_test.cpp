@@ -232,6 +232,15 @@ TEST_F(IspFlash, MissingFileTriesBothNamesTwice) {
   EXPECT_TRUE(m_station.ReportHas("   .\\FW\\Missing.bin \r\n"));
 }
 
+TEST_F(IspFlash, NameInAFolderThatIsMissingFallsBackToTheCurrentFolder) {
+  ASSERT_TRUE(testsupport::WriteBytes(m_station.m_dir.File("Here.bin"),
+                                      Stored(testsupport::BuildImage(Spec(20480)))));
+  m_station.Ini(".\\param.ini", "Device Info", "ISP_MPBINCode", "Q:\\nowhere\\Here.bin");
+  auto worker = testsupport::StartedRunWorker();
+  EXPECT_TRUE(worker->IspToFlash(false, true, "")) << worker->m_strErrorMsg;
+  EXPECT_FALSE(m_station.ReportHas("retry Create BIN File handle"));
+}
+
 TEST_F(IspFlash, SecondBinTypeOnlyAboveTheCeLimit) {
   ImageSpec wrongPlane = Spec(20480, 5);
   wrongPlane.breakNormalSum = true;  // refused: shows which entry was taken
