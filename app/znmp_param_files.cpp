@@ -73,8 +73,7 @@ bool IsParamOrFdb(const std::string& name) {
 
 bool RunsFlashCode(int deviceIndex) {
   auto device = std::make_unique<CSlotWorker>(deviceIndex, kDeviceKindPage, "", false, false);
-  return device->CheckRunningCode(3, false, false, "") && device->m_bFlashCodeRunning &&
-         !device->m_bRdtFwRunning;
+  return device->IsFlashCodeRunning();
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ class CSataCmd {
 
   // ---- Vendor: firmware download and in-system programming -------------------------------
   int VenderSendSeed(BYTE* buffer, uint32_t n);
-  int VenderSendBinfile(BYTE* buffer, uint32_t n, BYTE a);
+  // a: LBA mid (the piece index), high: LBA high (1 for the pieces of a flash download).
+  int VenderSendBinfile(BYTE* buffer, uint32_t n, BYTE a, BYTE high = 0);
   int VenderCheckCRC(BYTE* buffer, uint32_t n);
   int ISPProgramPRAM(BYTE* buffer, uint32_t n);
   int ISPProgramFlash();

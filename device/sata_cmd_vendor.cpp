@@ -140,8 +140,8 @@ int CSataCmd::VenderSendSeed(BYTE* buffer, uint32_t n) {
   return Num(VendorIo(Pattern::kR3, 2, buffer, n * kSector));
 }
 
-int CSataCmd::VenderSendBinfile(BYTE* buffer, uint32_t n, BYTE a) {
-  Vendor(kPioOut, kWrite, 0x82, static_cast<BYTE>(n), 0, a, 0);
+int CSataCmd::VenderSendBinfile(BYTE* buffer, uint32_t n, BYTE a, BYTE high) {
+  Vendor(kPioOut, kWrite, 0x82, static_cast<BYTE>(n), 0, a, high);
   return Num(VendorIo(Pattern::kR3, 2, buffer, n * kSector));
 }
 

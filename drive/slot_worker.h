@@ -558,6 +558,40 @@ class CSlotWorker {
   // ---- end: shared by several steps --------------------------------------------------------
 
   // ---- Firmware into flash, flash check, erase all, flash-type table, info code, bin-type check (firmware/isp_flash.cpp, erase_all.cpp, flash_type_table.cpp, info_code.cpp; rdt/bin_type_check.cpp) ----
+  // firmware/isp_flash.cpp. Programs the normal code of the MP (rdt false) or RDT image into
+  // flash, reads it back, jumps to boot code and (unless shortRun) checks that the drive runs
+  // flash code; a non-empty binType replaces the configured package entry. On false the failure
+  // block has been written.
+  bool IspToFlash(bool rdt, bool shortRun, std::string binType);
+  // Compares the code in flash with the MP image's normal code; programs nothing. On false the
+  // failure block has been written.
+  bool VerifyFlashCode();
+  // firmware/isp_pram.cpp. IspToPram of the MP image with the package entry given, untrimmed.
+  bool IspMPBinCode(const std::string& type);
+  // firmware/erase_all.cpp. Erases the flash (or runs the whole-flash job the type selects),
+  // moving progress on by at most span from its position. On false the failure block has been
+  // written.
+  bool EraseAllBlock(uint8_t type, bool skipJump, ui::Control* progress, int span, bool polling);
+  // firmware/flash_type_table.cpp. True when the configured MP bin type does not suit plane
+  // digit plane (1 to 4).
+  bool GetSecondBinType(uint32_t plane);
+  // The first MP bin type of the settings' flash-type group that ends in plane; false (and
+  // binType unchanged) when the group has none.
+  bool GetPlaneMpBinType(uint32_t plane, std::string* binType);
+  // Reads the system information and the bad-block table and keeps a copy of the table in
+  // m_BBTHeader / m_pBBTSave / m_nBBTSaveSize / m_bBBTSaved.
+  bool CopyBadBlockTable();
+  // firmware/info_code.cpp. On false the failure block has been written, except after an
+  // access-key failure.
+  bool UpdateInfoCode();
+  bool EraseIspCode();
+  // rdt/bin_type_check.cpp. True when the configured bin type is the table's for the settings'
+  // flash type and stage; otherwise one report line and false (no code set).
+  bool CheckBinTypeTable(bool rdt);
+  // Index of the first stage suffix name holds; 0 when none.
+  uint32_t BinTypeStageIndex(const std::string& name);
+  // Whether the drive runs its flash code, whatever the check reports.
+  bool IsFlashCodeRunning();
   // ---- end: firmware into flash, flash check, erase all, flash-type table, info code, bin-type check ----
 
   // ---- Serial numbers, info-block writer, pre-format, RDT parameter block, clock levels (firmware/serial_number.cpp, info_block.cpp, pre_format.cpp, rdt_param_block.cpp, clock_level.cpp) ----

@@ -19,6 +19,7 @@
 #include "firmware/bin_image.h"
 #include "firmware/image_file.h"
 #include "platform/clock.h"
+#include "platform/debug_output.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
 #include "platform/win_error.h"
@@ -253,142 +254,103 @@ class PramDownload {
 
 }  // namespace
 
-bool CSlotWorker::IspToPram(bool rdt) {
-  if (!BuffersReady()) {
-    WriteErrorReport();
+namespace {
+
+// The production form of the download: IspToPram, or IspMPBinCode when wantedType is given.
+bool ProductionPramLoad(CSlotWorker& w, bool rdt, const std::string* wantedType) {
+  if (!w.BuffersReady()) {
+    w.WriteErrorReport();
     return false;
   }
-  m_clkIspStart = platform::ProgramClock();
-  int64_t start = m_clkIspStart;
-  auto fail = [&](const char* code, const std::string& message) {
-    m_strErrorCode = code;
-    m_strErrorMsg = message;
-    WriteErrorReport();
-    return false;
-  };
+  w.m_clkIspStart = platform::ProgramClock();
+  int64_t start = w.m_clkIspStart;
 
   std::string path = driveini::ReadTrimmed(g_ParamIniPath, "Device Info",
                                            rdt ? "ISP_RDTBINCode" : "ISP_MPBINCode", "", 260);
-  WriteReport(path, true);
-  std::string altPath = g_CurrentFolder + path.substr(path.find_last_of('\\') + 1);
-
-  std::vector<uint8_t> content;
-  uint32_t fileSize = 0;
-  uint32_t readCount = 0;
-  firmware::ImageFileRead read = firmware::ImageFileRead::kOpenFailed;
-  for (int attempt = 0; attempt < 2 && read == firmware::ImageFileRead::kOpenFailed; ++attempt) {
-    read = firmware::ReadImageFile(path, &content, &fileSize, &readCount);
-    if (read == firmware::ImageFileRead::kOpenFailed) {
-      read = firmware::ReadImageFile(altPath, &content, &fileSize, &readCount);
+  w.WriteReport(path, true);
+  firmware::ImageLoadForm form;
+  form.stepLetter = 'C';
+  form.retryLine = "ISPPRAM, retry Create BIN File handle!!";
+  auto chooseType = [&](const std::vector<uint8_t>&) {
+    if (wantedType != nullptr) {
+      platform::OutputDebugStringA(wantedType->c_str());
+      return *wantedType;
     }
-    if (read == firmware::ImageFileRead::kOpenFailed) {
-      m_dwLastSysError = platform::GetLastError();
-      WriteReport("ISPPRAM, retry Create BIN File handle!!", true);
+    std::string type = driveini::ReadText(g_ParamFDBIniPath, "Flash Info",
+                                          rdt ? "Flh_RDTBinType" : "Flh_MPBinType", "", 260);
+    int ceLimit = driveini::ReadInt(g_ParamFDBIniPath, "Flash Info", "Flash2ndBinCELimit", 0);
+    if (ceLimit >= 1 && ceLimit <= 16 && w.m_nCECount > static_cast<uint32_t>(ceLimit)) {
+      type = driveini::ReadText(g_ParamFDBIniPath, "Flash Info",
+                                rdt ? "Flash2ndRDTBinType" : "Flash2ndMPBinType", "", 260);
     }
-  }
-  if (read == firmware::ImageFileRead::kOpenFailed) {
-    return fail("S_C01", Format("Create MP BIN File handle Failed: INVALID_HANDLE_VALUE. ErrorCode "
-                                ": %d \r\n     %s\r\n     %s",
-                                static_cast<int>(m_dwLastSysError), path.c_str(), altPath.c_str()));
-  }
-  if (read != firmware::ImageFileRead::kOk) return fail("S_C04", "Read MP BIN File Error!!!");
-
-  if (!UnwrapBinFile(&content, &fileSize, &readCount)) {
-    ui::MessageBox(nullptr, "MP Bin Code Fail", "", ui::kMbOk);
-    return fail("S_C04", "MP Bin Code Fail");
-  }
-  if (readCount == 0) return fail("S_C04", "Read MP BIN File fail: Byte=0.");
-  if (readCount != fileSize) {
-    return fail("S_C04", Format("Read MP BIN File fail: Read Byte(%ld) != filesize",
-                                static_cast<long>(readCount)));
-  }
-
-  std::string type = driveini::ReadText(g_ParamFDBIniPath, "Flash Info",
-                                        rdt ? "Flh_RDTBinType" : "Flh_MPBinType", "", 260);
-  int ceLimit = driveini::ReadInt(g_ParamFDBIniPath, "Flash Info", "Flash2ndBinCELimit", 0);
-  if (ceLimit >= 1 && ceLimit <= 16 && m_nCECount > static_cast<uint32_t>(ceLimit)) {
-    type = driveini::ReadText(g_ParamFDBIniPath, "Flash Info",
-                              rdt ? "Flash2ndRDTBinType" : "Flash2ndMPBinType", "", 260);
-  }
-  if (!SelectBinImage(content, TrimRight(type))) return fail("S_C04", "Read MP BIN File Error!!!");
-  content.clear();
-  content.shrink_to_fit();
-
-  if (!BINHeaderCheck(m_pDataBufA, m_nImageLength, firmware::kSumPramCode, rdt)) {
-    std::replace(m_strErrorCode.begin(), m_strErrorCode.end(), 'x', 'C');
-    WriteErrorReport();
+    return TrimRight(type);
+  };
+  if (firmware::LoadImageFile(w, path, form, chooseType) != firmware::ImageLoad::kOk) {
+    w.WriteErrorReport();
     return false;
   }
-  DownloadForm form;
-  form.production = true;
-  form.jumpDelayMs = static_cast<uint32_t>(
+
+  if (!w.BINHeaderCheck(w.m_pDataBufA, w.m_nImageLength, firmware::kSumPramCode, rdt)) {
+    std::replace(w.m_strErrorCode.begin(), w.m_strErrorCode.end(), 'x', 'C');
+    w.WriteErrorReport();
+    return false;
+  }
+  DownloadForm download;
+  download.production = true;
+  download.jumpDelayMs = static_cast<uint32_t>(
       driveini::ReadInt(g_ParamIniPath, "Options", "LoadBCodeDelayTime", 1500));
-  PramDownload download(*this, form);
-  if (!download.Run()) return false;
-  m_clkIspEnd = platform::ProgramClock();
-  m_dIspSeconds = static_cast<double>(m_clkIspEnd - start) / 1000.0;
-  WriteReport(Format("ISP Program PRAM OK- Total take %2.3f sec.", m_dIspSeconds));
+  PramDownload steps(w, download);
+  if (!steps.Run()) return false;
+  w.m_clkIspEnd = platform::ProgramClock();
+  w.m_dIspSeconds = static_cast<double>(w.m_clkIspEnd - start) / 1000.0;
+  w.WriteReport(Format("ISP Program PRAM OK- Total take %2.3f sec.", w.m_dIspSeconds));
   return true;
+}
+
+}  // namespace
+
+bool CSlotWorker::IspToPram(bool rdt) { return ProductionPramLoad(*this, rdt, nullptr); }
+
+bool CSlotWorker::IspMPBinCode(const std::string& type) {
+  return ProductionPramLoad(*this, false, &type);
 }
 
 bool CSlotWorker::IspMpBinToPram(std::string binFile, bool binTypeLookup) {
   if (!BuffersReady()) return false;
-  auto fail = [&](const char* code, const std::string& message, bool box) {
-    m_strErrorCode = code;
-    m_strErrorMsg = message;
-    if (box) ui::MessageBox(nullptr, message, "", ui::kMbOk);
-    return false;
-  };
   WriteReport(binFile, true);
-  std::vector<uint8_t> content;
-  uint32_t fileSize = 0;
-  uint32_t readCount = 0;
-  firmware::ImageFileRead read = firmware::ReadImageFile(binFile, &content, &fileSize, &readCount);
-  if (read == firmware::ImageFileRead::kOpenFailed) {
-    m_dwLastSysError = platform::GetLastError();
-    return fail("S_C01", "Create MP BIN File handle Failed: INVALID_HANDLE_VALUE.", true);
-  }
-  if (read != firmware::ImageFileRead::kOk) return fail("S_C04", "Read MP BIN File Error!!!", true);
-  if (!UnwrapBinFile(&content, &fileSize, &readCount)) {
-    return fail("S_C04", "MP Bin Code Fail!!!", true);
-  }
-  if (readCount == 0) return fail("S_C04", "Read MP BIN File fail: Byte=0.", true);
-  if (readCount != fileSize) {
-    return fail(
-        "S_C04",
-        Format("Read MP BIN File fail: Read Byte(%ld) != filesize", static_cast<long>(readCount)),
-        true);
-  }
-
-  std::string type;
-  bool single = content.size() >= 2 && content[0] == 'P' && content[1] == 'S';
-  if (!single) {
+  firmware::ImageLoadForm form;
+  form.stepLetter = 'C';
+  form.openRounds = 1;
+  form.alternativePath = false;
+  form.detailedOpenMessage = false;
+  form.checksumMessage = "MP Bin Code Fail!!!";
+  form.failureBox = true;
+  auto chooseType = [&](const std::vector<uint8_t>& content) {
     if (!binTypeLookup) {
-      type =
-          TrimRight(driveini::ReadText(g_ParamFDBIniPath, "Flash Info", "Flh_MPBinType", "", 260));
-    } else if (GetFlashID(false, false)) {
-      std::string flashInfo =
-          Format("%s\\Configuration\\System\\FlashInfo.ini", GetProgramFolder().c_str());
-      if (platform::FileExists(flashInfo) &&
-          driveini::ReadInt(kRUZeriSettingPath, "General Info", "UseFlashDBFile", 0) != 0) {
-        type = LookupFlashInfoBinType(m_strFlashID);
-      } else {
-        type = firmware::FindPackageTypeForFlashId(content.data(), content.size(), m_strFlashID);
-      }
+      return TrimRight(
+          driveini::ReadText(g_ParamFDBIniPath, "Flash Info", "Flh_MPBinType", "", 260));
     }
+    if (!GetFlashID(false, false)) return std::string();
+    std::string flashInfo =
+        Format("%s\\Configuration\\System\\FlashInfo.ini", GetProgramFolder().c_str());
+    if (platform::FileExists(flashInfo) &&
+        driveini::ReadInt(kRUZeriSettingPath, "General Info", "UseFlashDBFile", 0) != 0) {
+      return LookupFlashInfoBinType(m_strFlashID);
+    }
+    return firmware::FindPackageTypeForFlashId(content.data(), content.size(), m_strFlashID);
+  };
+  if (firmware::LoadImageFile(*this, binFile, form, chooseType) != firmware::ImageLoad::kOk) {
+    return false;
   }
-  if (!SelectBinImage(content, type)) return fail("S_C04", "Read MP BIN File Error!!!", true);
-  content.clear();
-  content.shrink_to_fit();
   // The settings pages load whatever sums the image carries.
   if (!BINHeaderCheck(m_pDataBufA, m_nImageLength, 4, false)) {
     std::replace(m_strErrorCode.begin(), m_strErrorCode.end(), 'x', 'C');
     ui::MessageBox(nullptr, m_strErrorMsg, "", ui::kMbOk);
     return false;
   }
-  DownloadForm form;
-  form.production = false;
-  form.jumpDelayMs = 5000;
-  PramDownload download(*this, form);
-  return download.Run();
+  DownloadForm download;
+  download.production = false;
+  download.jumpDelayMs = 5000;
+  PramDownload steps(*this, download);
+  return steps.Run();
 }

@@ -117,6 +117,7 @@ void Bridge::BuildCardState(const Controller* drive, uint8_t out[14]) {
       r.status = kCardStateAsleep;
     } else if (!drive->PendingCardState(&r.status)) {
       r.status = drive->Status();
+      r.lba = drive->StatusLba();
     }
   }
   BuildAtaReturnDescriptor(r, false, out);

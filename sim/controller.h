@@ -51,8 +51,11 @@ class Controller {
   void PowerOff();
   void PowerOn();
   bool IsPowered() const { return m_powered; }
-  // Status register as the bus shows it now: 0 without power, else the last command's status.
-  uint8_t Status() const { return m_powered ? m_status : 0x00; }
+  // Status register as the bus shows it now: 0 without power, else the last command's status, or
+  // the state of a flash job in progress (sim/controller_isp.cpp).
+  uint8_t Status() const { return m_powered ? IspStatus() : 0x00; }
+  // The LBA registers shown with it (a flash job's result byte in LBA low).
+  uint64_t StatusLba() const;
 
   // Commands that never move data, whatever protocol the host announced (the bridge then
   // returns the task file).
@@ -76,6 +79,10 @@ class Controller {
   uint32_t PowerCycles() const { return m_powerCycles; }
   // Firmware images DOWNLOAD MICROCODE has accepted and activated.
   uint32_t MicrocodeUpdates() const { return m_microcodeUpdates; }
+  // The code flash programming stored (seed region, then the body); empty when none.
+  const std::vector<uint8_t>& FlashCode() const { return m_ispFlashCode; }
+  // The info code the drive keeps (read and write 0x29).
+  std::array<uint8_t, 512> InfoCode() const;
   Media& GetMedia() { return m_media; }
   Flash& GetFlash() { return m_flash; }
   InfoBlocks& GetInfo() { return m_info; }
@@ -113,6 +120,9 @@ class Controller {
   void IspIdentify(uint8_t out[512]) const;
   void IspSystemInfo(uint8_t out[512]) const;
   void IspPowerOn();
+  uint8_t IspStatus() const;
+  // The bad-block-table area rebuilt from the flash's bad blocks (erase with bit 4).
+  void RebuildBbtArea();
   // sim/controller_preformat.cpp: pre-format, info-block record and SMART area, RDT parameter block.
   bool PreFormatCommand(const AtaCommand& cmd, uint8_t* data, uint32_t bytes, AtaRegisters* out);
   void PreFormatIdentify(uint8_t out[512]) const;
@@ -175,6 +185,20 @@ class Controller {
   std::vector<uint8_t> m_microcode;
   uint32_t m_microcodeUpdates = 0;
   // ---- state of sim/controller_isp.cpp
+  // Code received for flash since the last program command: the seed, then body pieces by
+  // index (LBA mid).
+  std::vector<uint8_t> m_ispSeed;
+  std::map<uint32_t, std::vector<uint8_t>> m_ispPieces;
+  // The code in flash as the last program command stored it (seed region, then the body).
+  std::vector<uint8_t> m_ispFlashCode;
+  bool m_ispProgrammed = false;  // programmed since the last jump: the jump starts that code
+  int64_t m_ispBusyUntil = 0;    // program clock; the card state shows busy before it
+  bool m_ispBusyForever = false;
+  // An erase job, shown by the card state from its command to the next command.
+  bool m_ispEraseShown = false;
+  int64_t m_ispEraseEnd = 0;
+  std::array<uint8_t, 512> m_ispInfoCode = {};
+  bool m_ispInfoCodeSet = false;  // until written, the info code is derived from the serial
   // ---- end: state of sim/controller_isp.cpp
   // ---- state of sim/controller_preformat.cpp
  public:

@@ -111,6 +111,12 @@ struct DriveConfig {
   std::string volumes;
   std::string cdromVolumes;
   // ---- keys of sim/station_file_isp.cpp
+  uint32_t programSeconds = 1;    // busy after the program command (0x41)
+  bool programEndless = false;    // the program command never ends
+  int verifyCorruptChunk = -1;    // body chunk that reads back with a byte changed; -1 none
+  uint32_t eraseSeconds = 5;      // busy after the erase command (0x26)
+  uint8_t eraseResult = 0;        // LBA low of the card state when the erase ends
+  uint8_t eraseEndState = 0x50;   // card state when the erase ends: 50, or 51, 00, FF
   // ---- end: keys of sim/station_file_isp.cpp
   // ---- keys of sim/station_file_preformat.cpp
   // The pre-format result the drive reports: 0xFF passes; any other code fails with the CEs,

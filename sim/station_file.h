@@ -74,6 +74,12 @@
 //   PadSetupFail=<error ID>:<error info>   the pad set-up is refused and the system information
 //                            then reports the error
 //   InterfaceScan=0, ClockScan=0   system-information bytes 0xF4 and 0xF5
+//   ProgramSeconds=1         busy after the flash program command (0x41)
+//   ProgramEndless=1         fault: the flash program command never ends
+//   VerifyCorruptChunk=c     fault: body chunk c of the flash code reads back with a byte changed
+//   EraseSeconds=5           busy after the erase-all command (0x26)
+//   EraseResult=00           result byte (hex) in LBA low of the card state when the erase ends
+//   EraseEndState=50         card state (hex) when the erase ends: 50, or 51, 00, FF
 #pragma once
 #include <string>
 

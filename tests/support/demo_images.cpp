@@ -16,15 +16,16 @@ std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
   return v;
 }
 
-// Two sections loaded before the jump, an I-code section and the normal code; small, so that the
-// files in the repository stay small.
+// Two sections loaded before the jump, an I-code section and the normal code: the seed and
+// eight sectors of body, small, so that the files in the repository stay small.
 ImageSpec DemoSpec(bool rdt) {
   ImageSpec spec;
   spec.version = rdt ? "R1001" : "B1001";
   spec.rdt = rdt;
   spec.sections = {Pattern(16384, rdt ? 11 : 1), Pattern(4096, rdt ? 12 : 2), {}, {}, {}, {},
                    Pattern(2048, rdt ? 13 : 3)};
-  spec.normalCode = Pattern(8192, rdt ? 14 : 4);
+  spec.normalCode = Pattern(20480, rdt ? 14 : 4);
+  spec.revision = rdt ? "RDTR1001" : "SBFB1001";
   return spec;
 }
 

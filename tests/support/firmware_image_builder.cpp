@@ -8,6 +8,8 @@ namespace testsupport {
 
 namespace {
 
+constexpr size_t kRevisionOffset = 512;
+
 void PutBe32(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v >> 24);
   p[1] = static_cast<uint8_t>(v >> 16);
@@ -44,6 +46,11 @@ std::vector<uint8_t> BuildImage(const ImageSpec& spec) {
     pram.insert(pram.end(), spec.sections[i].begin(), spec.sections[i].end());
   }
   if (!spec.pramCode) pram.clear();
+  std::vector<uint8_t> normal = spec.normalCode;
+  if (!spec.revision.empty() && normal.size() >= kRevisionOffset + 8) {
+    std::string revision = (spec.revision + "        ").substr(0, 8);
+    std::memcpy(&normal[kRevisionOffset], revision.data(), 8);
+  }
   std::vector<uint8_t> image(512, 0);
   image[0] = 'P';
   image[1] = 'S';
@@ -56,10 +63,8 @@ std::vector<uint8_t> BuildImage(const ImageSpec& spec) {
   image[28] = static_cast<uint8_t>(v[4]);
   PutBe32(&image[7], static_cast<uint32_t>(pram.size()));
   PutBe16(&image[11], Sum16(pram.data(), pram.size()) ^ (spec.breakPramSum ? 1u : 0u));
-  PutBe32(&image[14], static_cast<uint32_t>(static_cast<int64_t>(spec.normalCode.size()) +
-                                            spec.sizeSkew));
-  PutBe16(&image[18],
-          Sum16(spec.normalCode.data(), spec.normalCode.size()) ^ (spec.breakNormalSum ? 1u : 0u));
+  PutBe32(&image[14], static_cast<uint32_t>(static_cast<int64_t>(normal.size()) + spec.sizeSkew));
+  PutBe16(&image[18], Sum16(normal.data(), normal.size()) ^ (spec.breakNormalSum ? 1u : 0u));
   std::string dash = spec.dash + "  ";
   image[21] = static_cast<uint8_t>(dash[0]);
   image[22] = static_cast<uint8_t>(dash[1]);
@@ -71,7 +76,7 @@ std::vector<uint8_t> BuildImage(const ImageSpec& spec) {
     image[511] = 0xAA;
   }
   image.insert(image.end(), pram.begin(), pram.end());
-  image.insert(image.end(), spec.normalCode.begin(), spec.normalCode.end());
+  image.insert(image.end(), normal.begin(), normal.end());
   return image;
 }
 
@@ -128,7 +133,8 @@ std::vector<uint8_t> Frame(const std::vector<uint8_t>& content, uint8_t inner) {
 
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
