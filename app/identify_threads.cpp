@@ -218,7 +218,9 @@ void CPropertyPage_ZNMP::OnBnClickedElapsedTime() {
       uint8_t page[512] = {};
       std::string first;
       int used = 0;
-      if (device->ReadInfoPage512(page)) {
+      // Without the flash IDs the list and its selection stay as they are.
+      const bool read = device->ReadInfoPage512(page);
+      if (read) {
         for (int g = 0; g < 64; ++g) {
           const uint8_t* b = page + g * 8;
           std::string id = Format("%02X %02X %02X %02X %02X %02X %02X", b[0], b[1], b[2], b[3],
@@ -230,7 +232,7 @@ void CPropertyPage_ZNMP::OnBnClickedElapsedTime() {
       m_strFlashId = first;
       m_nFlashCeCount = used;
       m_bForceIniFile = 1;
-      BuildParamFileList();
+      if (read) BuildParamFileList();
     }
   }
   ClearSlotInfo();

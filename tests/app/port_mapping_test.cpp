@@ -251,3 +251,42 @@ TEST(IdentifyThreads, ElapsedButtonNeedsTheRightClickThenShowsSlotStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IdentifyThreads, ElapsedButtonKeepsTheParameterFileListWhenTheFlashIdReadFails) {
+  platform::ClockSpeedGuard fast(1000);
+  apptest::StationFolder station(
+      "[General Info]\nTestStation=MP\nSlotNumber=8\nMappingType=1\nLockIniFile=0\n");
+  station.InstallListingLibrary();
+  // The drive refuses the access key, so its flash IDs cannot be read.
+  testsupport::SimStation sim(testsupport::SimDrives(1) + "[Slot1]\nKeyRefused=1\n");
+  ASSERT_TRUE(sim.ok()) << sim.error();
+  CDeviceListLib::GetInstance();
+  apptest::PageOnSheet on;
+  ui::Control* combo = on.page.GetDlgItem(znmp::kIdIniFile);
+  ASSERT_NE(combo, nullptr);
+  combo->ResetContent();
+  combo->AddString("A.ini");
+  combo->AddString("B.ini");
+  combo->SetCurSel(1);
+  on.page.m_IniFileList = {"A.ini", "B.ini"};
+  on.page.m_strFlashId = "EC D7 94 76 54 43 00";
+  on.page.m_nFlashCeCount = 5;
+  // A rebuild would list this file instead.
+  station.WriteIni("Other.ini", "[x]\n");
+
+  ASSERT_FALSE(on.page.IsDlgButtonChecked(znmp::kIdLock));
+  ASSERT_TRUE(station.ui.RightClick(on.page, znmp::kIdElapsed));
+  ASSERT_TRUE(station.ui.Click(on.page, znmp::kIdElapsed));
+  on.page.JoinPageThreads();
+  EXPECT_EQ(on.page.m_strFlashId, "");
+  EXPECT_EQ(on.page.m_nFlashCeCount, 0);
+  EXPECT_EQ(on.page.m_bForceIniFile, 1);
+  EXPECT_EQ(on.page.m_IniFileList, (std::vector<std::string>{"A.ini", "B.ini"}));
+  EXPECT_EQ(combo->GetCount(), 2);
+  EXPECT_EQ(combo->GetCurSel(), 1);
+  EXPECT_EQ(combo->GetLBText(1), "B.ini");
+}
+
+}  // namespace

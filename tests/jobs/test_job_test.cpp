@@ -475,16 +475,25 @@ TEST_F(TestJobTest, SlotStatusSetsCellTableAndRunMarkByState) {
     EXPECT_EQ(Progress()->GetPos(), c.state == 4 ? 0 : 50) << c.state;
     job->Release();
   }
-  // State 3 and states outside -1..9 change nothing.
-  for (int32_t state : {3, 10, -2}) {
+  // State 3 and states outside -1..9 change nothing but the text size, which a cell message
+  // had made smaller. The cells take the sizes they are given while ColorEditTextH is 0.
+  ui::CColorEdit::SetSettingReader(
+      [](const std::string& key, int) { return key == "ColorEditTextH" ? 0 : 1; });
+  for (int32_t state : {3, 10, 12, -2}) {
     ProbeJob* job = MakeJob(1, 7, 0);
+    job->ShowCellMessage("x");
+    ASSERT_EQ(Cell()->TextHeight(), 18);
+    ASSERT_EQ(Cell()->TextWidth(), 9);
     Cell()->SetWindowText("kept");
     g_SlotTestState[6] = 2;
-    job->SetSlotStatus(state, "X", "");
-    EXPECT_EQ(Cell()->GetWindowText(), "kept");
-    EXPECT_EQ(g_SlotTestState[6], 2);
+    job->SetSlotStatus(state, "", "");
+    EXPECT_EQ(Cell()->GetWindowText(), "kept") << state;
+    EXPECT_EQ(g_SlotTestState[6], 2) << state;
+    EXPECT_EQ(Cell()->TextHeight(), 20) << state;
+    EXPECT_EQ(Cell()->TextWidth(), 10) << state;
     job->Release();
   }
+  ui::CColorEdit::SetSettingReader(nullptr);
 }
 
 TEST_F(TestJobTest, ShowCellMessageAppendsToTheTrimmedCellTextInRed) {
