@@ -570,6 +570,32 @@ TEST_F(TestJobTest, ShowLogFolderCopiesTheFailedReportForRdtAndMpOnly) {
   }
 }
 
+TEST_F(TestJobTest, ReportCopyByPortIsTheReportByteForByte) {
+  platform::ClockSpeedGuard fast(1000);
+  // A flow that copies its report while it holds its drive.
+  class CopyingJob final : public CTestJob {
+   public:
+    using CTestJob::CTestJob;
+    uint8_t DoMPFlow() override {
+      CopyReportToLogFolder(".\\Logs\\Report.txt", 3, 1);
+      return 1;
+    }
+
+   private:
+    ~CopyingJob() override = default;
+  };
+  // Trailing blanks, two CE and die lines in a row and a last CR LF: all kept.
+  const std::string report =
+      "START   \r\n   CENo_0/Die_0 : 0x12 \r\n   CENo_1/Die_0 : 0x34 \r\n[ End ]  \r\n";
+  m_dir.Write("Logs/Report.txt", report);
+  (new CopyingJob(1, &m_runLock, Cell(), Progress(), 2, 2, nullptr, m_yields, ".\\Logs",
+                  &m_resultCodes[1], nullptr, m_runMarks, 0))
+      ->Run(0);
+  std::vector<platform::FoundFile> copies = platform::FindFiles(".\\Log\\#2_MP_*.txt");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(m_dir.Read("Log/" + copies[0].name), report);
+}
+
 TEST_F(TestJobTest, SummaryCsvThatCannotBeCreatedIsReportedOnTheUiThread) {
   testsupport::UiDriver driver;
   m_dir.Write("MPTestSummary", "a file where the folder should be");
