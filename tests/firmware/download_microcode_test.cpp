@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/format.h"
 #include "tests/support/firmware_image_builder.h"
 #include "tests/support/sim_slot_fixture.h"
 
@@ -72,6 +73,30 @@ TEST_F(DownloadMicrocode, WholeImageInPiecesThenTheDriveRunsIt) {
             }));
   EXPECT_NE(Report().find("[ Success ] DownLoadMicroCode OK- Total take "), std::string::npos);
   EXPECT_EQ(Firmware(), "SBF20301");
+  EXPECT_EQ(Updates(), 1u);
+}
+
+TEST_F(DownloadMicrocode, AnImageLargerThanTheWorkBuffersIsSentWhole) {
+  ASSERT_TRUE(m_sim.ok()) << m_sim.error();
+  ImageSpec spec;
+  spec.version = "20302";
+  spec.normalCode = std::vector<uint8_t>(2097152, 0x5A);
+  auto image = BuildImage(spec);
+  ASSERT_EQ(image.size(), 2114048u);  // 4,129 sectors: 32 pieces of 128 and one of 33
+  UseImage(image);
+  CSlotWorker worker(1, 1, 1, ".\\Rep", nullptr, nullptr);
+  m_sim.StartTrace();
+  ASSERT_TRUE(worker.IspMpBinByDownloadMicrocode()) << worker.m_strErrorMsg;
+  std::vector<std::string> expected;
+  for (uint32_t offset = 0; offset <= 3968; offset += 128) {
+    expected.push_back(
+        Format("slot01 SCSI OUT 65536 A1 0A 06 03 80 00 %02X %02X A0 92 00 00 00 00 "
+               "00 00",
+               offset & 0xFF, offset >> 8));
+  }
+  expected.push_back("slot01 SCSI OUT 16896 A1 0A 06 03 21 00 00 10 A0 92 00 00 00 00 00 00");
+  EXPECT_EQ(DownloadLines(), expected);
+  EXPECT_EQ(Firmware(), "SBF20302");
   EXPECT_EQ(Updates(), 1u);
 }
 
