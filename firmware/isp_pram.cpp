@@ -286,10 +286,14 @@ bool CSlotWorker::IspToPram(bool rdt) {
       WriteReport("ISPPRAM, retry Create BIN File handle!!", true);
     }
   }
+  if (read == firmware::ImageFileRead::kOpenFailed) m_dwFileSysError = m_dwLastSysError;
   if (read == firmware::ImageFileRead::kOpenFailed) {
     return fail("S_C01", Format("Create MP BIN File handle Failed: INVALID_HANDLE_VALUE. ErrorCode "
                                 ": %d \r\n     %s\r\n     %s",
                                 static_cast<int>(m_dwLastSysError), path.c_str(), altPath.c_str()));
+  }
+  if (read == firmware::ImageFileRead::kSeekFailed) {
+    return fail("S_C01", "Set MP BIN File Pointer Failed: INVALID_SET_FILE_POINTER");
   }
   if (read != firmware::ImageFileRead::kOk) return fail("S_C04", "Read MP BIN File Error!!!");
 
@@ -345,8 +349,11 @@ bool CSlotWorker::IspMpBinToPram(std::string binFile, bool binTypeLookup) {
   uint32_t readCount = 0;
   firmware::ImageFileRead read = firmware::ReadImageFile(binFile, &content, &fileSize, &readCount);
   if (read == firmware::ImageFileRead::kOpenFailed) {
-    m_dwLastSysError = platform::GetLastError();
+    m_dwLastSysError = m_dwFileSysError = platform::GetLastError();
     return fail("S_C01", "Create MP BIN File handle Failed: INVALID_HANDLE_VALUE.", true);
+  }
+  if (read == firmware::ImageFileRead::kSeekFailed) {
+    return fail("S_C01", "Set MP BIN File Pointer Failed: INVALID_SET_FILE_POINTER", true);
   }
   if (read != firmware::ImageFileRead::kOk) return fail("S_C04", "Read MP BIN File Error!!!", true);
   if (!UnwrapBinFile(&content, &fileSize, &readCount)) {

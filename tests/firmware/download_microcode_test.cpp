@@ -7,6 +7,7 @@
 
 #include "platform/format.h"
 #include "tests/support/firmware_image_builder.h"
+#include "tests/support/pipe_path.h"
 #include "tests/support/sim_slot_fixture.h"
 
 namespace {
@@ -166,6 +167,32 @@ TEST_F(DownloadMicrocode, RefusalsCarryTheirCodes) {
   }
   EXPECT_EQ(Updates(), 0u);
   EXPECT_EQ(Firmware(), "SBF10100");
+}
+
+TEST_F(DownloadMicrocode, FileFailuresNameTheirCauseInTheFailureBlock) {
+  ASSERT_TRUE(m_sim.ok()) << m_sim.error();
+  // A pipe opens and reads but refuses a seek.
+  testsupport::PipePath pipe;
+  struct Case {
+    std::string file;
+    const char* message;
+    const char* lastErrorLine;
+  } cases[] = {
+      {".\\missing.bin", "Create MP BIN File handle Failed: INVALID_HANDLE_VALUE.",
+       "             OS LastError : [ 2 ] \r\n"},
+      {pipe.path(), "Set MP BIN File Pointer Failed: INVALID_SET_FILE_POINTER",
+       "             OS LastError : [ 0 ] \r\n"},
+  };
+  for (const Case& c : cases) {
+    platform::WritePrivateProfileStringA("Device Info", "ISP_MPBINCode", c.file.c_str(),
+                                         ".\\param.ini");
+    CSlotWorker worker(1, 1, 1, ".\\Rep", nullptr, nullptr);
+    worker.WriteReport("START");
+    EXPECT_FALSE(worker.IspMpBinByDownloadMicrocode()) << c.file;
+    EXPECT_EQ(worker.m_strErrorCode, "S_F01") << c.file;
+    EXPECT_EQ(worker.m_strErrorMsg, c.message) << c.file;
+    EXPECT_NE(Report().find(c.lastErrorLine), std::string::npos) << Report();
+  }
 }
 
 TEST_F(DownloadMicrocode, ARefusedPieceStopsTheDownload) {
