@@ -131,14 +131,14 @@ bool CheckBinHeader(const uint8_t* image, uint32_t imageLength, uint32_t sumMode
   }
   uint32_t icType = Be16(image + 2);
   if (icType != kBinIcType) {
-    *message =
-        Format("BINHeaderCheck: IC Type on Header NOT correct -(%d) !!!", static_cast<int>(icType));
+    *message = Format("BINHeaderCheck: IC Type on Header NOT correct -(%d) !!!",
+                      static_cast<int>(icType));
     return false;
   }
   if (std::toupper(image[21]) != 'S' || std::toupper(image[22]) != 'B') {
     std::string found(reinterpret_cast<const char*>(image + 21), 2);
-    *message =
-        Format("BINHeaderCheck: IC dash ver. on Header NOT %s -(%s) !!!", "SB", found.c_str());
+    *message = Format("BINHeaderCheck: IC dash ver. on Header NOT %s -(%s) !!!", "SB",
+                      found.c_str());
     return false;
   }
   BinHeaderInfo info = ReadBinHeader(image);
@@ -147,16 +147,17 @@ bool CheckBinHeader(const uint8_t* image, uint32_t imageLength, uint32_t sumMode
   if (body != info.pramCodeSize + info.normalCodeSize ||
       // Each size must fit on its own too, or the sums below would read past the image.
       info.pramCodeSize > body || info.normalCodeSize > body) {
-    *message = Format("Check File Size NOT matched: %ld != %ld+%ld !!!\n", static_cast<long>(body),
-                      static_cast<long>(info.pramCodeSize), static_cast<long>(info.normalCodeSize));
+    *message = Format("Check File Size NOT matched: %ld != %ld+%ld !!!\n",
+                      static_cast<long>(body), static_cast<long>(info.pramCodeSize),
+                      static_cast<long>(info.normalCodeSize));
     return false;
   }
   if (sumMode == kSumPramCode) {
     uint32_t stored = Be16(image + 11);
     uint32_t computed = BinByteSum16(image + 512, info.pramCodeSize);
     if (stored != computed) {
-      *message =
-          Format("BINHeaderCheck: PRAM Code CHKSUM NOT matched (%04x-%04x) !!!", stored, computed);
+      *message = Format("BINHeaderCheck: PRAM Code CHKSUM NOT matched (%04x-%04x) !!!", stored,
+                        computed);
       return false;
     }
   } else if (sumMode == kSumNormalCode) {

@@ -85,8 +85,8 @@ TEST(BinHeaderCheck, SumMessageShowsStoredThenComputed) {
   auto image = BuildImage(spec);
   uint32_t computed = firmware::BinByteSum16(image.data() + 512 + 16384, 257);
   EXPECT_EQ(Check(image, 1, false),
-            Format("BINHeaderCheck: Normal Code CHKSUM NOT matched (%04x-%04x) !!!", computed ^ 1u,
-                   computed));
+            Format("BINHeaderCheck: Normal Code CHKSUM NOT matched (%04x-%04x) !!!",
+                   computed ^ 1u, computed));
 }
 
 TEST(BinHeaderCheck, SizesThatWrapOrOverrunAreRefused) {
@@ -159,9 +159,9 @@ TEST(BinPackage, SelectsTypeCaseSensitivelyAndBoundsTheDirectory) {
   EXPECT_EQ(found.length, mp.size());
   ASSERT_TRUE(firmware::FindPackageImage(package.data(), package.size(), "ab", &found));
   EXPECT_FALSE(found.found);
-  EXPECT_EQ(
-      firmware::FindPackageTypeForFlashId(package.data(), package.size(), "98 DE 95 32 7A 55 0A"),
-      "T2");
+  EXPECT_EQ(firmware::FindPackageTypeForFlashId(package.data(), package.size(),
+                                                "98 DE 95 32 7A 55 0A"),
+            "T2");
 
   // An entry whose stored offset points past the end is refused.
   auto bad = package;
