@@ -141,6 +141,29 @@ TEST(DeviceArrival, RemovalFreesTheLinkAndTheTimerClearsTheCell) {
   EXPECT_FALSE(on.page.HasTimer(znmp::kTimerRemovedByLink));
 }
 
+TEST(DeviceArrival, RemovalClearsTheCellOfASlotUnderTest) {
+  MappingStation m(1);
+  PageOnSheet on;
+  g_listed = {Drive("A"), Drive("B")};
+  on.page.WriteAutoMapping();
+  g_SlotTestState[1] = kSlotTesting;
+  ui::CColorEdit* cell = on.page.SlotStatusEdit(2);
+  cell->SetColors2(ui::Rgb(0, 0, 0), ui::Rgb(255, 255, 0));
+  cell->SetWindowText("Testing");
+  on.page.SlotProgress(2)->SetPos(40);
+  g_listed = {Drive("A")};
+  on.page.OnDeviceChange(ui::kDbtDeviceRemoveComplete, Drive("B").second);
+  for (int tick = 0; tick < 5; ++tick) on.page.OnTimer(znmp::kTimerRemovedByLink);
+  EXPECT_EQ(on.page.m_SlotDevice[2].load(), 0u);
+  EXPECT_EQ(cell->GetWindowText(), "");
+  EXPECT_EQ(cell->GetScheme().m_paintBk, ui::GetSysColor(ui::kColorGrayText));
+  EXPECT_EQ(cell->GetScheme().m_paintText, ui::Rgb(0, 0, 0));
+  EXPECT_EQ(on.page.SlotProgress(2)->GetPos(), 0);
+  // The job's state is its own to end.
+  EXPECT_EQ(g_SlotTestState[1].load(), kSlotTesting);
+  g_SlotTestState[1] = kSlotIdle;
+}
+
 TEST(DeviceArrival, ReturningDriveLandsInItsPortAndIsIdentified) {
   platform::ClockSpeedGuard fast(1000);
   MappingStation m(2);

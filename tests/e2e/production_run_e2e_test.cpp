@@ -4,11 +4,15 @@
 // placeholder failure; once it is, the same run must reach PASS.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/start_option.h"
@@ -24,6 +28,7 @@
 #include "sim/station.h"
 #include "tests/app/app_fixture.h"
 #include "ui/color_edit.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -65,6 +70,7 @@ class DemoStation : public ::testing::Test {
     sim::Activate(m_sim);
     CPropertyPage_ZNMP& page = m_app.m_ZNMPPage;
     m_station.ui.OnNextModal([&](ui::Dialog&) {
+      if (m_beforeStart) m_beforeStart();
       m_started = m_station.ui.Click(page, znmp::kIdStart);
       for (int id : {znmp::kIdTotal, znmp::kIdGood, znmp::kIdBad}) {
         m_yield.push_back(page.GetDlgItemText(id));
@@ -98,6 +104,7 @@ class DemoStation : public ::testing::Test {
   apptest::StationFolder m_station;
   std::shared_ptr<sim::Station> m_sim;
   CRUZeriApp m_app;
+  std::function<void()> m_beforeStart;  // runs on the open page, before Start
   bool m_started = false;
   bool m_startEnabledAfter = false;
   std::vector<std::string> m_yield;
@@ -150,6 +157,58 @@ TEST_F(DemoStation, ADriveThatRefusesTheDownloadShowsItsCode) {
   platform::ReadHostFile(platform::HostPath(page.m_strErrorLog), &errorLog);
   EXPECT_NE(errorLog.find("SlotNo:02"), std::string::npos) << errorLog;
   EXPECT_NE(Report(2).find("DownLoadMicroCode Failed"), std::string::npos);
+}
+
+TEST_F(DemoStation, ADrivePulledDuringItsJobEndsWithItsCodeAndItsCellIsCleared) {
+  // Slot 3's drive is gone at its download. While its job still waits inside that command, the
+  // page hears the removal and its timer runs; what the cell shows then is kept.
+  struct Seen {
+    std::atomic<bool> done{false};
+    std::string text;
+    ui::COLORREF background = 0;
+    int32_t state = 0;
+    uint32_t slotDevice = 99;
+  };
+  auto seen = std::make_shared<Seen>();
+  m_beforeStart = [this, seen] {
+    // The ports record their drives' links, so a removal finds its port.
+    Page().WriteAutoMapping();
+    std::weak_ptr<sim::Station> weak = m_sim;
+    m_sim->SetPresenceListener([this, weak, seen](uint32_t slot, bool arrived) {
+      std::shared_ptr<sim::Station> live = weak.lock();
+      if (!live || arrived || slot != 3) return;
+      ui::BroadcastDeviceChange(ui::kDbtDeviceRemoveComplete, live->GetSlot(3)->DevicePath());
+      ui::Post([this, seen] {
+        m_station.ui.AdvanceTimers(1000);
+        ui::CColorEdit* cell = Page().SlotStatusEdit(3);
+        seen->text = cell->GetWindowText();
+        seen->background = cell->GetScheme().m_paintBk;
+        seen->state = g_SlotTestState[2];
+        seen->slotDevice = Page().m_SlotDevice[3];
+        seen->done = true;
+      });
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!seen->done && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  };
+  Run("\n[Slot3]\nVanishAfter=1\n");
+  CPropertyPage_ZNMP& page = Page();
+  ASSERT_TRUE(seen->done);
+  EXPECT_EQ(seen->state, kSlotTesting);
+  EXPECT_EQ(seen->text, "");
+  EXPECT_EQ(seen->background, ui::GetSysColor(ui::kColorGrayText));
+  EXPECT_EQ(seen->slotDevice, 0u);
+  // The job ended with its own code, and the run counted it.
+  EXPECT_EQ(page.m_strResultCode[2], "I_F42");
+  EXPECT_EQ(g_SlotTestState[2].load(), kSlotFail);
+  EXPECT_NE(m_cells[2].find(ErrorCodeNumberText("I_F42")), std::string::npos) << m_cells[2];
+  for (int slot : {1, 2, 4, 6}) EXPECT_EQ(page.m_strResultCode[slot - 1], "0_00") << slot;
+  EXPECT_EQ(m_yield, (std::vector<std::string>{"5", "4", "1"}));
+  EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Total", -1), 5);
+  EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Good", -1), 4);
+  EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Bad", -1), 1);
 }
 
 }  // namespace
