@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # zn-station --headless --start in a copy of the demo station: the run completes, the program
-# exits 0 and prints one line per started slot with its final cell text.
+# exits 0, prints one line per started slot with its final cell text, and writes nothing outside
+# the station folder (the program's own folder in the build tree stays as it was).
 # Arguments: program, demo station folder, listing library, SATA listing library.
 set -euo pipefail
 program=$1 station=$2 getdev=$3 getdevsata=$4
@@ -12,7 +13,24 @@ cp -r "$station/FW" "$work/"
 cp "$station/Configuration/System/RUZeriSetting.ini" "$work/Configuration/System/"
 cp "$getdev" "$getdevsata" "$work/Configuration/System/"
 cd "$work"
+build=$(cd "$(dirname "$program")/.." && pwd)
+listing() { (cd "$(dirname "$program")" && find . | LC_ALL=C sort); }
+before=$(listing)
+touch "$work/.started"
 out=$(timeout 120 "$program" --sim sim-station.ini --headless --start 2>/dev/null)
+after=$(listing)
+if [ "$before" != "$after" ]; then
+  printf 'the run wrote beside the program:\n%s\n' "$(diff <(echo "$before") <(echo "$after"))" >&2
+  exit 1
+fi
+# Files only a run writes, anywhere in the build tree.
+strays=$(find "$build" -newer "$work/.started" \( -path '*/Configuration/Temp*' -o -name '*_Report.txt' \
+  -o -name 'Summary.csv' -o -name 'Total_Init.log' \) -print 2>/dev/null | head -5)
+if [ -n "$strays" ]; then
+  printf 'the run wrote into the build tree:\n%s\n' "$strays" >&2
+  exit 1
+fi
+test -d Configuration/Temp || { echo "no temporary folder in the station folder" >&2; exit 1; }
 lines=$(printf '%s\n' "$out" | grep -c '^Slot [0-9]*: ' || true)
 if [ "$lines" -ne 5 ]; then
   printf 'expected 5 slot lines, got %s:\n%s\n' "$lines" "$out" >&2

@@ -607,14 +607,13 @@ TEST_F(TestJobTest, SummaryCsvThatCannotBeCreatedIsReportedOnTheUiThread) {
 }
 
 TEST_F(TestJobTest, BlockInformationRecordsGoToTheSlotsFile) {
-  platform::SetProgramFolder(m_dir.path());
   ProbeJob* job = MakeJob(1, 3, 0);
   std::vector<uint8_t> record(runlogs::kBlockInfoRecordSize, 1);
   job->WriteBlockInfoToFile(record.data(), record.size());
   job->WriteBlockInfoToFile(record.data(), record.size());
   job->WriteBlockInfoToFile(record.data(), 100);  // not a record: refused
   job->Release();
-  platform::SetProgramFolder("");
+  // In the station folder: the program's own folder on a station.
   uint64_t size = 0;
   ASSERT_TRUE(platform::GetFileSize(m_dir.path() + "/Configuration/Temp/#3.bin", &size));
   EXPECT_EQ(size, 458784u);
