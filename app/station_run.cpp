@@ -58,14 +58,18 @@ bool SetUpDrives(const StationOptions& options, std::shared_ptr<sim::Station>* s
   return true;
 }
 
+// The process's status: with --headless --start that of the run (start_option.h), else 0.
 int RunApplication(const StationOptions& options) {
   CRUZeriApp app;
-  app.SetSheetHook([&options, &app](CMultiPageStationDlg& sheet) {
+  int status = 0;
+  app.SetSheetHook([&options, &app, &status](CMultiPageStationDlg& sheet) {
     if (options.exitAfterMs) sheet.CloseAfter(options.exitAfterMs);
-    if (options.start) PressStartWhenOpen(app.m_ZNMPPage, sheet, options.headless);
+    if (options.start) {
+      PressStartWhenOpen(app.m_ZNMPPage, sheet, options.headless, stdout, &status);
+    }
   });
   app.InitInstance();
-  return 0;
+  return status;
 }
 
 // Runs the station on `backend`: the drives first, then the application; the usage-error status

@@ -8,6 +8,7 @@
 
 #include "app/page_globals.h"
 #include "app/znmp_page.h"
+#include "device/route_state.h"
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
 #include "drive/station_utils.h"
@@ -145,9 +146,11 @@ void CPropertyPage_ZNMP::OnStart() {
   m_nLoopBound = m_nSlotCount;
   m_nRunMode = 1;
   m_nStartedSlots = 0;
+  m_lastStart = StartOutcome{};
   KillTimer(kTimerRun);
 
   if (!platform::FileExists(g_ParamIniPath)) {
+    m_lastStart.notStarted = "no param.ini in the station folder";
     ui::MessageBox("Don't found param.ini file !!!");
     return;
   }
@@ -165,6 +168,7 @@ void CPropertyPage_ZNMP::OnStart() {
       if (SlotDeviceOf(slot) != 0 && value.empty()) empty += Format("%d ", slot);
     }
     if (!empty.empty()) {
+      m_lastStart.notStarted = "no serial number for port " + empty;
       ui::MessageBox("Serial Numbers Empty \r\n Port:" + empty);
       return;
     }
@@ -263,6 +267,10 @@ void CPropertyPage_ZNMP::OnStart() {
       m_StartedSlotList = slotsThisPass;
       UpdateData(false);
       if (created) WaitForPool();
+      m_lastStart.started += static_cast<int>(slotsThisPass.size());
+      for (int slot : slotsThisPass) {
+        if (resultCodes[slot - 1] != "0_00") ++m_lastStart.failed;
+      }
 
       m_pRunLocks.reset();
       platform::Sleep(500);
@@ -287,6 +295,15 @@ void CPropertyPage_ZNMP::OnStart() {
 
   g_bRunning = 0;
   m_bSingleSlot = 0;
+  if (m_lastStart.started == 0) {
+    if (passCount <= 0 && testInfinity != 1) {
+      m_lastStart.notStarted = "the test loop (TestLoop of param.ini) is 0";
+    } else if (!gbU2AMode) {
+      m_lastStart.notStarted = "no physical drive found (ZN_U2A = 0)";
+    } else {
+      m_lastStart.notStarted = "no drive mapped to an enabled slot";
+    }
+  }
   // The passes of an auto-run end when its box is cleared; a later Start without the box must
   // not build jobs for empty slots again.
   if (!IsDlgButtonChecked(kIdAutoRun)) g_bAutoRunMode = 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # zn-station --headless --start in a copy of the demo station: the run completes, the program
 # exits 0, prints one line per started slot with its final cell text, and writes nothing outside
-# the station folder (the program's own folder in the build tree stays as it was).
+# the station folder (the program's own folder in the build tree stays as it was). Then the exit
+# status of a run with a failing drive (1) and of one without param.ini (3, with its reason).
 # Arguments: program, demo station folder, listing library, SATA listing library.
 set -euo pipefail
 program=$1 station=$2 getdev=$3 getdevsata=$4
@@ -42,3 +43,17 @@ done
 test -f _VM/MP/Total_Init.log || { echo "no Total log" >&2; exit 1; }
 grep -q '^Total=5' _VM/MP/Total_Init.log || { echo "Total log does not count 5" >&2; exit 1; }
 grep -q '^Good=5' _VM/MP/Total_Init.log || { echo "Total log does not count 5 good" >&2; exit 1; }
+
+# A drive that refuses the download: the run ends with status 1.
+printf '\n[Slot2]\nFailCommand=92\n' >> sim-station.ini
+status=0
+timeout 120 "$program" --sim sim-station.ini --headless --start >/dev/null 2>&1 || status=$?
+[ "$status" -eq 1 ] || { echo "a failing slot gave exit status $status, not 1" >&2; exit 1; }
+
+# Without param.ini no slot starts: status 3 and one line that says why.
+rm param.ini
+status=0
+err=$(timeout 120 "$program" --sim sim-station.ini --headless --start 2>&1 >/dev/null) || status=$?
+[ "$status" -eq 3 ] || { echo "a run without param.ini gave exit status $status, not 3" >&2; exit 1; }
+printf '%s\n' "$err" | grep -qx 'zn-station: no slot started: no param.ini in the station folder' ||
+  { printf 'no reason line:\n%s\n' "$err" >&2; exit 1; }

@@ -17,8 +17,10 @@
 
 #include "app/start_option.h"
 #include "app/station_app.h"
+#include "device/route_state.h"
 #include "drive/error_codes.h"
 #include "drive/ini_access.h"
+#include "drive/station_utils.h"
 #include "jobs/run_globals.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
@@ -53,16 +55,16 @@ std::string DemoText(const std::string& name) {
 
 // The demo station in a temporary folder, run headless: its settings, its firmware images and
 // its station file (with extra lines for a test), Start pressed once the page is open.
-class DemoStation : public ::testing::Test {
- protected:
-  DemoStation() : m_fast(1000), m_station(DemoText("Configuration/System/RUZeriSetting.ini")) {
+class DemoRun {
+ public:
+  DemoRun() : m_fast(1000), m_station(DemoText("Configuration/System/RUZeriSetting.ini")) {
     m_station.InstallListingLibrary();
     m_station.WriteIni("param.ini", DemoText("param.ini"));
     fs::copy(fs::path(ZN_DEMO_STATION) / "FW", fs::path(m_station.path()) / "FW",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
 
-  void Run(const std::string& extraSimText) {
+  void RunDemo(const std::string& extraSimText) {
     m_station.WriteIni("sim-station.ini", DemoText("sim-station.ini") + extraSimText);
     std::string error;
     m_sim = sim::Station::FromFile(m_station.HostName("sim-station.ini"), &error);
@@ -111,11 +113,13 @@ class DemoStation : public ::testing::Test {
   std::vector<std::string> m_cells;
 };
 
+class DemoStation : public ::testing::Test, public DemoRun {};
+
 // Slots 1 to 4 and 6 of the demo hold a drive; slot 5 is empty.
 const std::vector<int> kDemoDrives = {1, 2, 3, 4, 6};
 
 TEST_F(DemoStation, UpgradesEveryDriveToPass) {
-  Run("");
+  RunDemo("");
   CPropertyPage_ZNMP& page = Page();
   EXPECT_EQ(page.m_StartedSlotList, kDemoDrives);
   EXPECT_EQ(page.m_strResultCode[4], "H_AF");
@@ -141,7 +145,7 @@ TEST_F(DemoStation, UpgradesEveryDriveToPass) {
 
 TEST_F(DemoStation, ADriveThatRefusesTheDownloadShowsItsCode) {
   // Slot 2's drive refuses DOWNLOAD MICROCODE.
-  Run("\n[Slot2]\nFailCommand=92\n");
+  RunDemo("\n[Slot2]\nFailCommand=92\n");
   CPropertyPage_ZNMP& page = Page();
   EXPECT_EQ(page.m_strResultCode[1], "I_F42");
   EXPECT_EQ(g_SlotTestState[1].load(), kSlotFail);
@@ -193,7 +197,7 @@ TEST_F(DemoStation, ADrivePulledDuringItsJobEndsWithItsCodeAndItsCellIsCleared) 
       }
     });
   };
-  Run("\n[Slot3]\nVanishAfter=1\n");
+  RunDemo("\n[Slot3]\nVanishAfter=1\n");
   CPropertyPage_ZNMP& page = Page();
   ASSERT_TRUE(seen->done);
   EXPECT_EQ(seen->state, kSlotTesting);
@@ -209,6 +213,56 @@ TEST_F(DemoStation, ADrivePulledDuringItsJobEndsWithItsCodeAndItsCellIsCleared) 
   EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Total", -1), 5);
   EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Good", -1), 4);
   EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Bad", -1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DemoStationExit, StatusOfAnUnattendedStartCaseByCase) {
+  struct Case {
+    const char* name;
+    std::function<void(apptest::StationFolder&)> prepare;
+    std::string simLines;
+    int status;
+    std::string reason;
+  };
+  const std::string noDrives =
+      "\n[Slot1]\nDrive=0\n[Slot2]\nDrive=0\n[Slot3]\nDrive=0\n[Slot4]\nDrive=0\n[Slot6]\nDrive="
+      "0\n";
+  const Case cases[] = {
+      {"every slot passes", [](apptest::StationFolder&) {}, "", kStartAllPassed, ""},
+      {"one slot fails", [](apptest::StationFolder&) {}, "\n[Slot2]\nFailCommand=92\n",
+       kStartFailed, ""},
+      {"no param.ini",
+       [](apptest::StationFolder& s) { std::filesystem::remove(s.HostName("param.ini")); }, "",
+       kStartNothingStarted, "no param.ini in the station folder"},
+      {"no drive", [](apptest::StationFolder&) {}, noDrives, kStartNothingStarted,
+       "no drive mapped to an enabled slot"},
+      {"a test loop of 0",
+       [](apptest::StationFolder& s) {
+         s.WriteIni("param.ini", DemoText("param.ini") + "\n[RD Debug]\nTestLoop=0\n");
+       },
+       "", kStartNothingStarted, "the test loop (TestLoop of param.ini) is 0"},
+      {"physical drives, none there",
+       [](apptest::StationFolder&) {
+         driveini::WriteText(kRUZeriSettingPath, "General Info", "ZN_U2A", "0");
+       },
+       noDrives, kStartNothingStarted, "no physical drive found (ZN_U2A = 0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case on a fresh copy of the demo station.
+    auto demo = std::make_unique<DemoRun>();
+    c.prepare(demo->m_station);
+    demo->RunDemo(c.simLines);
+    std::string reason;
+    EXPECT_EQ(StartExitStatus(demo->Page(), &reason), c.status);
+    if (c.status == kStartNothingStarted) {
+      EXPECT_EQ(reason, c.reason);
+    }
+  }
+  gbU2AMode = 1;
 }
 
 }  // namespace
