@@ -2,7 +2,8 @@
 # zn-station --headless --start in a copy of the demo station: the run completes, the program
 # exits 0, prints one line per started slot with its final cell text, and writes nothing outside
 # the station folder (the program's own folder in the build tree stays as it was). Then the exit
-# status of a run with a failing drive (1) and of one without param.ini (3, with its reason).
+# status of a run with a failing drive (1), of one without param.ini (3, with its reason) and of a
+# second program in a station folder that is in use (4).
 # Arguments: program, demo station folder, listing library, SATA listing library.
 set -euo pipefail
 program=$1 station=$2 getdev=$3 getdevsata=$4
@@ -57,3 +58,11 @@ err=$(timeout 120 "$program" --sim sim-station.ini --headless --start 2>&1 >/dev
 [ "$status" -eq 3 ] || { echo "a run without param.ini gave exit status $status, not 3" >&2; exit 1; }
 printf '%s\n' "$err" | grep -qx 'zn-station: no slot started: no param.ini in the station folder' ||
   { printf 'no reason line:\n%s\n' "$err" >&2; exit 1; }
+
+# A station folder another program holds: the second one says so and ends.
+status=0
+err=$(flock zn-station.lock timeout 60 "$program" --sim sim-station.ini --headless 2>&1 >/dev/null) ||
+  status=$?
+[ "$status" -eq 4 ] || { echo "a second program gave exit status $status, not 4" >&2; exit 1; }
+printf '%s\n' "$err" | grep -qx "zn-station: another station program runs in $(pwd -P)" ||
+  { printf 'no refusal line:\n%s\n' "$err" >&2; exit 1; }
