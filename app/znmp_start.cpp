@@ -12,6 +12,7 @@
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
 #include "drive/station_utils.h"
+#include "drive/unrecorded_results.h"
 #include "jobs/adapter_info.h"
 #include "jobs/run_globals.h"
 #include "jobs/run_logs.h"
@@ -147,6 +148,15 @@ void CPropertyPage_ZNMP::OnStart() {
   m_nRunMode = 1;
   m_nStartedSlots = 0;
   m_lastStart = StartOutcome{};
+  unrecorded::Clear();
+  // Files of this Start that could not be written: the operator hears of the first, once.
+  auto tellUnrecorded = [this] {
+    std::string path;
+    uint32_t error = 0;
+    if (!m_lastStart.unrecorded.empty() || !unrecorded::First(&path, &error)) return;
+    m_lastStart.unrecorded = unrecorded::Message(path, error);
+    ui::MessageBox(m_lastStart.unrecorded);
+  };
   KillTimer(kTimerRun);
 
   if (!platform::FileExists(g_ParamIniPath)) {
@@ -180,7 +190,7 @@ void CPropertyPage_ZNMP::OnStart() {
 
   std::string serial =
       driveini::ReadTrimmed(snFile, "General Info", "SerialNum", kDefaultSerialNumber, 256);
-  driveini::WriteText(snFile, "Global_Setting", "Last SN", serial);
+  unrecorded::Check(driveini::WriteText(snFile, "Global_Setting", "Last SN", serial), snFile);
 
   std::string tempFolder = GetProgramFolder() + "\\Configuration\\Temp\\";
   std::string tempTree = tempFolder.substr(0, tempFolder.size() - 1);
@@ -275,6 +285,7 @@ void CPropertyPage_ZNMP::OnStart() {
       m_pRunLocks.reset();
       platform::Sleep(500);
       WriteResultLogs(resultCodes);
+      tellUnrecorded();
       KillTimer(kTimerRun);
       for (uint32_t i = 0; i < kMaxSlots; ++i) m_strResultCode[i] = resultCodes[i];
 
@@ -295,6 +306,7 @@ void CPropertyPage_ZNMP::OnStart() {
 
   g_bRunning = 0;
   m_bSingleSlot = 0;
+  tellUnrecorded();
   if (m_lastStart.started == 0) {
     if (passCount <= 0 && testInfinity != 1) {
       m_lastStart.notStarted = "the test loop (TestLoop of param.ini) is 0";

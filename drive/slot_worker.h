@@ -81,6 +81,8 @@ class CSlotWorker {
   void FindCurrentLogs(const std::string& text, int kind);
   // "%s\%s_%d_Report.txt" of the report folder, base name and slot.
   std::string ReportPath() const;
+  // Notes a result file of a run object that could not be written (drive/unrecorded_results.h).
+  void NoteUnwritten(bool written, const std::string& path) const;
 
   // ---- Error codes (drive/error_codes.cpp) ------------------------------------------------
   static std::string ErrorCodeToNumber(const std::string& code);
@@ -555,22 +557,30 @@ class CSlotWorker {
   uint8_t m_bBBTSaved = 0;
   // ---- end: shared by several steps --------------------------------------------------------
 
-  // ---- Firmware into flash, flash check, erase all, flash-type table, info code, bin-type check (firmware/isp_flash.cpp, erase_all.cpp, flash_type_table.cpp, info_code.cpp; rdt/bin_type_check.cpp) ----
-  // ---- end: firmware into flash, flash check, erase all, flash-type table, info code, bin-type check ----
+  // ---- Firmware into flash, flash check, erase all, flash-type table, info code, bin-type check
+  // (firmware/isp_flash.cpp, erase_all.cpp, flash_type_table.cpp, info_code.cpp;
+  // rdt/bin_type_check.cpp) ----
+  // ---- end: firmware into flash, flash check, erase all, flash-type table, info code, bin-type
+  // check ----
 
-  // ---- Serial numbers, info-block writer, pre-format, RDT parameter block, clock levels (firmware/serial_number.cpp, info_block.cpp, pre_format.cpp, rdt_param_block.cpp, clock_level.cpp) ----
+  // ---- Serial numbers, info-block writer, pre-format, RDT parameter block, clock levels
+  // (firmware/serial_number.cpp, info_block.cpp, pre_format.cpp, rdt_param_block.cpp,
+  // clock_level.cpp) ----
   // ---- end: serial numbers, info-block writer, pre-format, rdt parameter block, clock levels ----
 
-  // ---- Bad-block scan, plane transform, debug information, result bins (flash/bad_block_scan.cpp, plane_transform.cpp, debug_info.cpp; rdt/result_bins.cpp) ----
+  // ---- Bad-block scan, plane transform, debug information, result bins (flash/bad_block_scan.cpp,
+  // plane_transform.cpp, debug_info.cpp; rdt/result_bins.cpp) ----
   // ---- end: bad-block scan, plane transform, debug information, result bins ----
 
-  // ---- Media and device tests, timing window scan (flash/burn_in.cpp, copy_compare.cpp, device_checks.cpp, security_erase.cpp, smart_reset_ddr.cpp, timing_window.cpp) ----
+  // ---- Media and device tests, timing window scan (flash/burn_in.cpp, copy_compare.cpp,
+  // device_checks.cpp, security_erase.cpp, smart_reset_ddr.cpp, timing_window.cpp) ----
   // ---- end: media and device tests, timing window scan ----
 
   // ---- RDT read-out (rdt/) ----
   // ---- end: rdt read-out ----
 
-  // ---- Bad-block list file, 3rd table, report dumps (flash/bad_block_file.cpp, third_bbt.cpp; rdt/) ----
+  // ---- Bad-block list file, 3rd table, report dumps (flash/bad_block_file.cpp, third_bbt.cpp;
+  // rdt/) ----
   // ---- end: bad-block list file, 3rd table, report dumps ----
 
  private:

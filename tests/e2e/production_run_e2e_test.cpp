@@ -3,6 +3,7 @@
 // the logs are read back. Until the station's flow is built the slots end with the jobs'
 // placeholder failure; once it is, the same run must reach PASS.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <atomic>
 #include <chrono>
@@ -141,6 +142,8 @@ TEST_F(DemoStation, UpgradesEveryDriveToPass) {
   EXPECT_EQ(driveini::ReadInt(summary, "Results", "Pass", -1), 5);
   EXPECT_EQ(g_bRunning, 0);
   EXPECT_TRUE(m_startEnabledAfter);
+  EXPECT_EQ(page.m_lastStart.unrecorded, "");
+  EXPECT_EQ(m_station.ui.MessageTexts(), std::vector<std::string>{});
 }
 
 TEST_F(DemoStation, ADriveThatRefusesTheDownloadShowsItsCode) {
@@ -161,6 +164,7 @@ TEST_F(DemoStation, ADriveThatRefusesTheDownloadShowsItsCode) {
   platform::ReadHostFile(platform::HostPath(page.m_strErrorLog), &errorLog);
   EXPECT_NE(errorLog.find("SlotNo:02"), std::string::npos) << errorLog;
   EXPECT_NE(Report(2).find("DownLoadMicroCode Failed"), std::string::npos);
+  EXPECT_EQ(page.m_lastStart.unrecorded, "");
 }
 
 TEST_F(DemoStation, ADrivePulledDuringItsJobEndsWithItsCodeAndItsCellIsCleared) {
@@ -263,6 +267,58 @@ TEST(DemoStationExit, StatusOfAnUnattendedStartCaseByCase) {
     }
   }
   gbU2AMode = 1;
+}
+
+}  // namespace
+
+namespace {
+
+// A small file system of its own mounted over a folder, holding the given subfolders, filled
+// up; unmounted on destruction.
+class FullFileSystem {
+ public:
+  FullFileSystem(const std::string& folder, const std::vector<std::string>& subfolders)
+      : m_folder(folder) {
+    fs::create_directories(folder);
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) return;
+    m_mounted = true;
+    for (const std::string& sub : subfolders) fs::create_directories(folder + "/" + sub);
+    // Fill it: every further write fails with "no space".
+    std::ofstream filler(folder + "/filler", std::ios::binary);
+    std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  ~FullFileSystem() {
+    if (m_mounted) umount2(m_folder.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return m_mounted; }
+
+ private:
+  std::string m_folder;
+  bool m_mounted = false;
+};
+
+TEST_F(DemoStation, ResultsThatCannotBeRecordedAreToldOnceAndThePortsKeepTheirResults) {
+  // The report root, where the slot reports and the logs go, is on a full file system.
+  FullFileSystem full(m_station.HostName("_STATION1"), {"MP/D_Reports", "MP/Fail_Log"});
+  if (!full.mounted()) GTEST_SKIP() << "mounting a file system is refused here";
+  RunDemo("");
+  CPropertyPage_ZNMP& page = Page();
+  for (int slot : kDemoDrives) {
+    EXPECT_EQ(page.m_strResultCode[slot - 1], "0_00") << slot;
+    EXPECT_EQ(m_cells[slot - 1].substr(0, 4), "Pass") << m_cells[slot - 1];
+  }
+  std::vector<std::string> boxes = m_station.ui.MessageTexts();
+  ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0].rfind("Results cannot be recorded: ", 0), 0u) << boxes[0];
+  EXPECT_NE(boxes[0].find("_STATION1\\MP\\"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find(": There is not enough space on the disk. (error 112)"),
+            std::string::npos)
+      << boxes[0];
+  EXPECT_EQ(page.m_lastStart.unrecorded, boxes[0]);
+  std::string reason;
+  EXPECT_EQ(StartExitStatus(page, &reason), kStartFailed);
 }
 
 }  // namespace
