@@ -219,11 +219,13 @@ void CPropertyPage_ZNMP::OnBnClickedElapsedTime() {
       uint8_t page[512] = {};
       std::string first;
       int used = 0;
-      if (device->ReadInfoPage512(page)) used = CountFlashIdGroups(page, &first);
+      // Without the flash IDs the list and its selection stay as they are.
+      const bool read = device->ReadInfoPage512(page);
+      if (read) used = CountFlashIdGroups(page, &first);
       m_strFlashId = first;
       m_nFlashCeCount = used;
       m_bForceIniFile = 1;
-      BuildParamFileList();
+      if (read) BuildParamFileList();
     }
   }
   ClearSlotInfo();

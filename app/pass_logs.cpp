@@ -7,6 +7,7 @@
 #include "app/znmp_page.h"
 #include "drive/error_codes.h"
 #include "drive/ini_access.h"
+#include "drive/unrecorded_results.h"
 #include "jobs/run_logs.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
@@ -26,8 +27,14 @@ int ReadCounter(const std::string& file, const char* section, const char* key) {
   return driveini::ReadInt(file, section, key, 0);
 }
 
+// A failed write is noted for the operator; the other counters are still written.
+void WriteText(const std::string& file, const char* section, const char* key,
+               const std::string& value) {
+  unrecorded::Check(driveini::WriteText(file, section, key, value), file);
+}
+
 void WriteCounter(const std::string& file, const char* section, const char* key, int value) {
-  driveini::WriteText(file, section, key, Format("%d", value));
+  WriteText(file, section, key, Format("%d", value));
 }
 
 std::string NowText() {
@@ -77,8 +84,8 @@ void CPropertyPage_ZNMP::WriteResultLogs(const std::string* resultCodes) {
   }
 
   std::string now = NowText();
-  driveini::WriteText(m_strTotalLog, "Time", "End Time", now);
-  driveini::WriteText(summary, "Time", "End Time", now);
+  WriteText(m_strTotalLog, "Time", "End Time", now);
+  WriteText(summary, "Time", "End Time", now);
   WriteCounter(summary, "Results", "Pass", ReadCounter(summary, "Results", "Pass") + pass);
   WriteCounter(summary, "Results", "TotalErrorCount",
                ReadCounter(summary, "Results", "TotalErrorCount") + fail);

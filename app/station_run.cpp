@@ -10,7 +10,9 @@
 #include "app/station_app.h"
 #include "drive/ini_access.h"
 #include "drive/station_utils.h"
+#include "platform/paths.h"
 #include "platform/sgio_device.h"
+#include "platform/station_lock.h"
 #include "sim/station.h"
 #include "ui/backend.h"
 #include "ui/color_edit.h"
@@ -58,14 +60,18 @@ bool SetUpDrives(const StationOptions& options, std::shared_ptr<sim::Station>* s
   return true;
 }
 
+// The process's status: with --headless --start that of the run (start_option.h), else 0.
 int RunApplication(const StationOptions& options) {
   CRUZeriApp app;
-  app.SetSheetHook([&options, &app](CMultiPageStationDlg& sheet) {
+  int status = 0;
+  app.SetSheetHook([&options, &app, &status](CMultiPageStationDlg& sheet) {
     if (options.exitAfterMs) sheet.CloseAfter(options.exitAfterMs);
-    if (options.start) PressStartWhenOpen(app.m_ZNMPPage, sheet, options.headless);
+    if (options.start) {
+      PressStartWhenOpen(app.m_ZNMPPage, sheet, options.headless, stdout, &status);
+    }
   });
   app.InitInstance();
-  return 0;
+  return status;
 }
 
 // Runs the station on `backend`: the drives first, then the application; the usage-error status
@@ -78,6 +84,22 @@ int RunOnBackend(ui::Backend* backend, const StationOptions& options,
   ui::DiscardPosted();
   ui::SetBackend(nullptr);
   return status;
+}
+
+// A message box before the program runs, for an operator who has no console in view.
+void ShowStartupError(const std::string& text, int argc, char** argv) {
+#ifdef ZN_HAVE_WX
+  std::string error;
+  if (!ui::wx::StartToolkit(argc, argv, &error)) return;
+  ui::SetBackend(ui::wx::GetWxBackend());
+  ui::MessageBox(nullptr, text, "zn-station", ui::kMbOk);
+  ui::SetBackend(nullptr);
+  ui::wx::StopToolkit();
+#else
+  (void)text;
+  (void)argc;
+  (void)argv;
+#endif
 }
 
 }  // namespace
@@ -121,6 +143,14 @@ int RunStation(const StationOptions& options, int argc, char** argv) {
                  "zn-station: no display (DISPLAY and WAYLAND_DISPLAY are unset); "
                  "use --headless to run without a window\n");
     return kStationUsageError;
+  }
+  // Two programs in one folder would both count into its logs; the second one stops here.
+  platform::StationFolderLock folderLock;
+  std::string lockError;
+  if (!folderLock.Acquire(platform::StationFolder(), &lockError)) {
+    std::fprintf(stderr, "zn-station: %s\n", lockError.c_str());
+    if (!options.headless) ShowStartupError(lockError, argc, argv);
+    return kStationFolderBusy;
   }
   std::string caption = ReadSheetCaption();
   std::printf("%s\n", caption.c_str());

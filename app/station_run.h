@@ -13,6 +13,8 @@ struct StationOptions {
 };
 
 constexpr int kStationUsageError = 2;
+// Another station program holds the station folder.
+constexpr int kStationFolderBusy = 4;
 constexpr const char* kStationUsage =
     "usage: zn-station [--sim FILE] [--headless] [--start] [--exit-after MS]\n";
 

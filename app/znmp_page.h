@@ -267,6 +267,14 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   std::vector<int> m_StartedSlotList;
   // Every job built since Start was pressed: its slot and its start index n.
   std::vector<std::pair<int, uint32_t>> m_BuiltJobs;
+  // What the last Start came to, over all its passes (an unattended run's exit status).
+  struct StartOutcome {
+    std::string notStarted;  // why no slot started; empty once a job was built
+    int started = 0;         // jobs built
+    int failed = 0;          // of them, jobs whose result code is not "0_00"
+    std::string unrecorded;  // the first result file that could not be written, with its error
+  };
+  StartOutcome m_lastStart;
   // The run locks of the current pass (kRunLocks of them); null between passes.
   std::unique_ptr<platform::CriticalSection[]> m_pRunLocks;
   // One mapping at a time: the full pass and the arrival threads.

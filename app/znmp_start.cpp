@@ -8,9 +8,11 @@
 
 #include "app/page_globals.h"
 #include "app/znmp_page.h"
+#include "device/route_state.h"
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
 #include "drive/station_utils.h"
+#include "drive/unrecorded_results.h"
 #include "jobs/adapter_info.h"
 #include "jobs/run_globals.h"
 #include "jobs/run_logs.h"
@@ -132,9 +134,20 @@ void CPropertyPage_ZNMP::OnStart() {
   m_nLoopBound = m_nSlotCount;
   m_nRunMode = 1;
   m_nStartedSlots = 0;
+  m_lastStart = StartOutcome{};
+  unrecorded::Clear();
+  // Files of this Start that could not be written: the operator hears of the first, once.
+  auto tellUnrecorded = [this] {
+    std::string path;
+    uint32_t error = 0;
+    if (!m_lastStart.unrecorded.empty() || !unrecorded::First(&path, &error)) return;
+    m_lastStart.unrecorded = unrecorded::Message(path, error);
+    ui::MessageBox(m_lastStart.unrecorded);
+  };
   KillTimer(kTimerRun);
 
   if (!platform::FileExists(g_ParamIniPath)) {
+    m_lastStart.notStarted = "no param.ini in the station folder";
     ui::MessageBox("Don't found param.ini file !!!");
     return;
   }
@@ -152,6 +165,7 @@ void CPropertyPage_ZNMP::OnStart() {
       if (SlotDeviceOf(slot) != 0 && value.empty()) empty += Format("%d ", slot);
     }
     if (!empty.empty()) {
+      m_lastStart.notStarted = "no serial number for port " + empty;
       ui::MessageBox("Serial Numbers Empty \r\n Port:" + empty);
       return;
     }
@@ -163,7 +177,7 @@ void CPropertyPage_ZNMP::OnStart() {
 
   std::string serial =
       driveini::ReadTrimmed(snFile, "General Info", "SerialNum", kDefaultSerialNumber, 256);
-  driveini::WriteText(snFile, "Global_Setting", "Last SN", serial);
+  unrecorded::Check(driveini::WriteText(snFile, "Global_Setting", "Last SN", serial), snFile);
 
   std::string tempFolder = GetProgramFolder() + "\\Configuration\\Temp\\";
   std::string tempTree = tempFolder.substr(0, tempFolder.size() - 1);
@@ -250,10 +264,15 @@ void CPropertyPage_ZNMP::OnStart() {
       m_StartedSlotList = slotsThisPass;
       UpdateData(false);
       if (created) WaitForPool();
+      m_lastStart.started += static_cast<int>(slotsThisPass.size());
+      for (int slot : slotsThisPass) {
+        if (resultCodes[slot - 1] != "0_00") ++m_lastStart.failed;
+      }
 
       m_pRunLocks.reset();
       platform::Sleep(500);
       WriteResultLogs(resultCodes);
+      tellUnrecorded();
       KillTimer(kTimerRun);
       for (uint32_t i = 0; i < kMaxSlots; ++i) m_strResultCode[i] = resultCodes[i];
 
@@ -274,6 +293,16 @@ void CPropertyPage_ZNMP::OnStart() {
 
   g_bRunning = 0;
   m_bSingleSlot = 0;
+  tellUnrecorded();
+  if (m_lastStart.started == 0) {
+    if (passCount <= 0 && testInfinity != 1) {
+      m_lastStart.notStarted = "the test loop (TestLoop of param.ini) is 0";
+    } else if (!gbU2AMode) {
+      m_lastStart.notStarted = "no physical drive found (ZN_U2A = 0)";
+    } else {
+      m_lastStart.notStarted = "no drive mapped to an enabled slot";
+    }
+  }
   // The passes of an auto-run end when its box is cleared; a later Start without the box must
   // not build jobs for empty slots again.
   if (!IsDlgButtonChecked(kIdAutoRun)) g_bAutoRunMode = 0;

@@ -83,8 +83,7 @@ void CPropertyPage_ZNMP::OnTimer(uint32_t id) {
         std::string value =
             driveini::ReadTrimmed(kMappingFile, Format("Port%d", n).c_str(), key, "", 260);
         if (!value.empty()) continue;
-        // A slot whose job is testing keeps what the job shows; the job ends it itself.
-        if (g_SlotTestState[n] == kSlotTesting) continue;
+        // Also a slot under test: its drive is gone, and its job ends on its own with its code.
         m_SlotDevice[n + 1] = 0;
         if (ui::CColorEdit* cell = SlotStatusEdit(n + 1)) {
           cell->SetColors2(ui::Rgb(0, 0, 0), ui::GetSysColor(ui::kColorGrayText));

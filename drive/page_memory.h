@@ -1,4 +1,4 @@
-// Page-aligned data buffers of the device object (VirtualAlloc on the original system).
+// Page-aligned data buffers of the device object, zeroed when they are allocated.
 #pragma once
 #include <cstddef>
 #include <cstdint>

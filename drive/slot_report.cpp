@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "drive/path_globals.h"
 #include "drive/slot_worker.h"
 #include "drive/station_utils.h"
+#include "drive/unrecorded_results.h"
 #include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "platform/file_ops.h"
@@ -80,17 +82,23 @@ std::string TesterKindLine(uint8_t kind) {
   }
 }
 
+// 0 when the whole text is in the file; -1 with the last error set otherwise (a full disk shows
+// only when the file is closed).
 int WriteText(const std::string& path, const std::string& text, const char* mode) {
   std::FILE* f = platform::OpenFile(path, mode);
   if (!f) return -1;
-  int result = 0;
-  if (std::fseek(f, 0, SEEK_END) != 0) result = -1;
-  if (result == 0 && !text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
-    result = -1;
+  int err = 0;
+  if (std::fseek(f, 0, SEEK_END) != 0) err = errno ? errno : EIO;
+  if (err == 0 && !text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
+    err = errno ? errno : EIO;
   }
-  if (std::fclose(f) != 0) result = -1;
-  if (result == 0) platform::OutputDebugStringA(text.c_str());
-  return result;
+  if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
+  if (err != 0) {
+    platform::SetLastError(platform::ErrorFromErrno(err));
+    return -1;
+  }
+  platform::OutputDebugStringA(text.c_str());
+  return 0;
 }
 
 }  // namespace
@@ -116,10 +124,27 @@ std::string CSlotWorker::ReportLine(const std::string& text, bool plain) const {
   return plain ? Format("   %s \r\n", text.c_str()) : Format("[ Success ] %s \r\n", text.c_str());
 }
 
+void CSlotWorker::NoteUnwritten(bool written, const std::string& path) const {
+  // Run objects write the run's results; a page object's report is a by-product.
+  if (!written && !m_strReportRoot.empty() && !path.empty()) {
+    unrecorded::Note(path, platform::GetLastError());
+  }
+}
+
 void CSlotWorker::WriteReportTo(const std::string& path, const std::string& text, bool plain,
                                 bool clearSerial) {
   CFileUtil fallbackUtil;
-  CFileUtil& file = m_pFileUtil ? *m_pFileUtil : fallbackUtil;
+  CFileUtil& util = m_pFileUtil ? *m_pFileUtil : fallbackUtil;
+  struct Checked {
+    const CSlotWorker& worker;
+    CFileUtil& util;
+    void WriteTextToNewFile(const std::string& p, const std::string& t) {
+      worker.NoteUnwritten(util.WriteTextToNewFile(p, t) == 0, p);
+    }
+    void AppendTextToFile(const std::string& p, const std::string& t) {
+      worker.NoteUnwritten(util.AppendTextToFile(p, t) == 0, p);
+    }
+  } file{*this, util};
   platform::SystemTime now;
   if (text == "START") {
     if (clearSerial) m_strDriveSN.clear();
@@ -153,7 +178,9 @@ void CSlotWorker::WriteReportTo(const std::string& path, const std::string& text
         path, Format("[ End ] Time: (%2d:%2d:%2d) \r\n", now.wHour, now.wMinute, now.wSecond));
     if (!m_strDriveSN.empty()) {
       std::string section = Format("Port-%d PASS", m_nSlotNo);
-      driveini::WriteText(m_strRecordSNPath, section.c_str(), TimeKey(now).c_str(), m_strDriveSN);
+      NoteUnwritten(driveini::WriteText(m_strRecordSNPath, section.c_str(), TimeKey(now).c_str(),
+                                        m_strDriveSN),
+                    m_strRecordSNPath);
     }
     return;
   }
@@ -176,9 +203,20 @@ void CSlotWorker::WriteTempReport(const std::string& text, bool plain, const std
 
 void CSlotWorker::WriteErrorReport() {
   CFileUtil fallbackUtil;
-  CFileUtil& file = m_pFileUtil ? *m_pFileUtil : fallbackUtil;
+  CFileUtil& util = m_pFileUtil ? *m_pFileUtil : fallbackUtil;
+  struct Checked {
+    const CSlotWorker& worker;
+    CFileUtil& util;
+    void AppendTextToFile(const std::string& p, const std::string& t) {
+      worker.NoteUnwritten(util.AppendTextToFile(p, t) == 0, p);
+    }
+  } file{*this, util};
   std::string path = ReportPath();
   if (m_pSataCmd) m_pSataCmd->GetLastBlock(m_LastCmdBlock, &m_dwLastSysError);
+  if (m_dwFileSysError != 0) {
+    m_dwLastSysError = m_dwFileSysError;
+    m_dwFileSysError = 0;
+  }
 
   file.AppendTextToFile(path, Format("[ Fail ]  Error Message : %s \r\n", m_strErrorMsg.c_str()));
   platform::SystemTime now;
@@ -228,15 +266,18 @@ void CSlotWorker::WriteErrorReport() {
 
   std::string listKey =
       TimeKey(now) + Format("   SlotNo:%02d   SN:%s", m_nSlotNo, m_strDriveSN.c_str());
-  driveini::WriteText(m_strErrorLogPath, "Error List", listKey.c_str(),
-                      Format(" %s:%s", number.c_str(), m_strErrorMsg.c_str()));
+  NoteUnwritten(driveini::WriteText(m_strErrorLogPath, "Error List", listKey.c_str(),
+                                    Format(" %s:%s", number.c_str(), m_strErrorMsg.c_str())),
+                m_strErrorLogPath);
   m_strScratch.clear();
   platform::CopyFile(path,
                      Format("%s\\Fail_Log\\%s(fail)_%d.txt", m_strReportRoot.c_str(),
                             SafePathComponent(m_strDriveSN).c_str(), m_nSlotNo),
                      false);
   std::string section = Format("Port-%d Error", m_nSlotNo);
-  driveini::WriteText(m_strRecordSNPath, section.c_str(), TimeKey(now).c_str(), m_strDriveSN);
+  NoteUnwritten(
+      driveini::WriteText(m_strRecordSNPath, section.c_str(), TimeKey(now).c_str(), m_strDriveSN),
+      m_strRecordSNPath);
 }
 
 void CSlotWorker::FindCurrentLogs(const std::string& text, int kind) {

@@ -86,6 +86,8 @@ class CSlotWorker {
   void FindCurrentLogs(const std::string& text, int kind);
   // "%s\%s_%d_Report.txt" of the report folder, base name and slot.
   std::string ReportPath() const;
+  // Notes a result file of a run object that could not be written (drive/unrecorded_results.h).
+  void NoteUnwritten(bool written, const std::string& path) const;
 
   // ---- Error codes (drive/error_codes.cpp) ------------------------------------------------
   static std::string ErrorCodeToNumber(const std::string& code);
@@ -276,6 +278,9 @@ class CSlotWorker {
   // Sends the MP image whole, header included, in pieces of 128 sectors; power-cycles the card
   // afterwards when gbU2AMode is clear. On false the failure block has been written.
   bool IspMpBinByDownloadMicrocode();
+  // The system error of an image file that could not be opened: the next failure block reports
+  // it in place of the command object's last error, then clears it.
+  uint32_t m_dwFileSysError = 0;
   // ---- end: DOWNLOAD MICROCODE --------------------------------------------------------------
 
   // ---- Info-block, SMART and flash-ID reads (firmware/info_reads.cpp) ----------------------

@@ -111,7 +111,7 @@ std::string GetLanguageIniPath() {
   return ".\\Configuration\\System\\ENG.ini";
 }
 
-std::string GetProgramFolder() { return platform::ProgramFolder(); }
+std::string GetProgramFolder() { return platform::StationFolder(); }
 
 std::string GetBoardFlashMapIni(uint16_t ce) {
   std::string board =

@@ -17,7 +17,8 @@ std::string GetStageFolderName(int testStation);
 int GetEraseType();
 // The caption file chosen by Language.
 std::string GetLanguageIniPath();
-// The folder of the running program's file, without a trailing separator.
+// The program's own folder, without a trailing separator. A station keeps the program in its
+// station folder, so this is the station folder, wherever the executable was built.
 std::string GetProgramFolder();
 // The board flash map's location text of a CE, or empty.
 std::string GetBoardFlashMapIni(uint16_t ce);

@@ -101,6 +101,8 @@ bool CSlotWorker::GetSystemInfo() {
   int dynamicCE = driveini::ReadInt(g_ParamFDBIniPath, "Options", "AutoCapacity_DynamicCE_En", 0);
   bool dynamic = dynamicCE != 0 && m_wCEMap != 0;
   uint32_t ceCount = dynamic ? static_cast<uint32_t>(std::popcount(m_wCEMap)) : page[0x00];
+  // The map's count stands even when the page reports an initialisation error below.
+  if (dynamic) m_nCECount = ceCount;
 
   uint32_t errorInfo = GetU32(page + 0xFC);
   uint32_t errorId = GetU16(page + 0x100);

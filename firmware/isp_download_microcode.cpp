@@ -50,7 +50,7 @@ bool CSlotWorker::IspMpBinByDownloadMicrocode() {
     read = firmware::ReadImageFile(altPath, &content, &fileSize, &readCount);
   }
   if (read == firmware::ImageFileRead::kOpenFailed) {
-    m_dwLastSysError = platform::GetLastError();
+    m_dwLastSysError = m_dwFileSysError = platform::GetLastError();
     return fail("S_F01", "Create MP BIN File handle Failed: INVALID_HANDLE_VALUE.");
   }
   if (read == firmware::ImageFileRead::kSeekFailed) {
@@ -70,17 +70,28 @@ bool CSlotWorker::IspMpBinByDownloadMicrocode() {
 
   std::string type =
       TrimRight(driveini::ReadText(g_ParamFDBIniPath, "Flash Info", "Flh_MPBinType", "", 260));
-  if (!SelectBinImage(content, type)) {
-    return fail("S_F04", Format("Read MP BIN File fail: Read Byte(%ld) != filesize",
-                                static_cast<long>(readCount)));
+  // A "PS" file is the image; a package gives the entry of the type. The image goes into a
+  // buffer of its own, of whole sectors so that the last piece never reads past it: it may be
+  // larger than the work buffers (the file itself is bounded by the reader).
+  size_t imageOffset = 0;
+  size_t imageLength = content.size();
+  if (!(content.size() >= 2 && content[0] == 'P' && content[1] == 'S')) {
+    firmware::PackageImage chosen;
+    if (!firmware::FindPackageImage(content.data(), content.size(), type, &chosen)) {
+      return fail("S_F04", Format("Read MP BIN File fail: Read Byte(%ld) != filesize",
+                                  static_cast<long>(readCount)));
+    }
+    imageOffset = chosen.offset;
+    imageLength = chosen.found ? chosen.length : 0;
   }
-  // The image in a buffer of whole sectors, so that the last piece never reads past it.
-  uint32_t imageLength = m_nImageLength;
-  uint32_t sectors = imageLength / 512 + (imageLength % 512 ? 1 : 0);
+  uint32_t sectors = static_cast<uint32_t>(imageLength / 512 + (imageLength % 512 ? 1 : 0));
   std::vector<uint8_t> image(size_t{sectors} * 512, 0);
-  if (imageLength) std::memcpy(image.data(), m_pDataBufA, imageLength);
+  if (imageLength) std::memcpy(image.data(), content.data() + imageOffset, imageLength);
+  content = std::vector<uint8_t>();
+  m_nImageLength = static_cast<uint32_t>(imageLength);
 
-  if (!BINHeaderCheck(image.data(), imageLength, firmware::kSumNormalCode, false)) {
+  if (!BINHeaderCheck(image.data(), static_cast<uint32_t>(imageLength), firmware::kSumNormalCode,
+                      false)) {
     ReplaceStepLetter(m_strErrorCode, 'F');
     WriteErrorReport();
     return false;

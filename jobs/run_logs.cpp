@@ -1,5 +1,6 @@
 #include "jobs/run_logs.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "drive/error_codes.h"
 #include "drive/ini_access.h"
 #include "drive/station_utils.h"
+#include "drive/unrecorded_results.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
 #include "platform/paths.h"
@@ -21,9 +23,11 @@ int ReadCounter(const std::string& file, const char* section, const char* key) {
   return static_cast<int>(platform::GetPrivateProfileIntA(section, key, 0, file.c_str()));
 }
 
+// A failed write is noted for the operator; the other counters are still written.
 void WriteValue(const std::string& file, const char* section, const char* key,
                 const std::string& value) {
-  platform::WritePrivateProfileStringA(section, key, value.c_str(), file.c_str());
+  unrecorded::Check(platform::WritePrivateProfileStringA(section, key, value.c_str(), file.c_str()),
+                    file);
 }
 
 void WriteCounter(const std::string& file, const char* section, const char* key, int value) {
@@ -138,9 +142,11 @@ YieldCounts WriteTotalErrorLog(const std::string& reportRoot, uint32_t jobMode,
     std::string key = Format("[%02d-%02d-%02d %02d:%02d:%02d]   SlotNo:%02d   SN:", t.wYear,
                              t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, outcome.slot) +
                       outcome.assignedSN;
-    platform::WritePrivateProfileRecordA("Error List", key.c_str(),
-                                         Format("--%s", outcome.errorCode.c_str()).c_str(),
-                                         paths.errorLog.c_str());
+    unrecorded::Check(
+        platform::WritePrivateProfileRecordA("Error List", key.c_str(),
+                                             Format("--%s", outcome.errorCode.c_str()).c_str(),
+                                             paths.errorLog.c_str()),
+        paths.errorLog);
   }
   WriteValue(paths.totalLog, "Time", "End Time", time);
   WriteValue(summary, "Time", "End Time", time);
@@ -181,13 +187,15 @@ bool WriteIspResultEntry(const std::string& workOrderPath, const std::string& st
                          const std::string& endText, uint32_t slot, const std::string& line) {
   platform::ProfileFileLock lock(workOrderPath);
   std::string key = Format("[%s~%s,%02d]", startText.c_str(), endText.c_str(), slot);
-  if (!platform::WritePrivateProfileRecordA("Results List", key.c_str(), line.c_str(),
-                                            workOrderPath.c_str())) {
+  if (!unrecorded::Check(platform::WritePrivateProfileRecordA("Results List", key.c_str(),
+                                                              line.c_str(), workOrderPath.c_str()),
+                         workOrderPath)) {
     return false;
   }
   std::string checksum = Format("%04x", ComputeFileChecksum(workOrderPath));
-  return platform::WritePrivateProfileStringA("Base Info", "Checksum", checksum.c_str(),
-                                              workOrderPath.c_str());
+  return unrecorded::Check(platform::WritePrivateProfileStringA(
+                               "Base Info", "Checksum", checksum.c_str(), workOrderPath.c_str()),
+                           workOrderPath);
 }
 
 uint16_t ComputeFileChecksum(const std::string& path) {
@@ -233,17 +241,29 @@ CsvResult AppendSummaryCsv(const std::string& currentFolder, const platform::Sys
   std::string path = Format("%s\\Summary.csv", folder.c_str());
   if (!platform::FileExists(path)) {
     std::FILE* file = platform::OpenFile(path, "wb");
-    if (!file) return CsvResult::kCreateFailed;
+    if (!file) {
+      unrecorded::Note(path, platform::GetLastError());
+      return CsvResult::kCreateFailed;
+    }
     std::fputs("Date,Cap,SN,TestResult\r\n", file);
     std::fclose(file);
   }
   std::FILE* file = platform::OpenFile(path, "ab");
-  if (!file) return CsvResult::kAppendFailed;
+  if (!file) {
+    unrecorded::Note(path, platform::GetLastError());
+    return CsvResult::kAppendFailed;
+  }
   std::string line = Format("%04d%02d%02d,%d,%s,%s\r\n", date.wYear, date.wMonth, date.wDay,
                             capacity, identifySN.c_str(), resultText.c_str());
-  bool ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
-  if (std::fclose(file) != 0) ok = false;
-  return ok ? CsvResult::kWritten : CsvResult::kAppendFailed;
+  int err = 0;
+  if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) err = errno ? errno : EIO;
+  // A full disk shows when the buffered line goes out.
+  if (std::fclose(file) != 0 && err == 0) err = errno ? errno : EIO;
+  if (err != 0) {
+    unrecorded::Note(path, platform::ErrorFromErrno(err));
+    return CsvResult::kAppendFailed;
+  }
+  return CsvResult::kWritten;
 }
 
 ReportCopyTarget ReportCopyPath(bool byLogFolder, const std::string& logFolder,

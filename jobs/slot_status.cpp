@@ -34,9 +34,10 @@ std::string FlashTag(const std::string& message) {
 }  // namespace
 
 void CTestJob::SetSlotStatus(int32_t state, const std::string& text, const std::string& message) {
-  if (state < -1 || state > 9 || state == 3) return;
+  // Every state restores the status text size, so a cell message's smaller one never stays.
   ui::CColorEdit* cell = m_pSlotCell;
   if (cell) cell->ReadColorEditTextSize(20, 10);
+  if (state < -1 || state > 9 || state == 3) return;
   const std::string shown = CSlotWorker::ErrorCodeToNumber(text);
   const std::string tag = FlashTag(message);
 

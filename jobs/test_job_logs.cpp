@@ -112,8 +112,9 @@ void CTestJob::CopyReportToLogFolder(const std::string& reportPath, uint32_t sta
   if (byLogFolder && GetFolderSize(target.folder.c_str()) == 0) {
     MakeDirectoryPath(target.folder.c_str());
   }
-  // The copy joins the report's CE and die lines.
-  if (m_pDevice) {
+  // By serial number the copy joins the report's CE and die lines; by port it is the report
+  // byte for byte.
+  if (byLogFolder && m_pDevice) {
     m_pDevice->CopyReportJoinCEDie(reportPath, target.path);
   } else {
     platform::CopyFile(reportPath, target.path, false);

@@ -1,7 +1,7 @@
 // The one clock of the program: wall-clock milliseconds with a speed factor.
 //
 // Every wait and time stamp of the system goes through here. Tests raise the speed (for example
-// 1000) so that the specified pauses (1.7 s stagger, power-cycle waits, 30 s time-outs) cost no
+// 1000) so that the program's pauses (1.7 s stagger, power-cycle waits, 30 s time-outs) cost no
 // real time while keeping their order and ratios. The C library's clock() counts processor time
 // on Linux and must never be used; ProgramClock() is the wall-clock reading the system expects.
 #pragma once
@@ -10,7 +10,8 @@
 
 namespace platform {
 
-// Milliseconds of (scaled) wall-clock time since the program started, as Windows clock() gives.
+// Milliseconds of (scaled) wall-clock time since the program started; the run's durations and
+// time-outs are differences of two readings.
 int64_t ProgramClock();
 // Milliseconds since an arbitrary start, wrapping at 2^32 like GetTickCount.
 uint32_t GetTickCount();

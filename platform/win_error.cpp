@@ -28,6 +28,8 @@ uint32_t ErrorFromErrno(int err) {
     case ENODEV:
     case ENXIO: return kErrorDeviceNotConnected;
     case EIO: return kErrorIoDevice;
+    case ENOSPC:
+    case EDQUOT: return kErrorDiskFull;
     case ENOTSUP: return kErrorNotSupported;
     default: return kErrorGenFailure;
   }

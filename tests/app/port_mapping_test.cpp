@@ -141,6 +141,29 @@ TEST(DeviceArrival, RemovalFreesTheLinkAndTheTimerClearsTheCell) {
   EXPECT_FALSE(on.page.HasTimer(znmp::kTimerRemovedByLink));
 }
 
+TEST(DeviceArrival, RemovalClearsTheCellOfASlotUnderTest) {
+  MappingStation m(1);
+  PageOnSheet on;
+  g_listed = {Drive("A"), Drive("B")};
+  on.page.WriteAutoMapping();
+  g_SlotTestState[1] = kSlotTesting;
+  ui::CColorEdit* cell = on.page.SlotStatusEdit(2);
+  cell->SetColors2(ui::Rgb(0, 0, 0), ui::Rgb(255, 255, 0));
+  cell->SetWindowText("Testing");
+  on.page.SlotProgress(2)->SetPos(40);
+  g_listed = {Drive("A")};
+  on.page.OnDeviceChange(ui::kDbtDeviceRemoveComplete, Drive("B").second);
+  for (int tick = 0; tick < 5; ++tick) on.page.OnTimer(znmp::kTimerRemovedByLink);
+  EXPECT_EQ(on.page.m_SlotDevice[2].load(), 0u);
+  EXPECT_EQ(cell->GetWindowText(), "");
+  EXPECT_EQ(cell->GetScheme().m_paintBk, ui::GetSysColor(ui::kColorGrayText));
+  EXPECT_EQ(cell->GetScheme().m_paintText, ui::Rgb(0, 0, 0));
+  EXPECT_EQ(on.page.SlotProgress(2)->GetPos(), 0);
+  // The job's state is its own to end.
+  EXPECT_EQ(g_SlotTestState[1].load(), kSlotTesting);
+  g_SlotTestState[1] = kSlotIdle;
+}
+
 TEST(DeviceArrival, ReturningDriveLandsInItsPortAndIsIdentified) {
   platform::ClockSpeedGuard fast(1000);
   MappingStation m(2);
@@ -248,6 +271,45 @@ TEST(IdentifyThreads, ElapsedButtonNeedsTheRightClickThenShowsSlotStatus) {
   EXPECT_NE(text.find("*FW ver: "), std::string::npos) << text;
   EXPECT_NE(text.find("*IC Version="), std::string::npos) << text;
   EXPECT_NE(text.find("*Id Ver:"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IdentifyThreads, ElapsedButtonKeepsTheParameterFileListWhenTheFlashIdReadFails) {
+  platform::ClockSpeedGuard fast(1000);
+  apptest::StationFolder station(
+      "[General Info]\nTestStation=MP\nSlotNumber=8\nMappingType=1\nLockIniFile=0\n");
+  station.InstallListingLibrary();
+  // The drive refuses the access key, so its flash IDs cannot be read.
+  testsupport::SimStation sim(testsupport::SimDrives(1) + "[Slot1]\nKeyRefused=1\n");
+  ASSERT_TRUE(sim.ok()) << sim.error();
+  CDeviceListLib::GetInstance();
+  apptest::PageOnSheet on;
+  ui::Control* combo = on.page.GetDlgItem(znmp::kIdIniFile);
+  ASSERT_NE(combo, nullptr);
+  combo->ResetContent();
+  combo->AddString("A.ini");
+  combo->AddString("B.ini");
+  combo->SetCurSel(1);
+  on.page.m_IniFileList = {"A.ini", "B.ini"};
+  on.page.m_strFlashId = "EC D7 94 76 54 43 00";
+  on.page.m_nFlashCeCount = 5;
+  // A rebuild would list this file instead.
+  station.WriteIni("Other.ini", "[x]\n");
+
+  ASSERT_FALSE(on.page.IsDlgButtonChecked(znmp::kIdLock));
+  ASSERT_TRUE(station.ui.RightClick(on.page, znmp::kIdElapsed));
+  ASSERT_TRUE(station.ui.Click(on.page, znmp::kIdElapsed));
+  on.page.JoinPageThreads();
+  EXPECT_EQ(on.page.m_strFlashId, "");
+  EXPECT_EQ(on.page.m_nFlashCeCount, 0);
+  EXPECT_EQ(on.page.m_bForceIniFile, 1);
+  EXPECT_EQ(on.page.m_IniFileList, (std::vector<std::string>{"A.ini", "B.ini"}));
+  EXPECT_EQ(combo->GetCount(), 2);
+  EXPECT_EQ(combo->GetCurSel(), 1);
+  EXPECT_EQ(combo->GetLBText(1), "B.ini");
 }
 
 }  // namespace

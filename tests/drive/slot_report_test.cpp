@@ -6,6 +6,7 @@
 
 #include "device/sata_settings.h"
 #include "drive/slot_worker.h"
+#include "drive/unrecorded_results.h"
 #include "platform/format.h"
 #include "platform/profile.h"
 #include "tests/drive/drive_fixture.h"
@@ -214,6 +215,28 @@ TEST_F(SlotReport, TempReportAndCurrentLogs) {
   EXPECT_EQ(Read("3_IdleCurrent.txt"), "1.25\r\n2.50\r\n");
   EXPECT_EQ(Read("3_WRCurrent.txt"), "3.00\r\n");
   EXPECT_EQ(Read("3_BurnIn.txt"), "4.00\r\n");
+}
+
+TEST_F(SlotReport, AReportThatCannotBeWrittenIsNotedForARunObjectOnly) {
+  m_dir.Write("Blocked/D_Reports", "a file where the folder should be");
+  unrecorded::Clear();
+  CSlotWorker page(1, 11, "", false, false);
+  page.WriteReport("START");
+  EXPECT_FALSE(unrecorded::First(nullptr, nullptr));
+
+  CSlotWorker worker(1, 1, 3, ".\\Blocked", nullptr, nullptr);
+  worker.WriteReport("START");
+  worker.WriteReport("a step");
+  std::string path;
+  uint32_t error = 0;
+  ASSERT_TRUE(unrecorded::First(&path, &error));
+  EXPECT_EQ(path, ".\\Blocked\\D_Reports\\\\00-1A-2B-3C-4D-5E_3_Report.txt");
+  EXPECT_EQ(error, 3u);
+  EXPECT_EQ(unrecorded::Message(path, error),
+            "Results cannot be recorded: " + path +
+                ": The system cannot find the path specified. (error 3)");
+  unrecorded::Clear();
+  EXPECT_FALSE(unrecorded::First(nullptr, nullptr));
 }
 
 TEST_F(SlotReport, ReportWithoutStartGetsNoLines) {

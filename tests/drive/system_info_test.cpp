@@ -180,6 +180,18 @@ TEST(SystemInfo, DynamicCeCountsTheMapAndOverridesTheCapacity) {
   EXPECT_EQ(worker->m_PhysicalSize, 131072u);
 }
 
+TEST(SystemInfo, DynamicCeCountStandsWhenThePageReportsAnError) {
+  IdentityStation station("CE=8\nInitErrorID=4097\nInitErrorInfo=16\n");
+  ASSERT_TRUE(station.m_sim.ok()) << station.m_sim.error();
+  station.Ini(".\\paramFDB.ini", "Options", "AutoCapacity_DynamicCE_En", "1");
+  auto worker = StartedWorker();
+  worker->m_nCECount = 9;
+  worker->m_wCEMap = 0x00F0;
+  EXPECT_FALSE(worker->GetSystemInfo());
+  EXPECT_EQ(worker->m_strErrorCode, "I_x08");
+  EXPECT_EQ(worker->m_nCECount, 4u);
+}
+
 TEST(SystemInfo, DownLoadInfoSavesThePagePerSlot) {
   IdentityStation station("");
   ASSERT_TRUE(station.m_sim.ok()) << station.m_sim.error();

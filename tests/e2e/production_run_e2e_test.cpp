@@ -3,18 +3,25 @@
 // the logs are read back. Until the station's flow is built the slots end with the jobs'
 // placeholder failure; once it is, the same run must reach PASS.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/start_option.h"
 #include "app/station_app.h"
+#include "device/route_state.h"
 #include "drive/error_codes.h"
 #include "drive/ini_access.h"
+#include "drive/station_utils.h"
 #include "jobs/run_globals.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
@@ -25,6 +32,7 @@
 #include "tests/app/app_fixture.h"
 #include "tests/app/page_fixture.h"
 #include "ui/color_edit.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -49,9 +57,9 @@ std::string DemoText(const std::string& name) {
 
 // The demo station in a temporary folder, run headless: its settings, its firmware images and
 // its station file (with extra lines for a test), Start pressed once the page is open.
-class DemoStation : public ::testing::Test {
- protected:
-  DemoStation() : m_fast(1000), m_station(DemoText("Configuration/System/RUZeriSetting.ini")) {
+class DemoRun {
+ public:
+  DemoRun() : m_fast(1000), m_station(DemoText("Configuration/System/RUZeriSetting.ini")) {
     m_station.InstallListingLibrary();
     m_station.WriteIni("param.ini", DemoText("param.ini"));
     for (const char* folder : {"FW", "INI_files"}) {
@@ -60,7 +68,7 @@ class DemoStation : public ::testing::Test {
     }
   }
 
-  void Run(const std::string& extraSimText) {
+  void RunDemo(const std::string& extraSimText) {
     m_station.WriteIni("sim/sim-station.ini", DemoText("sim/sim-station.ini") + extraSimText);
     std::string error;
     m_sim = sim::Station::FromFile(m_station.HostName("sim/sim-station.ini"), &error);
@@ -70,6 +78,7 @@ class DemoStation : public ::testing::Test {
     m_station.ui.OnNextModal([&](ui::Dialog&) {
       apptest::ScanDrives(m_station, page);
       m_deviceSize = page.GetDlgItemText(znmp::kIdDeviceSize);
+      if (m_beforeStart) m_beforeStart();
       m_started = m_station.ui.Click(page, znmp::kIdStart);
       for (int id : {znmp::kIdTotal, znmp::kIdGood, znmp::kIdBad}) {
         m_yield.push_back(page.GetDlgItemText(id));
@@ -103,6 +112,7 @@ class DemoStation : public ::testing::Test {
   apptest::StationFolder m_station;
   std::shared_ptr<sim::Station> m_sim;
   CRUZeriApp m_app;
+  std::function<void()> m_beforeStart;  // runs on the open page, before Start
   bool m_started = false;
   bool m_startEnabledAfter = false;
   std::string m_deviceSize;
@@ -110,11 +120,13 @@ class DemoStation : public ::testing::Test {
   std::vector<std::string> m_cells;
 };
 
+class DemoStation : public ::testing::Test, public DemoRun {};
+
 // Slots 1 to 4 and 6 of the demo hold a drive; slot 5 is empty.
 const std::vector<int> kDemoDrives = {1, 2, 3, 4, 6};
 
 TEST_F(DemoStation, UpgradesEveryDriveToPass) {
-  Run("");
+  RunDemo("");
   CPropertyPage_ZNMP& page = Page();
   // Scan chose the product file of the drives' flash.
   EXPECT_EQ(m_deviceSize, "Device Size :64 GB");
@@ -141,11 +153,13 @@ TEST_F(DemoStation, UpgradesEveryDriveToPass) {
   EXPECT_EQ(driveini::ReadInt(summary, "Results", "Pass", -1), 5);
   EXPECT_EQ(g_bRunning, 0);
   EXPECT_TRUE(m_startEnabledAfter);
+  EXPECT_EQ(page.m_lastStart.unrecorded, "");
+  EXPECT_EQ(m_station.ui.MessageTexts(), std::vector<std::string>{});
 }
 
 TEST_F(DemoStation, ADriveThatRefusesTheDownloadShowsItsCode) {
   // Slot 2's drive refuses DOWNLOAD MICROCODE.
-  Run("\n[Slot2]\nFailCommand=92\n");
+  RunDemo("\n[Slot2]\nFailCommand=92\n");
   CPropertyPage_ZNMP& page = Page();
   EXPECT_EQ(page.m_strResultCode[1], "I_F42");
   EXPECT_EQ(g_SlotTestState[1].load(), kSlotFail);
@@ -161,6 +175,167 @@ TEST_F(DemoStation, ADriveThatRefusesTheDownloadShowsItsCode) {
   platform::ReadHostFile(platform::HostPath(page.m_strErrorLog), &errorLog);
   EXPECT_NE(errorLog.find("SlotNo:02"), std::string::npos) << errorLog;
   EXPECT_NE(Report(2).find("DownLoadMicroCode Failed"), std::string::npos);
+  EXPECT_EQ(page.m_lastStart.unrecorded, "");
+}
+
+TEST_F(DemoStation, ADrivePulledDuringItsJobEndsWithItsCodeAndItsCellIsCleared) {
+  // Slot 3's drive is gone at its download. While its job still waits inside that command, the
+  // page hears the removal and its timer runs; what the cell shows then is kept.
+  struct Seen {
+    std::atomic<bool> done{false};
+    std::string text;
+    ui::COLORREF background = 0;
+    int32_t state = 0;
+    uint32_t slotDevice = 99;
+  };
+  auto seen = std::make_shared<Seen>();
+  m_beforeStart = [this, seen] {
+    // The ports record their drives' links, so a removal finds its port.
+    Page().WriteAutoMapping();
+    // Scan has identified the drive; from now on it answers one command (its job's running-code
+    // check) and is gone at its download.
+    sim::FaultConfig faults = m_sim->GetSlot(3)->Faults();
+    faults.vanishAfter = 1;
+    m_sim->GetSlot(3)->SetFaults(faults);
+    std::weak_ptr<sim::Station> weak = m_sim;
+    m_sim->SetPresenceListener([this, weak, seen](uint32_t slot, bool arrived) {
+      std::shared_ptr<sim::Station> live = weak.lock();
+      if (!live || arrived || slot != 3) return;
+      ui::BroadcastDeviceChange(ui::kDbtDeviceRemoveComplete, live->GetSlot(3)->DevicePath());
+      ui::Post([this, seen] {
+        m_station.ui.AdvanceTimers(1000);
+        ui::CColorEdit* cell = Page().SlotStatusEdit(3);
+        seen->text = cell->GetWindowText();
+        seen->background = cell->GetScheme().m_paintBk;
+        seen->state = g_SlotTestState[2];
+        seen->slotDevice = Page().m_SlotDevice[3];
+        seen->done = true;
+      });
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!seen->done && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  };
+  RunDemo("");
+  CPropertyPage_ZNMP& page = Page();
+  ASSERT_TRUE(seen->done);
+  EXPECT_EQ(seen->state, kSlotTesting);
+  EXPECT_EQ(seen->text, "");
+  EXPECT_EQ(seen->background, ui::GetSysColor(ui::kColorGrayText));
+  EXPECT_EQ(seen->slotDevice, 0u);
+  // The job ended with its own code, and the run counted it.
+  EXPECT_EQ(page.m_strResultCode[2], "I_F42");
+  EXPECT_EQ(g_SlotTestState[2].load(), kSlotFail);
+  EXPECT_NE(m_cells[2].find(ErrorCodeNumberText("I_F42")), std::string::npos) << m_cells[2];
+  for (int slot : {1, 2, 4, 6}) EXPECT_EQ(page.m_strResultCode[slot - 1], "0_00") << slot;
+  EXPECT_EQ(m_yield, (std::vector<std::string>{"5", "4", "1"}));
+  EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Total", -1), 5);
+  EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Good", -1), 4);
+  EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Bad", -1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DemoStationExit, StatusOfAnUnattendedStartCaseByCase) {
+  struct Case {
+    const char* name;
+    std::function<void(apptest::StationFolder&)> prepare;
+    std::string simLines;
+    int status;
+    std::string reason;
+  };
+  const std::string noDrives =
+      "\n[Slot1]\nDrive=0\n[Slot2]\nDrive=0\n[Slot3]\nDrive=0\n[Slot4]\nDrive=0\n[Slot6]\nDrive="
+      "0\n";
+  const Case cases[] = {
+      {"every slot passes", [](apptest::StationFolder&) {}, "", kStartAllPassed, ""},
+      {"one slot fails", [](apptest::StationFolder&) {}, "\n[Slot2]\nFailCommand=92\n",
+       kStartFailed, ""},
+      {"no param.ini",
+       [](apptest::StationFolder& s) { std::filesystem::remove(s.HostName("param.ini")); }, "",
+       kStartNothingStarted, "no param.ini in the station folder"},
+      {"no drive", [](apptest::StationFolder&) {}, noDrives, kStartNothingStarted,
+       "no drive mapped to an enabled slot"},
+      {"a test loop of 0",
+       [](apptest::StationFolder& s) {
+         s.WriteIni("param.ini", DemoText("param.ini") + "\n[RD Debug]\nTestLoop=0\n");
+       },
+       "", kStartNothingStarted, "the test loop (TestLoop of param.ini) is 0"},
+      {"physical drives, none there",
+       [](apptest::StationFolder&) {
+         driveini::WriteText(kRUZeriSettingPath, "General Info", "ZN_U2A", "0");
+       },
+       noDrives + "[Station]\nTester=0\n", kStartNothingStarted,
+       "no physical drive found (ZN_U2A = 0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case on a fresh copy of the demo station.
+    auto demo = std::make_unique<DemoRun>();
+    c.prepare(demo->m_station);
+    demo->RunDemo(c.simLines);
+    std::string reason;
+    EXPECT_EQ(StartExitStatus(demo->Page(), &reason), c.status);
+    if (c.status == kStartNothingStarted) {
+      EXPECT_EQ(reason, c.reason);
+    }
+  }
+  gbU2AMode = 1;
+}
+
+}  // namespace
+
+namespace {
+
+// A small file system of its own mounted over a folder, holding the given subfolders, filled
+// up; unmounted on destruction.
+class FullFileSystem {
+ public:
+  FullFileSystem(const std::string& folder, const std::vector<std::string>& subfolders)
+      : m_folder(folder) {
+    fs::create_directories(folder);
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) return;
+    m_mounted = true;
+    for (const std::string& sub : subfolders) fs::create_directories(folder + "/" + sub);
+    // Fill it: every further write fails with "no space".
+    std::ofstream filler(folder + "/filler", std::ios::binary);
+    std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  ~FullFileSystem() {
+    if (m_mounted) umount2(m_folder.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return m_mounted; }
+
+ private:
+  std::string m_folder;
+  bool m_mounted = false;
+};
+
+TEST_F(DemoStation, ResultsThatCannotBeRecordedAreToldOnceAndThePortsKeepTheirResults) {
+  // The report root, where the slot reports and the logs go, is on a full file system.
+  FullFileSystem full(m_station.HostName("_STATION1"), {"MP/D_Reports", "MP/Fail_Log"});
+  if (!full.mounted()) GTEST_SKIP() << "mounting a file system is refused here";
+  RunDemo("");
+  CPropertyPage_ZNMP& page = Page();
+  for (int slot : kDemoDrives) {
+    EXPECT_EQ(page.m_strResultCode[slot - 1], "0_00") << slot;
+    EXPECT_EQ(m_cells[slot - 1].substr(0, 4), "Pass") << m_cells[slot - 1];
+  }
+  std::vector<std::string> boxes = m_station.ui.MessageTexts();
+  ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0].rfind("Results cannot be recorded: ", 0), 0u) << boxes[0];
+  EXPECT_NE(boxes[0].find("_STATION1\\MP\\"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find(": There is not enough space on the disk. (error 112)"),
+            std::string::npos)
+      << boxes[0];
+  EXPECT_EQ(page.m_lastStart.unrecorded, boxes[0]);
+  std::string reason;
+  EXPECT_EQ(StartExitStatus(page, &reason), kStartFailed);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/format.h"
 #include "tests/support/firmware_image_builder.h"
+#include "tests/support/pipe_path.h"
 #include "tests/support/sim_slot_fixture.h"
 
 namespace {
@@ -75,6 +77,30 @@ TEST_F(DownloadMicrocode, WholeImageInPiecesThenTheDriveRunsIt) {
   EXPECT_EQ(Updates(), 1u);
 }
 
+TEST_F(DownloadMicrocode, AnImageLargerThanTheWorkBuffersIsSentWhole) {
+  ASSERT_TRUE(m_sim.ok()) << m_sim.error();
+  ImageSpec spec;
+  spec.version = "20302";
+  spec.normalCode = std::vector<uint8_t>(2097152, 0x5A);
+  auto image = BuildImage(spec);
+  ASSERT_EQ(image.size(), 2114048u);  // 4,129 sectors: 32 pieces of 128 and one of 33
+  UseImage(image);
+  CSlotWorker worker(1, 1, 1, ".\\Rep", nullptr, nullptr);
+  m_sim.StartTrace();
+  ASSERT_TRUE(worker.IspMpBinByDownloadMicrocode()) << worker.m_strErrorMsg;
+  std::vector<std::string> expected;
+  for (uint32_t offset = 0; offset <= 3968; offset += 128) {
+    expected.push_back(
+        Format("slot01 SCSI OUT 65536 A1 0A 06 03 80 00 %02X %02X A0 92 00 00 00 00 "
+               "00 00",
+               offset & 0xFF, offset >> 8));
+  }
+  expected.push_back("slot01 SCSI OUT 16896 A1 0A 06 03 21 00 00 10 A0 92 00 00 00 00 00 00");
+  EXPECT_EQ(DownloadLines(), expected);
+  EXPECT_EQ(Firmware(), "SBF20302");
+  EXPECT_EQ(Updates(), 1u);
+}
+
 TEST_F(DownloadMicrocode, ASmallImageIsOnePieceOfWholeSectors) {
   ASSERT_TRUE(m_sim.ok()) << m_sim.error();
   ImageSpec spec;
@@ -141,6 +167,32 @@ TEST_F(DownloadMicrocode, RefusalsCarryTheirCodes) {
   }
   EXPECT_EQ(Updates(), 0u);
   EXPECT_EQ(Firmware(), "SBF10100");
+}
+
+TEST_F(DownloadMicrocode, FileFailuresNameTheirCauseInTheFailureBlock) {
+  ASSERT_TRUE(m_sim.ok()) << m_sim.error();
+  // A pipe opens and reads but refuses a seek.
+  testsupport::PipePath pipe;
+  struct Case {
+    std::string file;
+    const char* message;
+    const char* lastErrorLine;
+  } cases[] = {
+      {".\\missing.bin", "Create MP BIN File handle Failed: INVALID_HANDLE_VALUE.",
+       "             OS LastError : [ 2 ] \r\n"},
+      {pipe.path(), "Set MP BIN File Pointer Failed: INVALID_SET_FILE_POINTER",
+       "             OS LastError : [ 0 ] \r\n"},
+  };
+  for (const Case& c : cases) {
+    platform::WritePrivateProfileStringA("Device Info", "ISP_MPBINCode", c.file.c_str(),
+                                         ".\\param.ini");
+    CSlotWorker worker(1, 1, 1, ".\\Rep", nullptr, nullptr);
+    worker.WriteReport("START");
+    EXPECT_FALSE(worker.IspMpBinByDownloadMicrocode()) << c.file;
+    EXPECT_EQ(worker.m_strErrorCode, "S_F01") << c.file;
+    EXPECT_EQ(worker.m_strErrorMsg, c.message) << c.file;
+    EXPECT_NE(Report().find(c.lastErrorLine), std::string::npos) << Report();
+  }
 }
 
 TEST_F(DownloadMicrocode, ARefusedPieceStopsTheDownload) {

@@ -12,6 +12,7 @@
 #include "platform/format.h"
 #include "tests/support/bring_up_station.h"
 #include "tests/support/firmware_image_builder.h"
+#include "tests/support/pipe_path.h"
 
 namespace {
 
@@ -237,6 +238,18 @@ TEST_F(IspPram, MissingFileTriesBothPathsTwice) {
             ".\\FW\\Missing.bin\r\n     " +
                 g_CurrentFolder + "Missing.bin");
   EXPECT_EQ(m_station.ReportCount("ISPPRAM, retry Create BIN File handle!!"), 2u);
+  // The failure block names the file's system error, not the last command's.
+  EXPECT_TRUE(m_station.ReportHas("             OS LastError : [ 2 ] \r\n"));
+}
+
+TEST_F(IspPram, AFileThatCannotBeSeekedIsAFilePointerFailure) {
+  // A pipe opens and reads but refuses a seek.
+  testsupport::PipePath pipe;
+  m_station.Ini(".\\param.ini", "Device Info", "ISP_MPBINCode", pipe.path());
+  auto worker = testsupport::StartedRunWorker();
+  EXPECT_FALSE(worker->IspToPram(false));
+  EXPECT_EQ(worker->m_strErrorCode, "S_C01");
+  EXPECT_EQ(worker->m_strErrorMsg, "Set MP BIN File Pointer Failed: INVALID_SET_FILE_POINTER");
 }
 
 class IspPramCrcFault : public IspPram {

@@ -475,16 +475,25 @@ TEST_F(TestJobTest, SlotStatusSetsCellTableAndRunMarkByState) {
     EXPECT_EQ(Progress()->GetPos(), c.state == 4 ? 0 : 50) << c.state;
     job->Release();
   }
-  // State 3 and states outside -1..9 change nothing.
-  for (int32_t state : {3, 10, -2}) {
+  // State 3 and states outside -1..9 change nothing but the text size, which a cell message
+  // had made smaller. The cells take the sizes they are given while ColorEditTextH is 0.
+  ui::CColorEdit::SetSettingReader(
+      [](const std::string& key, int) { return key == "ColorEditTextH" ? 0 : 1; });
+  for (int32_t state : {3, 10, 12, -2}) {
     ProbeJob* job = MakeJob(1, 7, 0);
+    job->ShowCellMessage("x");
+    ASSERT_EQ(Cell()->TextHeight(), 18);
+    ASSERT_EQ(Cell()->TextWidth(), 9);
     Cell()->SetWindowText("kept");
     g_SlotTestState[6] = 2;
-    job->SetSlotStatus(state, "X", "");
-    EXPECT_EQ(Cell()->GetWindowText(), "kept");
-    EXPECT_EQ(g_SlotTestState[6], 2);
+    job->SetSlotStatus(state, "", "");
+    EXPECT_EQ(Cell()->GetWindowText(), "kept") << state;
+    EXPECT_EQ(g_SlotTestState[6], 2) << state;
+    EXPECT_EQ(Cell()->TextHeight(), 20) << state;
+    EXPECT_EQ(Cell()->TextWidth(), 10) << state;
     job->Release();
   }
+  ui::CColorEdit::SetSettingReader(nullptr);
 }
 
 TEST_F(TestJobTest, ShowCellMessageAppendsToTheTrimmedCellTextInRed) {
@@ -561,6 +570,32 @@ TEST_F(TestJobTest, ShowLogFolderCopiesTheFailedReportForRdtAndMpOnly) {
   }
 }
 
+TEST_F(TestJobTest, ReportCopyByPortIsTheReportByteForByte) {
+  platform::ClockSpeedGuard fast(1000);
+  // A flow that copies its report while it holds its drive.
+  class CopyingJob final : public CTestJob {
+   public:
+    using CTestJob::CTestJob;
+    uint8_t DoMPFlow() override {
+      CopyReportToLogFolder(".\\Logs\\Report.txt", 3, 1);
+      return 1;
+    }
+
+   private:
+    ~CopyingJob() override = default;
+  };
+  // Trailing blanks, two CE and die lines in a row and a last CR LF: all kept.
+  const std::string report =
+      "START   \r\n   CENo_0/Die_0 : 0x12 \r\n   CENo_1/Die_0 : 0x34 \r\n[ End ]  \r\n";
+  m_dir.Write("Logs/Report.txt", report);
+  (new CopyingJob(1, &m_runLock, Cell(), Progress(), 2, 2, nullptr, m_yields, ".\\Logs",
+                  &m_resultCodes[1], nullptr, m_runMarks, 0))
+      ->Run(0);
+  std::vector<platform::FoundFile> copies = platform::FindFiles(".\\Log\\#2_MP_*.txt");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(m_dir.Read("Log/" + copies[0].name), report);
+}
+
 TEST_F(TestJobTest, SummaryCsvThatCannotBeCreatedIsReportedOnTheUiThread) {
   testsupport::UiDriver driver;
   m_dir.Write("MPTestSummary", "a file where the folder should be");
@@ -572,14 +607,13 @@ TEST_F(TestJobTest, SummaryCsvThatCannotBeCreatedIsReportedOnTheUiThread) {
 }
 
 TEST_F(TestJobTest, BlockInformationRecordsGoToTheSlotsFile) {
-  platform::SetProgramFolder(m_dir.path());
   ProbeJob* job = MakeJob(1, 3, 0);
   std::vector<uint8_t> record(runlogs::kBlockInfoRecordSize, 1);
   job->WriteBlockInfoToFile(record.data(), record.size());
   job->WriteBlockInfoToFile(record.data(), record.size());
   job->WriteBlockInfoToFile(record.data(), 100);  // not a record: refused
   job->Release();
-  platform::SetProgramFolder("");
+  // In the station folder: the program's own folder on a station.
   uint64_t size = 0;
   ASSERT_TRUE(platform::GetFileSize(m_dir.path() + "/Configuration/Temp/#3.bin", &size));
   EXPECT_EQ(size, 458784u);

@@ -1,5 +1,5 @@
 // The simulated drive's power-up card states, its chip-enable IDs and its program RAM, checked
-// against what the drive is documented to answer.
+// against the answers a drive gives.
 #include <gtest/gtest.h>
 
 #include <cstring>
