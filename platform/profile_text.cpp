@@ -56,10 +56,15 @@ std::vector<Line> ScanLines(std::string_view text) {
   while (pos < text.size()) {
     Line line;
     line.begin = pos == first ? 0 : pos;  // a skipped mark stays part of the first line
-    size_t nl = text.find('\n', pos);
-    size_t stop = nl == std::string_view::npos ? text.size() : nl;
-    line.next = nl == std::string_view::npos ? text.size() : nl + 1;
-    line.end = (stop > pos && text[stop - 1] == '\r') ? stop - 1 : stop;
+    // CR LF, LF alone and CR alone each end a line.
+    size_t brk = text.find_first_of("\r\n", pos);
+    if (brk == std::string_view::npos) {
+      line.end = line.next = text.size();
+    } else {
+      line.end = brk;
+      line.next =
+          (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n') ? brk + 2 : brk + 1;
+    }
     Classify(text.substr(pos, line.end - pos), &line);
     lines.push_back(line);
     pos = line.next;
@@ -68,9 +73,10 @@ std::vector<Line> ScanLines(std::string_view text) {
 }
 
 std::string LineEnding(std::string_view text) {
-  size_t nl = text.find('\n');
-  if (nl != std::string_view::npos && (nl == 0 || text[nl - 1] != '\r')) return "\n";
-  return "\r\n";
+  size_t brk = text.find_first_of("\r\n");
+  if (brk == std::string_view::npos) return "\r\n";
+  if (text[brk] == '\n') return "\n";
+  return brk + 1 < text.size() && text[brk + 1] == '\n' ? "\r\n" : "\r";
 }
 
 // Index ranges [first, last) of the lines of each part of `section`, header included.
@@ -175,6 +181,10 @@ ProfileData ParseProfile(std::string_view text) {
     } else if (line.kind == LineKind::kKey && current) {
       current->entries.push_back({std::string(line.name), std::string(line.value)});
       current->firstEntry.emplace(current->entries.back().key, current->entries.size() - 1);
+      current->lines.push_back(std::string(line.name) + "=" + std::string(line.value));
+    } else if (line.kind == LineKind::kOther && current) {
+      current->lines.push_back(
+          std::string(TrimBlanks(text.substr(line.begin, line.end - line.begin))));
     }
   }
   return data;
