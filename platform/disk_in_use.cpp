@@ -207,9 +207,15 @@ int PeripheralType(const std::string& sgName, const Roots& roots) {
 std::string WhyRefused(const std::string& name, const Roots& roots) {
   std::string disk = DiskOf(name, roots);
   if (!disk.empty()) return WhyInUse(disk, roots);
-  int type = name.rfind("sg", 0) == 0 ? PeripheralType(name, roots) : -1;
-  if (type == 0 || type == -1) return "its disk cannot be found";
-  return std::string();  // no block device behind it (an enclosure): no file system to harm
+  if (name.rfind("sg", 0) != 0) return "its disk cannot be found";
+  // No block device behind it (an enclosure, or no disk driver loaded): nothing of the system can
+  // be on it. A device sysfs cannot tell about stays refused.
+  std::string device = roots.sysfs + "/class/scsi_generic/" + name + "/device";
+  struct stat st;
+  if (stat(device.c_str(), &st) != 0) return "its sysfs entry cannot be read";
+  errno = 0;
+  if (stat((device + "/block").c_str(), &st) != 0 && errno == ENOENT) return std::string();
+  return "its disk cannot be found";
 }
 
 }  // namespace diskuse

@@ -37,7 +37,8 @@ std::string DiskOf(const std::string& name, const Roots& roots = Roots());
 int PeripheralType(const std::string& sgName, const Roots& roots = Roots());
 
 // Why a device a station path would open ("sg1", "sdb", "sdb1") must not be opened: its disk is
-// in use, or it is a disk (or of unknown type) whose block disk cannot be found. "" when it may.
+// in use, or sysfs cannot tell which disk it is. A SCSI generic device without any block device
+// (an enclosure, a disk whose block driver is not loaded) may be opened. "" when it may.
 std::string WhyRefused(const std::string& name, const Roots& roots = Roots());
 
 }  // namespace diskuse
