@@ -83,9 +83,10 @@ void RunOwnDiskChecks(const char* partition, const char* mountPoint, CheckLog& l
     return;
   }
 
-  if (!log.Expect(
-          mount(partition, mountPoint, "ext2", 0, nullptr) == 0, "own.Mount",
-          platform::Format("mount %s on %s: %s", partition, mountPoint, std::strerror(errno)))) {
+  bool mounted = mount(partition, mountPoint, "ext2", 0, nullptr) == 0;
+  if (!log.Expect(mounted, "own.Mount",
+                  platform::Format("mount %s on %s: %s", partition, mountPoint,
+                                   mounted ? "mounted" : std::strerror(errno)))) {
     return;
   }
   std::string before;
