@@ -480,7 +480,7 @@ std::unique_ptr<DeviceHandle> SgioBackend::Open(const std::string& path, uint32_
   roots.proc = m_procRoot;
   std::string why = diskuse::WhyRefused(fs::path(host).filename().string(), roots);
   if (!why.empty()) {
-    OutputDebugStringA(("SG_IO: " + path + " not opened: " + why).c_str());
+    OutputDebugStringA(("SG_IO: " + path + " not opened: " + why + "\r\n").c_str());
     *error = kErrorAccessDenied;
     return nullptr;
   }

@@ -105,7 +105,7 @@ void ListFromSystem(const platform::diskuse::Roots& roots, ROOT_Device* list) {
     }
     if (!why.empty()) {
       platform::OutputDebugStringA(
-          platform::Format("ListZnDevice: /dev/%s left out: %s", name.c_str(), why.c_str())
+          platform::Format("ListZnDevice: /dev/%s left out: %s\r\n", name.c_str(), why.c_str())
               .c_str());
       continue;
     }

@@ -81,11 +81,18 @@ class DiskInUse : public ::testing::Test {
   LinuxVolumeBackend Volumes() const {
     return LinuxVolumeBackend(Roots().sysfs, Roots().dev, Roots().proc);
   }
-  // The /dev/sgN paths the real listing gives.
-  std::vector<std::string> Listed() {
+  // The /dev/sgN paths the real listing gives; its debug output goes to debugFile when given.
+  std::vector<std::string> Listed(const std::string& debugFile = "") {
     void* lib = dlopen(ZN_GETDEV_PATH, RTLD_NOW | RTLD_LOCAL);
     EXPECT_TRUE(lib) << dlerror();
     if (!lib) return {};
+    // The library's own copy of the debug sink.
+    auto setTarget = reinterpret_cast<void (*)(const std::string&)>(
+        dlsym(lib,
+              "_ZN8platform20SetDebugOutputTargetERKNSt7__cxx1112basic_stringIcSt11char_"
+              "traitsIcESaIcEEE"));
+    EXPECT_TRUE(setTarget);
+    if (setTarget) setTarget(debugFile);
     auto list = reinterpret_cast<void (*)(const char*, const char*, const char*, ROOT_Device*)>(
         dlsym(lib, "ListZnDeviceFromRoots"));
     EXPECT_TRUE(list);
@@ -103,6 +110,7 @@ class DiskInUse : public ::testing::Test {
         paths.emplace_back(p, strnlen(p, kRootDeviceEntryTextSize));
       }
     }
+    if (setTarget) setTarget("");
     dlclose(lib);
     return paths;
   }
@@ -166,6 +174,13 @@ TEST_F(DiskInUse, EveryWayOfUseKeepsTheDiskAway) {
        [](DiskInUse* t) {
          t->m_dir.Write("sys/devices/h/0:0:0:0/block/sda/sda1/holders/dm-0", "");
        }},
+      {"holds the root file system",
+       [](DiskInUse* t) {
+         struct stat root;
+         ASSERT_EQ(stat("/", &root), 0);
+         t->m_dir.Write("sys/devices/h/0:0:0:0/block/sda/sda1/dev",
+                        Format("%u:%u\n", major(root.st_dev), minor(root.st_dev)));
+       }},
       {"disk held by md",
        [](DiskInUse* t) { t->m_dir.Write("sys/devices/h/0:0:0:0/block/sda/holders/md0", ""); }},
       {"unreadable mount table",
@@ -200,6 +215,16 @@ TEST_F(DiskInUse, EveryWayOfUseKeepsTheDiskAway) {
     EXPECT_EQ(GetLastError(), kErrorAccessDenied);
     EXPECT_EQ(m_dir.Read("dev/sda"), std::string(64 * 1024, 'a'));
   }
+}
+
+TEST_F(DiskInUse, EachDeviceLeftOutOfTheListingSaysWhy) {
+  m_dir.Write("proc/self/mountinfo", "22 1 250:2 / / rw - ext4 /dev/root rw\n");
+  const std::string log = m_dir.File("debug.txt");
+  EXPECT_EQ(Listed(log), std::vector<std::string>{m_dir.File("dev/sg1")});
+  EXPECT_EQ(m_dir.Read("debug.txt"),
+            "ListZnDevice: /dev/sg0 left out: mounted on /\r\n"
+            "ListZnDevice: /dev/sg2 left out: not a disk (device type 5)\r\n"
+            "ListZnDevice: /dev/sg3 left out: not a disk (device type 13)\r\n");
 }
 
 }  // namespace
