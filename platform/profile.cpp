@@ -424,8 +424,9 @@ uint32_t GetPrivateProfileSectionA(const char* appName, char* returned, uint32_t
   }
   std::shared_ptr<const Snapshot> s = Load(fileName);
   const ProfileSection* section = (s && appName) ? s->data->Find(TrimBlanks(appName)) : nullptr;
-  std::vector<std::string_view> views;
-  if (section) views.assign(section->lines.begin(), section->lines.end());
+  std::vector<std::string> lines;
+  if (section) lines = section->LineTexts();
+  std::vector<std::string_view> views(lines.begin(), lines.end());
   return CopyList(views, returned, size, !s);
 }
 

@@ -41,8 +41,13 @@ struct ProfileSection {
   std::string name;                   // spelling of its first header
   std::vector<ProfileEntry> entries;  // every key line, in file order
   std::unordered_map<std::string, size_t, NoCaseHash, NoCaseEqual> firstEntry;
-  // Every content line in file order, trimmed: key lines as "key=value", other lines as written.
-  std::vector<std::string> lines;
+  // Every content line in file order: a key line by its entry index, another line (no '=') by
+  // kOtherLine + its index in `others` (trimmed text).
+  static constexpr size_t kOtherLine = size_t{1} << 63;
+  std::vector<size_t> lines;
+  std::vector<std::string> others;
+  // The content lines as GetPrivateProfileSection gives them: "key=value", others as written.
+  std::vector<std::string> LineTexts() const;
 
   const ProfileEntry* Find(std::string_view key) const;
   // Key names without repeats, in order of first appearance.
