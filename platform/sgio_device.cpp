@@ -478,7 +478,10 @@ std::unique_ptr<DeviceHandle> SgioBackend::Open(const std::string& path, uint32_
   roots.sysfs = m_sysfsRoot;
   roots.dev = m_devRoot;
   roots.proc = m_procRoot;
-  std::string why = diskuse::WhyRefused(fs::path(host).filename().string(), roots);
+  // The device itself, not a link's name ("/dev/disk/by-id/..." names the disk it points to).
+  std::error_code ec;
+  fs::path real = fs::canonical(host, ec);
+  std::string why = diskuse::WhyRefused((ec ? fs::path(host) : real).filename().string(), roots);
   if (!why.empty()) {
     OutputDebugStringA(("SG_IO: " + path + " not opened: " + why + "\r\n").c_str());
     *error = kErrorAccessDenied;

@@ -203,7 +203,10 @@ TEST_F(DiskInUse, EveryWayOfUseKeepsTheDiskAway) {
     if (!c.everyDisk) others = {"sdb1"};
     EXPECT_EQ(Listed(), c.everyDisk ? std::vector<std::string>()
                                     : std::vector<std::string>{m_dir.File("dev/sg1")});
-    for (std::string path : {std::string("\\\\.\\PhysicalDrive0"), m_dir.File("dev/sg0")}) {
+    fs::create_directories(m_dir.File("dev/disk/by-id"));
+    fs::create_symlink("../../sg0", m_dir.File("dev/disk/by-id/ata-OWN"));
+    for (std::string path : {std::string("\\\\.\\PhysicalDrive0"), m_dir.File("dev/sg0"),
+                             m_dir.File("dev/disk/by-id/ata-OWN")}) {
       error = 0;
       EXPECT_FALSE(Sgio().Open(path, &error)) << path;
       EXPECT_EQ(error, kErrorAccessDenied) << path;
