@@ -34,16 +34,20 @@ done
 echo "guest: kernel $(uname -r), $(cat /sys/class/scsi_generic/sg0/device/model 2>/dev/null)"
 
 # The machine's own disk: one primary partition over the whole disk, ext2 on it.
-printf 'n\np\n1\n\n\nw\n' | fdisk /dev/sdb >/dev/null 2>&1
+printf 'n\np\n1\n\n\nw\n' | timeout 20 fdisk /dev/sdb >/tmp/fdisk.log 2>&1 ||
+  { cat /tmp/fdisk.log; verdict "FAIL (fdisk /dev/sdb)"; }
 tries=0
 while [ ! -b /dev/sdb1 ]; do
   tries=$((tries + 1))
   [ "$tries" -gt 50 ] && verdict "FAIL (no /dev/sdb1 after fdisk)"
   sleep 0.1
 done
-mke2fs -q /dev/sdb1 >/dev/null 2>&1 || verdict "FAIL (mke2fs /dev/sdb1)"
+timeout 30 mke2fs -q /dev/sdb1 >/tmp/mke2fs.log 2>&1 ||
+  { cat /tmp/mke2fs.log; verdict "FAIL (mke2fs /dev/sdb1)"; }
 mkdir -p /mnt/own
+echo "guest: own disk $(cat /sys/class/scsi_generic/sg1/device/model 2>/dev/null) partitioned, ext2 on /dev/sdb1"
 
+echo "guest: running the checks"
 timeout 60 /zn_vm_guest /dev/sg0 /dev/sdb1 /mnt/own
 rc=$?
 if [ "$rc" -eq 0 ]; then

@@ -177,6 +177,8 @@ run_vm() {
   rm -f "$disk" "$system"
   truncate -s "$kDiskSize" "$disk" || fail "cannot make the sparse ${kDiskSize}-byte disk image $disk"
   truncate -s "$kSystemDiskSize" "$system" || fail "cannot make the disk image $system"
+  # The images are thrown away afterwards: cache=unsafe keeps the guest's flushes from waiting on
+  # the host's disk, which a busy host can hold up for minutes.
   # Software emulation boots in seconds. KVM only on request (ZN_VM_ACCEL=kvm): an openable
   # /dev/kvm is no proof that it runs a guest (nested hosts hang in the kernel's early boot).
   if [[ ${ZN_VM_ACCEL:-tcg} == kvm ]]; then
@@ -188,9 +190,9 @@ run_vm() {
     -net none -kernel "$kernel_dir/vmlinuz" -initrd "$work/initramfs.gz" \
     -append "console=ttyS0 panic=-1 quiet" \
     -device ahci,id=ahci \
-    -drive "id=d0,file=$disk,format=raw,if=none" \
+    -drive "id=d0,file=$disk,format=raw,if=none,cache=unsafe" \
     -device "ide-hd,drive=d0,bus=ahci.0,model=$kModel,serial=$kSerial" \
-    -drive "id=d1,file=$system,format=raw,if=none" \
+    -drive "id=d1,file=$system,format=raw,if=none,cache=unsafe" \
     -device "ide-hd,drive=d1,bus=ahci.1,model=$kSystemModel,serial=$kSystemSerial" \
     </dev/null >"$console" 2>&1 || rc=$?
   rm -f "$disk" "$system"
