@@ -1,5 +1,6 @@
-// Cost of the platform's file layers: INI reads from the cache against the stat() every read
-// makes, parsing, writes, and the mapping of a Windows path.
+// Cost of the platform's file layers: INI reads from the cache against a full parse and a
+// stat(), reads through another letter case and of a missing file, writes, and the mapping of a
+// Windows path.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,8 +31,8 @@ std::string TwoHundredKeys() {
   return text;
 }
 
-// A station folder holding the 200-key file. `old` dates the file back so that the cache trusts
-// its stamp, as it does for every file not written in the last second.
+// A station folder holding the 200-key file. `old` dates the file back (not written in the last
+// second).
 struct Station {
   testsupport::TempDir dir;
   platform::StationFolderGuard guard{dir.path()};
@@ -52,14 +53,14 @@ struct Station {
   }
 };
 
-void ReadKeys(benchmark::State& state, bool old) {
+void ReadKeys(benchmark::State& state, bool old, const char* file = kFile) {
   Station station(old);
   char buf[64];
   for (auto _ : state) {
     for (int i = 0; i < kReads; ++i) {
       platform::GetPrivateProfileStringA(station.sections[i % kKeys].c_str(),
                                          station.keys[i % kKeys].c_str(), "", buf, sizeof buf,
-                                         kFile);
+                                         file);
       benchmark::DoNotOptimize(buf);
     }
   }
@@ -70,9 +71,28 @@ void ReadKeys(benchmark::State& state, bool old) {
 void BM_ProfileRead10000From200Keys(benchmark::State& state) { ReadKeys(state, true); }
 BENCHMARK(BM_ProfileRead10000From200Keys)->Unit(benchmark::kMillisecond);
 
-// The same right after the file changed: each read also compares the file's bytes.
+// The same right after the file changed (a copy that a stamp alone could not vouch for).
 void BM_ProfileRead10000From200KeysJustWritten(benchmark::State& state) { ReadKeys(state, false); }
 BENCHMARK(BM_ProfileRead10000From200KeysJustWritten)->Unit(benchmark::kMillisecond);
+
+// The same through a file name spelt in another case than on disk.
+void BM_ProfileRead10000From200KeysOtherCase(benchmark::State& state) {
+  ReadKeys(state, true, ".\\configuration\\SYSTEM\\Bench.INI");
+}
+BENCHMARK(BM_ProfileRead10000From200KeysOtherCase)->Unit(benchmark::kMillisecond);
+
+// 10,000 reads of a file that does not exist (defaults).
+void BM_ProfileRead10000Missing(benchmark::State& state) {
+  Station station(true);
+  for (auto _ : state) {
+    for (int i = 0; i < kReads; ++i) {
+      benchmark::DoNotOptimize(
+          platform::GetPrivateProfileIntA("General Info", "ScsiTimeOut", 30, ".\\param.ini"));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kReads);
+}
+BENCHMARK(BM_ProfileRead10000Missing)->Unit(benchmark::kMillisecond);
 
 // Job threads reading the same file at once.
 void BM_ProfileReadIntThreads(benchmark::State& state) {
@@ -92,7 +112,7 @@ void BM_ProfileReadIntThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfileReadIntThreads)->Threads(1)->Threads(8)->Unit(benchmark::kMillisecond);
 
-// The direct call every cached read makes: one stat() of the file, 10,000 times.
+// One stat() of the file, 10,000 times: what a look at the file on every read would cost.
 void BM_StatOnly10000(benchmark::State& state) {
   Station station(true);
   struct stat st;

@@ -70,6 +70,7 @@ FileStamp StampOf(const struct stat& st) {
   s.size = static_cast<uint64_t>(st.st_size);
   s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   s.ctimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  s.regular = S_ISREG(st.st_mode);
   return s;
 }
 
@@ -120,6 +121,32 @@ std::string WriteTarget(const std::string& hostPath) {
   return hostPath;
 }
 
+// Opens a regular file only; anything else fails with 5 and is never waited on (a FIFO opens
+// without blocking and is closed at once). -1 with the last error set on failure.
+int OpenRegular(const std::string& hostPath, int flags) {
+  struct stat st;
+  // A device is not even opened (opening some has effects of its own).
+  if (stat(hostPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    SetLastError(kErrorAccessDenied);
+    return -1;
+  }
+  int fd = open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    int err = errno;
+    // A FIFO without a reader refuses a write open with ENXIO; a socket with ENXIO too.
+    SetLastError(err == ENXIO ? kErrorAccessDenied : ErrorForPath(err, hostPath));
+    return -1;
+  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    SetLastError(kErrorAccessDenied);
+    return -1;
+  }
+  int fl = fcntl(fd, F_GETFL);
+  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  return fd;
+}
+
 }  // namespace
 
 bool StampOfHostPath(const std::string& hostPath, FileStamp* stamp) {
@@ -162,18 +189,27 @@ bool WriteHostFileAtomically(const std::string& hostPath, const std::string& byt
 }
 
 bool ReadHostFile(const std::string& hostPath, std::string* bytes, FileStamp* stamp) {
-  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(ErrorForPath(errno, hostPath));
+  int fd = OpenRegular(hostPath, O_RDONLY);
+  if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
     close(fd);
     return Fail(kErrorAccessDenied);
+  }
+  if (static_cast<uint64_t>(st.st_size) > kMaxReadBytes) {
+    close(fd);
+    return Fail(kErrorNotEnoughMemory);
   }
   if (stamp) *stamp = StampOf(st);
   bytes->clear();
   bytes->reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
+    if (bytes->size() > kMaxReadBytes) {  // grew while being read
+      close(fd);
+      bytes->clear();
+      return Fail(kErrorNotEnoughMemory);
+    }
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -404,9 +440,41 @@ bool DirectoryExists(const std::string& path) {
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   std::string host = HostPath(path);
-  std::FILE* file = std::fopen(host.c_str(), mode);
+  int flags = 0;
+  bool truncate = false;
+  switch (mode[0]) {
+    case 'r':
+      flags = O_RDONLY;
+      break;
+    case 'w':
+      flags = O_WRONLY | O_CREAT;
+      truncate = true;
+      break;
+    case 'a':
+      flags = O_WRONLY | O_CREAT | O_APPEND;
+      break;
+    default:
+      SetLastError(kErrorInvalidParameter);
+      return nullptr;
+  }
+  for (const char* m = mode + 1; *m; ++m) {
+    if (*m == '+') flags = (flags & ~(O_RDONLY | O_WRONLY)) | O_RDWR;
+    if (*m == 'x') flags |= O_EXCL;
+  }
+  int fd = OpenRegular(host, flags);
+  if (fd < 0) return nullptr;
+  // Truncated only once it is known to be a regular file.
+  if (truncate && ftruncate(fd, 0) != 0) {
+    int err = errno;
+    close(fd);
+    SetLastError(ErrorFromErrno(err));
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, mode);
   if (!file) {
-    SetLastError(ErrorForPath(errno, host));
+    int err = errno;
+    close(fd);
+    SetLastError(ErrorFromErrno(err));
     return nullptr;
   }
   SetLastError(kErrorSuccess);

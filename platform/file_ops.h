@@ -57,6 +57,8 @@ bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 
 // fopen on the mapped path; null with the last error set on failure. The caller closes it.
+// Only regular files open, as on Windows: a folder, FIFO, device or socket is refused with 5 at
+// once (a FIFO never blocks the caller).
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
 // Identity of one version of a file: equal stamps mean the file was not replaced or changed
@@ -67,6 +69,7 @@ struct FileStamp {
   uint64_t size = 0;
   int64_t mtimeNs = 0;
   int64_t ctimeNs = 0;
+  bool regular = false;  // a regular file (not a FIFO, device, socket or folder)
   bool operator==(const FileStamp&) const = default;
 };
 // The stamp of a host path; false (errno kept, last error untouched) when it cannot be read.
@@ -82,8 +85,12 @@ bool StampOfHostPath(const std::string& hostPath, FileStamp* stamp);
 bool WriteHostFileAtomically(const std::string& hostPath, const std::string& bytes, bool flush,
                              FileStamp* stamp = nullptr);
 
-// Reads a whole file at a host path. False (last error set) when it cannot be read; `stamp`
-// (optional) receives the stamp of the version read.
+// Files are never read whole beyond this, whatever size the file system reports.
+constexpr uint64_t kMaxReadBytes = 64ull << 20;
+
+// Reads a whole file at a host path. False (last error set) when it cannot be read: 5 for
+// anything but a regular file (without blocking on a FIFO), 8 for a file over kMaxReadBytes.
+// `stamp` (optional) receives the stamp of the version read.
 bool ReadHostFile(const std::string& hostPath, std::string* bytes, FileStamp* stamp = nullptr);
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/disk_in_use.h"
 #include "platform/sgio_device.h"
 #include "platform/win_error.h"
 
@@ -73,12 +74,6 @@ std::string ReadText(const fs::path& path) {
   return out.str();
 }
 
-bool HasHolders(const fs::path& blockDir) {
-  std::error_code ec;
-  fs::directory_iterator it(blockDir / "holders", ec);
-  return !ec && it != fs::directory_iterator();
-}
-
 class VolumeHandle : public DeviceHandle {
  public:
   VolumeHandle(const LinuxVolumeBackend* backend, volumes::Partition partition, std::string devRoot)
@@ -116,8 +111,14 @@ class VolumeHandle : public DeviceHandle {
   }
   bool DeleteDriveLayout() override {
     if (!StillUnused()) return Refuse(kErrorAccessDenied);
-    int fd = ::open((m_devRoot + "/" + m_partition.disk).c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return Refuse(ErrorFromErrno(errno));
+    // Exclusive: the kernel refuses while any partition is mounted or held.
+    int fd = ::open((m_devRoot + "/" + m_partition.disk).c_str(), O_RDWR | O_EXCL | O_CLOEXEC);
+    if (fd < 0) return Refuse(errno == EBUSY ? kErrorAccessDenied : ErrorFromErrno(errno));
+    // Looked at again just before the write: a mount may have come since the letter was given.
+    if (!diskuse::WhyInUse(m_partition.disk, m_backend->Roots()).empty()) {
+      ::close(fd);
+      return Refuse(kErrorAccessDenied);
+    }
     uint64_t bytes = 0;
     if (::ioctl(fd, BLKGETSIZE64, &bytes) != 0) {
       off_t end = ::lseek(fd, 0, SEEK_END);
@@ -171,15 +172,20 @@ LinuxVolumeBackend::LinuxVolumeBackend(std::string sysfsRoot, std::string devRoo
       m_devRoot(std::move(devRoot)),
       m_procRoot(std::move(procRoot)) {}
 
+diskuse::Roots LinuxVolumeBackend::Roots() const {
+  diskuse::Roots roots;
+  roots.sysfs = m_sysfsRoot;
+  roots.dev = m_devRoot;
+  roots.proc = m_procRoot;
+  return roots;
+}
+
 std::vector<volumes::Partition> LinuxVolumeBackend::Partitions() const {
-  std::vector<std::string> usedList =
-      volumes::UsedDevices(ReadText(fs::path(m_procRoot) / "self" / "mountinfo"),
-                           ReadText(fs::path(m_procRoot) / "swaps"));
-  std::set<std::string> used(usedList.begin(), usedList.end());
-  SgioBackend numbers(m_sysfsRoot, m_devRoot);
+  diskuse::Roots roots = Roots();
+  SgioBackend numbers(m_sysfsRoot, m_devRoot, m_procRoot);
 
   std::map<std::string, std::vector<volumes::Partition>> byDisk;
-  std::set<std::string> busyDisks;
+  std::set<std::string> busyDisks, freeDisks;
   std::error_code ec;
   fs::path classBlock = fs::path(m_sysfsRoot) / "class" / "block";
   for (fs::directory_iterator it(classBlock, ec), end; !ec && it != end; it.increment(ec)) {
@@ -189,7 +195,9 @@ std::vector<volumes::Partition> LinuxVolumeBackend::Partitions() const {
     if (linkEc) continue;
     bool isPartition = fs::exists(real / "partition", linkEc);
     std::string disk = isPartition ? real.parent_path().filename().string() : name;
-    if (used.count(name) || HasHolders(real)) busyDisks.insert(disk);
+    if (!busyDisks.count(disk) && !freeDisks.count(disk)) {
+      (diskuse::WhyInUse(disk, roots).empty() ? freeDisks : busyDisks).insert(disk);
+    }
     if (!isPartition) continue;
     volumes::Partition p;
     p.name = name;

@@ -2,9 +2,8 @@
 //
 // Linux has no drive letters. This back end gives the letters D: to Z: to the partitions of the
 // SCSI disks it can number (the PhysicalDrive numbers of the SG_IO back end), in the order of
-// disk number, then partition number. A disk that holds anything the running system uses (a
-// mounted file system, swap, a device-mapper or RAID holder on the disk or any of its
-// partitions) gets no letter, so no volume call can reach it.
+// disk number, then partition number. A disk the running system uses (platform/disk_in_use.h)
+// gets no letter, so no volume call can reach it.
 //
 // "\\.\X:" opens the volume. Its calls:
 //   GetDeviceNumber    the disk's PhysicalDrive number
@@ -13,7 +12,9 @@
 //   DismountVolume     succeeds under the lock: nothing is mounted, the partition's buffers are
 //                      flushed (there is nothing else to dismount)
 //   UnlockVolume       closes the exclusive open
-//   DeleteDriveLayout  checks again that the disk is unused, then clears the partition tables:
+//   DeleteDriveLayout  opens the whole disk exclusively (O_EXCL: refused while a partition is
+//                      mounted or held), checks again that the disk is unused, then clears the
+//                      partition tables:
 //                      the first 34 and the last 33 sectors of the disk (MBR, both GPT copies),
 //                      and asks the kernel to re-read the table
 // Pass-through calls are not served on a volume (error 50).
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "platform/device_io.h"
+#include "platform/disk_in_use.h"
 
 namespace platform {
 namespace volumes {
@@ -55,6 +57,8 @@ class LinuxVolumeBackend : public DeviceBackend {
 
   // The lettered partitions as they are now (sysfs and the system's mounts are read each time).
   std::vector<volumes::Partition> Partitions() const;
+  // Where the disks' use by the system is looked at.
+  diskuse::Roots Roots() const;
 
  private:
   std::string m_sysfsRoot;

@@ -13,6 +13,7 @@
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/profile_text.h"
+#include "platform/profile_watch.h"
 #include "platform/win_error.h"
 
 namespace platform {
@@ -24,7 +25,7 @@ namespace {
 // file's bytes on the next read instead of being trusted on its stamp alone.
 constexpr int64_t kRacyWindowNs = 1000000000;
 // Settings files are small; a larger file is not one, and is not read into memory.
-constexpr uint64_t kMaxProfileBytes = 64u << 20;
+constexpr uint64_t kMaxProfileBytes = kMaxReadBytes;
 
 std::atomic<bool> g_flush{true};
 
@@ -39,6 +40,7 @@ struct Snapshot {
 struct FileEntry {
   std::mutex snapshotMutex;
   std::shared_ptr<const Snapshot> snapshot;
+  std::atomic<uint64_t> version{0};  // grows with every Store
 };
 
 // Objects by name, created on first use; they live as long as the program.
@@ -98,9 +100,11 @@ std::shared_ptr<const Snapshot> MakeSnapshot(const FileStamp& stamp, std::string
   return s;
 }
 
-void Store(FileEntry& entry, std::shared_ptr<const Snapshot> s) {
+// Returns the version the stored copy has.
+uint64_t Store(FileEntry& entry, std::shared_ptr<const Snapshot> s) {
   std::lock_guard<std::mutex> lock(entry.snapshotMutex);
   entry.snapshot = std::move(s);
+  return entry.version.fetch_add(1, std::memory_order_acq_rel) + 1;
 }
 
 std::shared_ptr<const Snapshot> Current(FileEntry& entry) {
@@ -108,13 +112,27 @@ std::shared_ptr<const Snapshot> Current(FileEntry& entry) {
   return entry.snapshot;
 }
 
-// Each thread remembers, per file name as the caller wrote it, the host path and the copy it
-// read last, so that a read of an unchanged file costs one stat() and touches no shared state
-// (48 job threads read the same few files thousands of times a run).
+// Each thread remembers, per file name as the caller wrote it, the host path it maps to and the
+// copy it read last (or that the file was missing), so that a read of an unchanged file touches
+// no shared state and the file system only through one look at the change notices (48 job
+// threads read the same few files thousands of times a run). Without notices, the file is
+// checked with a stat() on every read.
 struct ThreadHit {
   uint64_t generation = 0;
   std::string host;
-  std::shared_ptr<const Snapshot> snapshot;
+  std::shared_ptr<FileEntry> entry;          // null when the file could not be read
+  uint64_t version = 0;                      // entry->version the copy belongs to
+  std::shared_ptr<const Snapshot> snapshot;  // null when the file could not be read
+  uint32_t error = kErrorSuccess;            // why it could not be read
+  bool watched = false;
+  std::vector<profilewatch::Mark> marks;
+
+  bool Holds() const {
+    for (const profilewatch::Mark& m : marks) {
+      if (!m.Holds()) return false;
+    }
+    return !entry || entry->version.load(std::memory_order_acquire) == version;
+  }
 };
 struct NameHash {
   using is_transparent = void;
@@ -122,6 +140,11 @@ struct NameHash {
 };
 constexpr size_t kThreadCacheLimit = 256;
 thread_local std::unordered_map<std::string, ThreadHit, NameHash, std::equal_to<>> t_hits;
+
+std::shared_ptr<const Snapshot> Answer(const ThreadHit& hit) {
+  SetLastError(hit.snapshot ? kErrorSuccess : hit.error);
+  return hit.snapshot;
+}
 
 // The parsed file for a read; null when it cannot be read (last error set).
 std::shared_ptr<const Snapshot> Load(const char* fileName) {
@@ -133,38 +156,54 @@ std::shared_ptr<const Snapshot> Load(const char* fileName) {
   uint64_t generation = PathMappingGeneration();
   FileStamp stamp;
   auto hit = t_hits.find(name);
-  if (hit != t_hits.end() && hit->second.generation == generation &&
-      StampOfHostPath(hit->second.host, &stamp) && hit->second.snapshot->stamp == stamp &&
-      !hit->second.snapshot->racy) {
-    SetLastError(kErrorSuccess);
-    return hit->second.snapshot;
+  if (hit != t_hits.end() && hit->second.generation == generation) {
+    ThreadHit& h = hit->second;
+    if (h.watched) {
+      if (profilewatch::Refresh() && h.Holds()) return Answer(h);
+    } else if (h.snapshot && StampOfHostPath(h.host, &stamp) && h.snapshot->stamp == stamp &&
+               !h.snapshot->racy && h.Holds()) {
+      return Answer(h);
+    }
   }
-  std::string host = HostPath(name);
-  if (host.empty() || !StampOfHostPath(host, &stamp)) {
-    if (hit != t_hits.end()) t_hits.erase(hit);
-    SetLastError(kErrorFileNotFound);
-    return nullptr;
-  }
-  if (stamp.size > kMaxProfileBytes) {
-    SetLastError(kErrorNotEnoughMemory);
-    return nullptr;
-  }
-  std::shared_ptr<FileEntry> entry = EntryFor(host);
-  std::shared_ptr<const Snapshot> s = Current(*entry);
-  if (!s || s->stamp != stamp || s->racy) {
-    std::string text;
-    int64_t readNs = RealNowNs();
-    if (!ReadHostFile(host, &text, &stamp)) return nullptr;
-    s = MakeSnapshot(stamp, std::move(text), s, readNs);
-    Store(*entry, s);
+  ThreadHit fresh;
+  fresh.generation = generation;
+  fresh.host = HostPath(name);
+  // Watch before looking, so that a change landing from here on marks what is read as stale;
+  // map again under the watch, in case a name of another case appeared meanwhile.
+  fresh.watched = !fresh.host.empty() && profilewatch::Watch(fresh.host, &fresh.marks) &&
+                  HostPath(name) == fresh.host;
+  if (fresh.host.empty() || !StampOfHostPath(fresh.host, &stamp)) {
+    fresh.error = kErrorFileNotFound;
+  } else if (!stamp.regular) {
+    fresh.error = kErrorAccessDenied;  // a folder, FIFO, device or socket is no settings file
+  } else if (stamp.size > kMaxProfileBytes) {
+    fresh.error = kErrorNotEnoughMemory;
+  } else {
+    std::shared_ptr<FileEntry> entry = EntryFor(fresh.host);
+    fresh.version = entry->version.load(std::memory_order_acquire);
+    std::shared_ptr<const Snapshot> s = Current(*entry);
+    if (!s || s->stamp != stamp || s->racy) {
+      std::string text;
+      int64_t readNs = RealNowNs();
+      if (ReadHostFile(fresh.host, &text, &stamp)) {
+        s = MakeSnapshot(stamp, std::move(text), s, readNs);
+        fresh.version = Store(*entry, s);
+      } else {
+        s = nullptr;
+        fresh.error = GetLastError();
+      }
+    }
+    if (s) {
+      fresh.entry = std::move(entry);
+      fresh.snapshot = std::move(s);
+    }
   }
   if (hit == t_hits.end()) {
     if (t_hits.size() >= kThreadCacheLimit) t_hits.clear();
     hit = t_hits.emplace(std::string(name), ThreadHit()).first;
   }
-  hit->second = {generation, std::move(host), s};
-  SetLastError(kErrorSuccess);
-  return s;
+  hit->second = std::move(fresh);
+  return Answer(hit->second);
 }
 
 uint32_t CopyString(std::string_view value, char* out, uint32_t size) {
@@ -178,7 +217,15 @@ uint32_t CopyString(std::string_view value, char* out, uint32_t size) {
   return static_cast<uint32_t>(n);
 }
 
-uint32_t CopyList(const std::vector<std::string_view>& items, char* out, uint32_t size) {
+// Copies a list of names, each ended by a NUL and the list by a second one. A list that does not
+// fit is cut, ends with two NULs and gives size - 2. `missing` (no file at all): only the first
+// byte is written.
+uint32_t CopyList(const std::vector<std::string_view>& items, char* out, uint32_t size,
+                  bool missing = false) {
+  if (missing) {
+    out[0] = '\0';
+    return 0;
+  }
   std::string full;
   for (std::string_view item : items) {
     full.append(item);
@@ -285,12 +332,13 @@ uint32_t GetPrivateProfileStringA(const char* appName, const char* keyName,
     if (data) {
       for (const ProfileSection& section : data->sections) names.push_back(section.name);
     }
-    return CopyList(names, returned, size);
+    return CopyList(names, returned, size, !data);
   }
   std::string_view section = TrimBlanks(appName);
   if (!keyName) {
     const ProfileSection* found = data ? data->Find(section) : nullptr;
-    return CopyList(found ? found->KeyNames() : std::vector<std::string_view>(), returned, size);
+    return CopyList(found ? found->KeyNames() : std::vector<std::string_view>(), returned, size,
+                    !data);
   }
   const ProfileEntry* entry = data ? data->Find(section, TrimBlanks(keyName)) : nullptr;
   if (!entry) {
@@ -303,7 +351,16 @@ uint32_t GetPrivateProfileStringA(const char* appName, const char* keyName,
 uint32_t GetPrivateProfileIntA(const char* appName, const char* keyName, int defaultValue,
                                const char* fileName) {
   uint32_t fallback = static_cast<uint32_t>(defaultValue);
-  if (!appName || !keyName) return fallback;
+  if (!appName || !keyName) {
+    // Windows reads the name list then and takes its first name as the number; the list of
+    // section names of the system's own file (a null file name) is never empty.
+    if (!fileName) return appName ? fallback : 0;
+    char text[64];
+    if (GetPrivateProfileStringA(appName, keyName, "", text, sizeof text, fileName) == 0) {
+      return fallback;
+    }
+    return ParseProfileInt(text);
+  }
   std::shared_ptr<const Snapshot> s = Load(fileName);
   if (!s) return fallback;
   const ProfileEntry* entry = s->data->Find(TrimBlanks(appName), TrimBlanks(keyName));
@@ -368,12 +425,9 @@ uint32_t GetPrivateProfileSectionA(const char* appName, char* returned, uint32_t
   std::shared_ptr<const Snapshot> s = Load(fileName);
   const ProfileSection* section = (s && appName) ? s->data->Find(TrimBlanks(appName)) : nullptr;
   std::vector<std::string> lines;
-  if (section) {
-    for (const ProfileEntry& entry : section->entries)
-      lines.push_back(entry.key + "=" + entry.value);
-  }
+  if (section) lines = section->LineTexts();
   std::vector<std::string_view> views(lines.begin(), lines.end());
-  return CopyList(views, returned, size);
+  return CopyList(views, returned, size, !s);
 }
 
 uint32_t GetPrivateProfileSectionNamesA(char* returned, uint32_t size, const char* fileName) {

@@ -14,9 +14,13 @@
 //   leaves the old file as it was.
 // - Writers of one file are serialised across threads; ProfileFileLock holds a file's lock over
 //   several calls, for a read-modify-write (counters, shared logs) that must lose no update.
-// - Reads parse a file once and then answer from a cache, checked against the file's identity,
-//   size and modification time on every read; a write through these calls or any outside change
-//   of the file is seen by the next read. Reading never takes a writer's lock.
+// - Reads parse a file once and then answer from a cache; names mapped to the file's spelling and
+//   files found missing are remembered too. The kernel's change notices say when a copy is stale
+//   (platform/profile_watch.h), so a write through these calls or an outside change of the file
+//   is seen by the next read, without a look at the file on every read. Reading never takes a
+//   writer's lock.
+// - Only regular files are read: a folder, FIFO, device or socket in place of a file reads as an
+//   unreadable file (defaults, last error 5) at once; no file over 64 MiB is read.
 //
 // Every call may be made from any thread. Failures and missing files set the thread's last error
 // (platform/win_error.h): 2 the file is missing, 3 its folder is missing, 87 a bad argument,
@@ -34,8 +38,9 @@ namespace platform {
 // returned.
 // A null appName copies the section names instead, a null keyName the key names of the section:
 // each name ends with a NUL and the list with a second one. A list that does not fit is cut
-// (its last name cut short), ends with two NULs, and size - 2 is returned. A missing file or
-// section gives an empty list. size 0 or a null buffer returns 0.
+// (its last name cut short), ends with two NULs, and size - 2 is returned. A missing section
+// gives an empty list (two NULs); a missing file writes only the first byte (a NUL).
+// size 0 or a null buffer returns 0.
 uint32_t GetPrivateProfileStringA(const char* appName, const char* keyName,
                                   const char* defaultValue, char* returned, uint32_t size,
                                   const char* fileName);
@@ -43,7 +48,9 @@ uint32_t GetPrivateProfileStringA(const char* appName, const char* keyName,
 // The value of the key read as an integer: leading blanks, an optional sign, then decimal digits
 // or "0x" and hexadecimal digits; a value without digits gives 0. A missing file, section or key
 // gives `defaultValue`. Negative numbers come back as their 32-bit two's complement, as Windows
-// returns them (assign to int to get the sign).
+// returns them (assign to int to get the sign). A null appName or keyName reads the first name
+// of the section or key list as the number (an empty list gives `defaultValue`); with a null
+// fileName as well, a null appName gives 0.
 uint32_t GetPrivateProfileIntA(const char* appName, const char* keyName, int defaultValue,
                                const char* fileName);
 
@@ -66,8 +73,9 @@ bool WritePrivateProfileStringA(const char* appName, const char* keyName, const 
 bool WritePrivateProfileRecordA(const char* appName, const char* keyName, const char* value,
                                 const char* fileName);
 
-// The key lines of a section as "key=value" strings (trimmed, quotes kept, in file order), each
-// ended by a NUL, the list by a second one; cut and returned as for the lists above.
+// Every line of a section but blank lines and comments, in file order: key lines as "key=value"
+// (trimmed, quotes kept), lines without '=' trimmed; each ended by a NUL, the list by a second
+// one; cut and returned as for the lists above.
 uint32_t GetPrivateProfileSectionA(const char* appName, char* returned, uint32_t size,
                                    const char* fileName);
 

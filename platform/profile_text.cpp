@@ -1,5 +1,7 @@
 #include "platform/profile_text.h"
 
+#include <cstring>
+
 #include "platform/paths.h"
 
 namespace platform {
@@ -53,13 +55,23 @@ std::vector<Line> ScanLines(std::string_view text) {
   size_t pos = 0;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
   size_t first = pos;
+  size_t nl = text.find('\n', pos);
   while (pos < text.size()) {
     Line line;
     line.begin = pos == first ? 0 : pos;  // a skipped mark stays part of the first line
-    size_t nl = text.find('\n', pos);
-    size_t stop = nl == std::string_view::npos ? text.size() : nl;
-    line.next = nl == std::string_view::npos ? text.size() : nl + 1;
-    line.end = (stop > pos && text[stop - 1] == '\r') ? stop - 1 : stop;
+    // CR LF, LF alone and CR alone each end a line. Searched byte by byte with memchr (the
+    // next LF is kept, so that a file of CR alone is not searched to its end for every line).
+    if (nl != std::string_view::npos && nl < pos) nl = text.find('\n', pos);
+    size_t limit = nl == std::string_view::npos ? text.size() : nl;
+    const void* cr = std::memchr(text.data() + pos, '\r', limit - pos);
+    size_t brk = cr ? static_cast<size_t>(static_cast<const char*>(cr) - text.data()) : nl;
+    if (brk == std::string_view::npos) {
+      line.end = line.next = text.size();
+    } else {
+      line.end = brk;
+      line.next =
+          (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n') ? brk + 2 : brk + 1;
+    }
     Classify(text.substr(pos, line.end - pos), &line);
     lines.push_back(line);
     pos = line.next;
@@ -68,9 +80,10 @@ std::vector<Line> ScanLines(std::string_view text) {
 }
 
 std::string LineEnding(std::string_view text) {
-  size_t nl = text.find('\n');
-  if (nl != std::string_view::npos && (nl == 0 || text[nl - 1] != '\r')) return "\n";
-  return "\r\n";
+  size_t brk = text.find_first_of("\r\n");
+  if (brk == std::string_view::npos) return "\r\n";
+  if (text[brk] == '\n') return "\n";
+  return brk + 1 < text.size() && text[brk + 1] == '\n' ? "\r\n" : "\r";
 }
 
 // Index ranges [first, last) of the lines of each part of `section`, header included.
@@ -143,6 +156,19 @@ std::vector<std::string_view> ProfileSection::KeyNames() const {
   return names;
 }
 
+std::vector<std::string> ProfileSection::LineTexts() const {
+  std::vector<std::string> texts;
+  texts.reserve(lines.size());
+  for (size_t line : lines) {
+    if (line & kOtherLine) {
+      texts.push_back(others[line & ~kOtherLine]);
+    } else {
+      texts.push_back(entries[line].key + "=" + entries[line].value);
+    }
+  }
+  return texts;
+}
+
 const ProfileSection* ProfileData::Find(std::string_view section) const {
   auto it = sectionIndex.find(section);
   return it == sectionIndex.end() ? nullptr : &sections[it->second];
@@ -175,6 +201,10 @@ ProfileData ParseProfile(std::string_view text) {
     } else if (line.kind == LineKind::kKey && current) {
       current->entries.push_back({std::string(line.name), std::string(line.value)});
       current->firstEntry.emplace(current->entries.back().key, current->entries.size() - 1);
+      current->lines.push_back(current->entries.size() - 1);
+    } else if (line.kind == LineKind::kOther && current) {
+      current->lines.push_back(ProfileSection::kOtherLine | current->others.size());
+      current->others.emplace_back(TrimBlanks(text.substr(line.begin, line.end - line.begin)));
     }
   }
   return data;

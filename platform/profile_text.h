@@ -1,6 +1,6 @@
 // The text of a private-profile (INI) file: parsing for lookups, and line edits for writes.
 //
-// Line forms (blanks are spaces and tabs; a line ends at "\n" or "\r\n"; bytes are 8-bit text
+// Line forms (blanks are spaces and tabs; a line ends at "\r\n", "\n" or "\r"; bytes are 8-bit text
 // and never converted; a UTF-8 byte-order mark before the first line is skipped):
 //   [name]        a section header; the name is trimmed, text after ']' is ignored
 //   key=value     a key line inside a section; key and value are trimmed, the value keeps quotes
@@ -11,7 +11,8 @@
 // section in file order; the first key line of a name wins.
 //
 // Edits keep every line they do not touch byte for byte, with its own line ending; lines they
-// add use the file's line ending (that of its first line; "\r\n" for a file without one).
+// add use the file's line ending (that of its first line; "\r\n" for a file without one). A last
+// line without a line ending gets the file's one before anything is added after it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,13 @@ struct ProfileSection {
   std::string name;                   // spelling of its first header
   std::vector<ProfileEntry> entries;  // every key line, in file order
   std::unordered_map<std::string, size_t, NoCaseHash, NoCaseEqual> firstEntry;
+  // Every content line in file order: a key line by its entry index, another line (no '=') by
+  // kOtherLine + its index in `others` (trimmed text).
+  static constexpr size_t kOtherLine = size_t{1} << 63;
+  std::vector<size_t> lines;
+  std::vector<std::string> others;
+  // The content lines as GetPrivateProfileSection gives them: "key=value", others as written.
+  std::vector<std::string> LineTexts() const;
 
   const ProfileEntry* Find(std::string_view key) const;
   // Key names without repeats, in order of first appearance.

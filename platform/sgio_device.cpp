@@ -4,6 +4,7 @@
 #include <linux/fs.h>
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include <mutex>
 #include <tuple>
 
+#include "platform/debug_output.h"
+#include "platform/disk_in_use.h"
 #include "platform/win_error.h"
 
 namespace platform {
@@ -421,8 +424,10 @@ class SgHandle : public DeviceHandle {
 
 }  // namespace
 
-SgioBackend::SgioBackend(std::string sysfsRoot, std::string devRoot)
-    : m_sysfsRoot(std::move(sysfsRoot)), m_devRoot(std::move(devRoot)) {}
+SgioBackend::SgioBackend(std::string sysfsRoot, std::string devRoot, std::string procRoot)
+    : m_sysfsRoot(std::move(sysfsRoot)),
+      m_devRoot(std::move(devRoot)),
+      m_procRoot(std::move(procRoot)) {}
 
 bool SgioBackend::Claims(const std::string& path) const {
   uint32_t number;
@@ -462,6 +467,24 @@ std::unique_ptr<DeviceHandle> SgioBackend::Open(const std::string& path, uint32_
   std::string host = HostPath(path);
   if (host.empty()) {
     *error = kErrorFileNotFound;
+    return nullptr;
+  }
+  struct stat node;
+  if (::stat(host.c_str(), &node) != 0) {
+    *error = ErrorFromErrno(errno);
+    return nullptr;
+  }
+  diskuse::Roots roots;
+  roots.sysfs = m_sysfsRoot;
+  roots.dev = m_devRoot;
+  roots.proc = m_procRoot;
+  // The device itself, not a link's name ("/dev/disk/by-id/..." names the disk it points to).
+  std::error_code ec;
+  fs::path real = fs::canonical(host, ec);
+  std::string why = diskuse::WhyRefused((ec ? fs::path(host) : real).filename().string(), roots);
+  if (!why.empty()) {
+    OutputDebugStringA(("SG_IO: " + path + " not opened: " + why + "\r\n").c_str());
+    *error = kErrorAccessDenied;
     return nullptr;
   }
   int fd = ::open(host.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);

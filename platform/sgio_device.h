@@ -12,6 +12,9 @@
 // descriptor (descriptor sense) or the information fields (fixed sense) of the sense data.
 // Volume locking and drive layout are not served here.
 //
+// A device whose disk the running system uses (platform/disk_in_use.h) never opens, whichever
+// path names it: the open fails with 5 (access denied), and the numbering of the others stays.
+//
 // Windows errors it reports (the callers' retry rules branch on them):
 //   31  general failure: transient host/driver states the command may pass on a retry (bus busy,
 //       reset, soft error, requeue, transport disruption), SCSI status BUSY, an unknown errno
@@ -77,8 +80,9 @@ uint32_t ErrorFromSgResult(uint16_t hostStatus, uint16_t driverStatus);
 
 class SgioBackend : public DeviceBackend {
  public:
-  // sysfsRoot and devRoot are injectable for tests ("/sys", "/dev").
-  explicit SgioBackend(std::string sysfsRoot = "/sys", std::string devRoot = "/dev");
+  // sysfsRoot, devRoot and procRoot are injectable for tests ("/sys", "/dev", "/proc").
+  explicit SgioBackend(std::string sysfsRoot = "/sys", std::string devRoot = "/dev",
+                       std::string procRoot = "/proc");
   bool Claims(const std::string& path) const override;
   std::unique_ptr<DeviceHandle> Open(const std::string& path, uint32_t* error) override;
 
@@ -90,6 +94,7 @@ class SgioBackend : public DeviceBackend {
  private:
   std::string m_sysfsRoot;
   std::string m_devRoot;
+  std::string m_procRoot;
 };
 
 // Registers the SG_IO back end once for the whole process (real drives).

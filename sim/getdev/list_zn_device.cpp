@@ -2,7 +2,8 @@
 //
 // When the process runs a simulated station (it exports ZnSimListDrives, sim/sim_listing.h)
 // the record lists that station's drives, entry slot - 1 for each slot. Otherwise it lists the
-// SCSI generic devices of sysfs in the order of their numbers: node name the device's
+// SCSI generic devices of sysfs that are disks (device type 0) the running system does not use
+// (platform/disk_in_use.h), in the order of their numbers: node name the device's
 // host:channel:target:lun, path "/dev/sgN". Entries without a device read "NULL" in both texts;
 // the count covers every entry up to the last one that holds a device.
 #include <dirent.h>
@@ -19,6 +20,9 @@
 #include <vector>
 
 #include "device/root_device.h"
+#include "platform/debug_output.h"
+#include "platform/disk_in_use.h"
+#include "platform/format.h"
 #include "sim/sim_listing.h"
 
 namespace {
@@ -84,11 +88,28 @@ std::string NodeOf(const std::string& root, const std::string& name) {
   return node.empty() ? name : node;
 }
 
-void ListFromSysfs(const std::string& root, ROOT_Device* list) {
+// Disks only, and none the running system uses: the system disk, CD-ROM drives and enclosures
+// are left out, each with a debug line saying why.
+void ListFromSystem(const platform::diskuse::Roots& roots, ROOT_Device* list) {
+  const std::string root = roots.sysfs + "/class/scsi_generic";
   uint32_t index = 0;
   for (const auto& [number, name] : ScsiGenericDevices(root)) {
     if (index >= kRootDeviceMaxEntries) break;
-    std::string path = "/dev/" + name;
+    int type = platform::diskuse::PeripheralType(name, roots);
+    std::string why;
+    if (type != 0) {
+      why =
+          type < 0 ? "device type unknown" : platform::Format("not a disk (device type %d)", type);
+    } else {
+      why = platform::diskuse::WhyRefused(name, roots);
+    }
+    if (!why.empty()) {
+      platform::OutputDebugStringA(
+          platform::Format("ListZnDevice: /dev/%s left out: %s\r\n", name.c_str(), why.c_str())
+              .c_str());
+      continue;
+    }
+    std::string path = roots.dev + "/" + name;
     SetEntry(list, index++, NodeOf(root, name).c_str(), path.c_str());
   }
   SetCount(list, index);
@@ -96,11 +117,18 @@ void ListFromSysfs(const std::string& root, ROOT_Device* list) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) void ListZnDeviceFromSysfs(const char* root,
+// The real listing over other roots than "/sys", "/dev" and "/proc" (for tests).
+extern "C" __attribute__((visibility("default"))) void ListZnDeviceFromRoots(const char* sysfs,
+                                                                             const char* dev,
+                                                                             const char* proc,
                                                                              ROOT_Device* list) {
-  if (!list) return;
+  if (!list || !sysfs || !dev || !proc) return;
   ClearEntries(list);
-  ListFromSysfs(root ? root : "/sys/class/scsi_generic", list);
+  platform::diskuse::Roots roots;
+  roots.sysfs = sysfs;
+  roots.dev = dev;
+  roots.proc = proc;
+  ListFromSystem(roots, list);
 }
 
 extern "C" __attribute__((visibility("default"))) void ListZnDevice(ROOT_Device* list) {
@@ -114,5 +142,5 @@ extern "C" __attribute__((visibility("default"))) void ListZnDevice(ROOT_Device*
       return;
     }
   }
-  ListFromSysfs("/sys/class/scsi_generic", list);
+  ListFromSystem(platform::diskuse::Roots(), list);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/format.h"
 #include "tests/support/temp_dir.h"
 
 namespace platform {
@@ -22,7 +23,7 @@ class LinuxVolumes : public ::testing::Test {
     Disk("sdc", "3:0:0:0", "sg2", 1);
     m_dir.Write("sys/devices/h/3:0:0:0/block/sdc/sdc1/holders/dm-0", "");
     m_dir.Write("proc/self/mountinfo",
-                "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+                "22 1 250:2 / / rw,relatime shared:1 - ext4 /dev/root rw\n"
                 "23 22 0:5 / /proc rw - proc proc rw\n");
     m_dir.Write("proc/swaps", "Filename Type Size Used Priority\n");
     m_dir.Write("dev/sdb", std::string(1 << 20, 'x'));
@@ -32,7 +33,9 @@ class LinuxVolumes : public ::testing::Test {
   void Disk(const std::string& disk, const std::string& address, const std::string& sg,
             int partitions) {
     std::string base = "sys/devices/h/" + address;
+    const int major = 250, minor = 16 * (disk.back() - 'a');
     m_dir.Write(base + "/block/" + disk + "/size", "2048\n");
+    m_dir.Write(base + "/block/" + disk + "/dev", Format("%d:%d\n", major, minor));
     fs::create_directories(m_dir.File("sys/class/block"));
     fs::create_directories(m_dir.File("sys/class/scsi_generic/" + sg));
     fs::create_directory_symlink("../../../" + address,
@@ -44,6 +47,8 @@ class LinuxVolumes : public ::testing::Test {
     for (int p = 1; p <= partitions; ++p) {
       std::string part = disk + std::to_string(p);
       m_dir.Write(base + "/block/" + disk + "/" + part + "/partition", std::to_string(p) + "\n");
+      m_dir.Write(base + "/block/" + disk + "/" + part + "/dev",
+                  Format("%d:%d\n", major, minor + p));
       fs::create_directory_symlink("../../devices/h/" + address + "/block/" + disk + "/" + part,
                                    m_dir.File("sys/class/block/" + part));
     }

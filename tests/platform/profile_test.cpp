@@ -113,7 +113,7 @@ TEST_F(Profile, SectionListsItsKeyLines) {
   m_dir.Write("t.ini", "[S]\r\na = 1\r\n; note\r\nb=\"q\"\r\nnoeq\r\n[T]\r\nc=3\r\n");
   char buf[64];
   uint32_t ret = platform::GetPrivateProfileSectionA("s", buf, sizeof buf, kFile);
-  EXPECT_EQ(std::string(buf, ret + 1), "a=1\0b=\"q\"\0\0"s);
+  EXPECT_EQ(std::string(buf, ret + 1), "a=1\0b=\"q\"\0noeq\0\0"s);
   ret = platform::GetPrivateProfileSectionA("S", buf, 7, kFile);
   EXPECT_EQ(ret, 5u);
   EXPECT_EQ(std::string(buf, 7), "a=1\0b\0\0"s);
@@ -146,13 +146,14 @@ TEST_F(Profile, IntParsesLeadingDigits) {
 
 TEST_F(Profile, MissingFileReadsDefaultsAndCreatesNothing) {
   char buf[16];
+  std::memset(buf, 'X', sizeof buf);
   EXPECT_EQ(platform::GetPrivateProfileStringA("S", "k", "dflt", buf, sizeof buf, ".\\none.ini"),
             4u);
   EXPECT_STREQ(buf, "dflt");
   EXPECT_EQ(platform::GetLastError(), platform::kErrorFileNotFound);
   EXPECT_EQ(
       platform::GetPrivateProfileStringA(nullptr, nullptr, "", buf, sizeof buf, ".\\none.ini"), 0u);
-  EXPECT_EQ(std::string(buf, 2), "\0\0"s);
+  EXPECT_EQ(std::string(buf, 2), "\0f"s) << "only the first byte is written";
   EXPECT_EQ(platform::GetPrivateProfileStringA("S", "k", "dflt", buf, sizeof buf, nullptr), 4u);
   EXPECT_FALSE(std::filesystem::exists(m_dir.File("none.ini")));
 }

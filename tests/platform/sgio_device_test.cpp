@@ -209,6 +209,7 @@ class SgioFakeSysfs : public ::testing::Test {
     fs::create_directories(Sys() / "class" / "block" / "sdb");
     fs::create_directory_symlink("../../../devices/host1/target1:0:2/1:0:2:0",
                                  Sys() / "class" / "block" / "sdb" / "device");
+    m_dir.Write("sys/class/block/sdb/dev", "250:16\n");
     fs::create_directories(Dev());
   }
   void AddSg(const char* name, const char* address) {
@@ -275,6 +276,8 @@ TEST_F(SgioFakeSysfs, OpenedNodeGivesNumberAndGeometry) {
   fs::path real = Sys() / "devices" / "host1" / "1:0:0:0";
   fs::create_directories(real / "block" / "sdc" / "queue");
   fs::create_directory_symlink(real, disk);
+  m_dir.Write("sys/devices/host1/1:0:0:0/block/sdc/dev", "250:32\n");
+  fs::create_directory_symlink(real / "block" / "sdc", Sys() / "class" / "block" / "sdc");
   {
     std::FILE* f = std::fopen((real / "block" / "sdc" / "size").c_str(), "w");
     std::fputs("1953525168\n", f);

@@ -65,19 +65,34 @@ TEST_F(ListingLibrary, ReportsTheActiveStationBySlotWithEmptyEntriesNull) {
   EXPECT_EQ(Node(*m_record, 3), "SIM-HUB-PORT04");
 }
 
-TEST_F(ListingLibrary, WithoutStationListsScsiGenericDevicesOfSysfs) {
-  auto fromSysfs = reinterpret_cast<void (*)(const char*, ROOT_Device*)>(
-      dlsym(m_module, "ListZnDeviceFromSysfs"));
-  ASSERT_TRUE(fromSysfs);
+TEST_F(ListingLibrary, WithoutStationListsFreeDisksOfSysfsInNumberOrder) {
+  auto fromRoots = reinterpret_cast<void (*)(const char*, const char*, const char*, ROOT_Device*)>(
+      dlsym(m_module, "ListZnDeviceFromRoots"));
+  ASSERT_TRUE(fromRoots);
   testsupport::TempDir dir;
   namespace fs = std::filesystem;
-  for (const char* name : {"sg10", "sg2", "sg0"}) fs::create_directories(dir.File(name));
-  fs::create_directories(dir.File("devices/2:0:1:0"));
-  fs::create_directory_symlink(dir.File("devices/2:0:1:0"), dir.File("sg2/device"));
-  fromSysfs(dir.path().c_str(), m_record.get());
+  int minor = 0;
+  for (const auto& [sg, address] : {std::pair<std::string, std::string>{"sg10", "4:0:0:0"},
+                                    {"sg2", "2:0:1:0"},
+                                    {"sg0", "0:0:0:0"}}) {
+    std::string disk = "sd" + sg;
+    std::string device = "sys/devices/" + address;
+    dir.Write(device + "/type", "0\n");
+    dir.Write(device + "/block/" + disk + "/dev", "250:" + std::to_string(minor += 16) + "\n");
+    fs::create_directories(dir.File(device + "/block/" + disk + "/holders"));
+    fs::create_directories(dir.File("sys/class/scsi_generic/" + sg));
+    fs::create_directories(dir.File("sys/class/block"));
+    fs::create_directory_symlink(dir.File(device),
+                                 dir.File("sys/class/scsi_generic/" + sg + "/device"));
+    fs::create_directory_symlink(dir.File(device + "/block/" + disk),
+                                 dir.File("sys/class/block/" + disk));
+  }
+  dir.Write("proc/self/mountinfo", "23 22 0:5 / /proc rw - proc proc rw\n");
+  dir.Write("proc/swaps", "Filename Type Size Used Priority\n");
+  fromRoots(dir.File("sys").c_str(), "/dev", dir.File("proc").c_str(), m_record.get());
   EXPECT_EQ(Count(*m_record), 3u);
   EXPECT_EQ(Path(*m_record, 0), "/dev/sg0");
-  EXPECT_EQ(Node(*m_record, 0), "sg0");
+  EXPECT_EQ(Node(*m_record, 0), "0:0:0:0");
   EXPECT_EQ(Path(*m_record, 1), "/dev/sg2");
   EXPECT_EQ(Node(*m_record, 1), "2:0:1:0");
   EXPECT_EQ(Path(*m_record, 2), "/dev/sg10");

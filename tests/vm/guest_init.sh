@@ -1,8 +1,9 @@
 #!/bin/busybox sh
 # shellcheck shell=dash
-# /init of the test machine: loads the disk's drivers, runs the guest program on /dev/sg0, prints
-# one verdict line for the host and powers off. Every path ends in poweroff, so the host never
-# waits for its time-out when something here goes wrong.
+# /init of the test machine: loads the drivers, gives the second disk (the machine's own) one
+# partition with an ext2 file system, runs the guest program on /dev/sg0 (it mounts that
+# partition itself), prints one verdict line for the host and powers off. Every path ends in
+# poweroff, so the host never waits for its time-out when something here goes wrong.
 /bin/busybox mkdir -p /proc /sys /dev /bin /tmp
 /bin/busybox mount -t devtmpfs devtmpfs /dev
 exec </dev/console >/dev/console 2>&1
@@ -17,20 +18,37 @@ verdict() {
   sleep 10
 }
 
-for m in scsi_common scsi_mod sg libata libahci ahci; do
+for m in scsi_common scsi_mod sg libata libahci ahci \
+  crct10dif_common crct10dif_generic crc-t10dif crc64 crc64_rocksoft_generic crc64-rocksoft \
+  t10-pi sd_mod crc16 crc32c_generic mbcache jbd2 ext4; do
   insmod "/lib/modules/$m.ko" || verdict "FAIL (insmod $m)"
 done
 
-# The disk is scanned asynchronously after ahci loads.
+# The disks are scanned asynchronously after ahci loads.
 tries=0
-while [ ! -c /dev/sg0 ]; do
+while [ ! -c /dev/sg0 ] || [ ! -c /dev/sg1 ] || [ ! -b /dev/sdb ]; do
   tries=$((tries + 1))
-  [ "$tries" -gt 100 ] && { dmesg | tail -n 30; verdict "FAIL (no /dev/sg0 after 10 s)"; }
+  [ "$tries" -gt 100 ] && { dmesg | tail -n 30; verdict "FAIL (no /dev/sg0, /dev/sg1, /dev/sdb after 10 s)"; }
   sleep 0.1
 done
 echo "guest: kernel $(uname -r), $(cat /sys/class/scsi_generic/sg0/device/model 2>/dev/null)"
 
-timeout 60 /zn_vm_guest /dev/sg0
+# The machine's own disk: one primary partition over the whole disk, ext2 on it.
+printf 'n\np\n1\n\n\nw\n' | timeout 20 fdisk /dev/sdb >/tmp/fdisk.log 2>&1 ||
+  { cat /tmp/fdisk.log; verdict "FAIL (fdisk /dev/sdb)"; }
+tries=0
+while [ ! -b /dev/sdb1 ]; do
+  tries=$((tries + 1))
+  [ "$tries" -gt 50 ] && verdict "FAIL (no /dev/sdb1 after fdisk)"
+  sleep 0.1
+done
+timeout 30 mke2fs -q /dev/sdb1 >/tmp/mke2fs.log 2>&1 ||
+  { cat /tmp/mke2fs.log; verdict "FAIL (mke2fs /dev/sdb1)"; }
+mkdir -p /mnt/own
+echo "guest: own disk $(cat /sys/class/scsi_generic/sg1/device/model 2>/dev/null) partitioned, ext2 on /dev/sdb1"
+
+echo "guest: running the checks"
+timeout 60 /zn_vm_guest /dev/sg0 /dev/sdb1 /mnt/own
 rc=$?
 if [ "$rc" -eq 0 ]; then
   verdict "PASS"

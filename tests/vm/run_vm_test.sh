@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Boots a small virtual machine whose only disk is QEMU's emulated SATA disk behind AHCI, runs the
-# static guest program inside it against the kernel's own SAT translator (/dev/sg0) and passes
-# when the guest's console shows "VMTEST: PASS".
+# Boots a small virtual machine with two of QEMU's emulated SATA disks behind AHCI, runs the
+# static guest program inside it against the kernel's own SAT translator (/dev/sg0, the drive
+# under test) and passes when the guest's console shows "VMTEST: PASS". The second disk
+# (/dev/sg1, /dev/sdb) is the guest's own: it is given a file system and mounted, and nothing of
+# the station may reach it.
 #
 # Usage: run_vm_test.sh --guest PROGRAM --init INIT_SCRIPT --cache DIR --work DIR
 #
@@ -13,7 +15,14 @@ set -euo pipefail
 
 readonly kModel="ZNVMDISK"
 readonly kSerial="ZNVM0001"
-readonly kModules=(scsi_common scsi_mod sg libata libahci ahci)
+readonly kSystemModel="ZNVMSYS"
+readonly kSystemSerial="ZNVM0002"
+# In load order: the SCSI generic and AHCI drivers, the disk driver with what it needs, ext4
+# (which mounts ext2) with what it needs.
+readonly kModules=(scsi_common scsi_mod sg libata libahci ahci
+  crct10dif_common crct10dif_generic crc-t10dif crc64 crc64_rocksoft_generic crc64-rocksoft
+  t10-pi sd_mod crc16 crc32c_generic mbcache jbd2 ext4)
+readonly kSystemDiskSize=$((32 << 20))
 # 2 TiB + 64 MiB, sparse: holds LBAs above 2^28 and above 2^32.
 readonly kDiskSize=$(((1 << 41) + (64 << 20)))
 readonly kQemuTimeout=100
@@ -66,13 +75,12 @@ image_package() {
 unpack_kernel() {
   local deb=$1 dest=$2 m f
   local patterns=('./boot/vmlinuz-*')
-  for m in scsi_common scsi_mod sg; do patterns+=("*/modules/*/kernel/drivers/scsi/$m.ko*"); done
-  for m in libata libahci ahci; do patterns+=("*/modules/*/kernel/drivers/ata/$m.ko*"); done
+  for m in "${kModules[@]}"; do patterns+=("*/modules/*/kernel/*/$m.ko*"); done
   mkdir -p "$dest/raw" "$dest/modules"
   dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$dest/raw" --wildcards "${patterns[@]}"
   find "$dest/raw/boot" -name 'vmlinuz-*' -exec mv {} "$dest/vmlinuz" \;
   for m in "${kModules[@]}"; do
-    f=$(find "$dest/raw" -name "$m.ko*" | head -n 1)
+    f=$(find "$dest/raw" -name "$m.ko" -o -name "$m.ko.*" | head -n 1)
     [[ -n $f ]] || return 1
     # busybox insmod takes plain modules only.
     case "$f" in
@@ -87,9 +95,19 @@ unpack_kernel() {
   [[ -s $dest/vmlinuz ]]
 }
 
+# Whether a kernel folder holds the kernel and every module the machine loads.
+complete_kernel() {
+  local m
+  [[ -f $1/ready && -s $1/vmlinuz ]] || return 1
+  for m in "${kModules[@]}"; do [[ -s $1/modules/$m.ko ]] || return 1; done
+}
+
 # A kernel folder fetched by an earlier run, empty when there is none.
 cached_kernel() {
-  find "$cache" -mindepth 2 -maxdepth 2 -name ready -printf '%h\n' 2>/dev/null | head -n 1
+  local d
+  for d in $(find "$cache" -mindepth 2 -maxdepth 2 -name ready -printf '%h\n' 2>/dev/null); do
+    complete_kernel "$d" && { echo "$d"; return; }
+  done
 }
 
 # Sets $kernel_dir to a cache folder holding vmlinuz and modules/, fetching them when needed.
@@ -109,7 +127,7 @@ fetch_kernel() {
       awk '$1 == "Version:" { print $2; exit }')
     [[ -n $version ]] || fail "apt knows no version of $pkg"
     dir="$cache/${pkg}_${version}"
-    if [[ ! -f $dir/ready ]]; then
+    if ! complete_kernel "$dir"; then
       echo "vm test: fetching $pkg $version"
       rm -rf "$dir"
       tmp=$(mktemp -d "$cache/fetch.XXXXXX")
@@ -154,9 +172,13 @@ build_initramfs() {
 }
 
 run_vm() {
-  local disk="$work/disk.img" console="$work/console.log" accel=(-accel tcg) rc=0
-  rm -f "$disk"
+  local disk="$work/disk.img" system="$work/system.img" console="$work/console.log"
+  local accel=(-accel tcg) rc=0
+  rm -f "$disk" "$system"
   truncate -s "$kDiskSize" "$disk" || fail "cannot make the sparse ${kDiskSize}-byte disk image $disk"
+  truncate -s "$kSystemDiskSize" "$system" || fail "cannot make the disk image $system"
+  # The images are thrown away afterwards: cache=unsafe keeps the guest's flushes from waiting on
+  # the host's disk, which a busy host can hold up for minutes.
   # Software emulation boots in seconds. KVM only on request (ZN_VM_ACCEL=kvm): an openable
   # /dev/kvm is no proof that it runs a guest (nested hosts hang in the kernel's early boot).
   if [[ ${ZN_VM_ACCEL:-tcg} == kvm ]]; then
@@ -168,10 +190,12 @@ run_vm() {
     -net none -kernel "$kernel_dir/vmlinuz" -initrd "$work/initramfs.gz" \
     -append "console=ttyS0 panic=-1 quiet" \
     -device ahci,id=ahci \
-    -drive "id=d0,file=$disk,format=raw,if=none" \
+    -drive "id=d0,file=$disk,format=raw,if=none,cache=unsafe" \
     -device "ide-hd,drive=d0,bus=ahci.0,model=$kModel,serial=$kSerial" \
+    -drive "id=d1,file=$system,format=raw,if=none,cache=unsafe" \
+    -device "ide-hd,drive=d1,bus=ahci.1,model=$kSystemModel,serial=$kSystemSerial" \
     </dev/null >"$console" 2>&1 || rc=$?
-  rm -f "$disk"
+  rm -f "$disk" "$system"
   tr -d '\r' <"$console" >"$console.txt"
   cat "$console.txt"
   if grep -q '^VMTEST: PASS$' "$console.txt"; then
