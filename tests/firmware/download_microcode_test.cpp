@@ -171,7 +171,7 @@ TEST_F(DownloadMicrocode, RefusalsCarryTheirCodes) {
 
 TEST_F(DownloadMicrocode, FileFailuresNameTheirCauseInTheFailureBlock) {
   ASSERT_TRUE(m_sim.ok()) << m_sim.error();
-  // A pipe opens and reads but refuses a seek.
+  // A pipe is no regular file: it is refused at its open, with its own error.
   testsupport::PipePath pipe;
   struct Case {
     std::string file;
@@ -180,8 +180,8 @@ TEST_F(DownloadMicrocode, FileFailuresNameTheirCauseInTheFailureBlock) {
   } cases[] = {
       {".\\missing.bin", "Create MP BIN File handle Failed: INVALID_HANDLE_VALUE.",
        "             OS LastError : [ 2 ] \r\n"},
-      {pipe.path(), "Set MP BIN File Pointer Failed: INVALID_SET_FILE_POINTER",
-       "             OS LastError : [ 0 ] \r\n"},
+      {pipe.path(), "Create MP BIN File handle Failed: INVALID_HANDLE_VALUE.",
+       "             OS LastError : [ 5 ] \r\n"},
   };
   for (const Case& c : cases) {
     platform::WritePrivateProfileStringA("Device Info", "ISP_MPBINCode", c.file.c_str(),

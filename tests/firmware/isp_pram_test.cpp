@@ -242,14 +242,18 @@ TEST_F(IspPram, MissingFileTriesBothPathsTwice) {
   EXPECT_TRUE(m_station.ReportHas("             OS LastError : [ 2 ] \r\n"));
 }
 
-TEST_F(IspPram, AFileThatCannotBeSeekedIsAFilePointerFailure) {
-  // A pipe opens and reads but refuses a seek.
+TEST_F(IspPram, APipeInPlaceOfTheImageIsAnOpenFailure) {
+  // Only a regular file opens: a pipe is refused at once, without a read.
   testsupport::PipePath pipe;
   m_station.Ini(".\\param.ini", "Device Info", "ISP_MPBINCode", pipe.path());
   auto worker = testsupport::StartedRunWorker();
   EXPECT_FALSE(worker->IspToPram(false));
   EXPECT_EQ(worker->m_strErrorCode, "S_C01");
-  EXPECT_EQ(worker->m_strErrorMsg, "Set MP BIN File Pointer Failed: INVALID_SET_FILE_POINTER");
+  EXPECT_EQ(worker->m_strErrorMsg.rfind("Create MP BIN File handle Failed: INVALID_HANDLE_VALUE. "
+                                        "ErrorCode : 5 ",
+                                        0),
+            0u)
+      << worker->m_strErrorMsg;
 }
 
 class IspPramCrcFault : public IspPram {
