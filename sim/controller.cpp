@@ -477,10 +477,15 @@ AtaRegisters Controller::VendorRead(const AtaCommand& cmd, uint8_t* data, uint32
     case 0x14:  // flash ID of one flash number
       m_flash.ReadId(lbaHigh, data);
       return Done(cmd);
-    case 0x15:  // flash IDs of all chip enables, 8 bytes each
-      for (uint32_t ce = 0; ce < 64 && ce * 8 + 8 <= length; ++ce)
-        m_flash.ReadId(ce, data + ce * 8);
+    case 0x15: {  // flash IDs of all chip enables, 8 bytes each
+      // With two channels the page is by channel: CE k at row (k mod 2) x 8 + k / 2.
+      bool twoChannels = m_flash.Config().channels == 2;
+      for (uint32_t ce = 0; ce < 64; ++ce) {
+        uint32_t entry = twoChannels && ce < 16 ? (ce >> 1) | ((ce & 1) << 3) : ce;
+        if (entry * 8 + 8 <= length) m_flash.ReadId(ce, data + entry * 8);
+      }
       return Done(cmd);
+    }
     case 0x16:  // unique ID
       m_flash.ReadUniqueId(lbaHigh, uint32_t{lbaLow} | uint32_t{lbaMid} << 8, data);
       return Done(cmd);

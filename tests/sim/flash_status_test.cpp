@@ -171,3 +171,23 @@ TEST(FlashStatus, DebugLogAndSpareBlockAttribute) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FlashIdPage, TwoChannelsLayThePageOutByChannel) {
+  for (const char* keys : {"CE=4\nChannels=2\n", "CE=4\n"}) {
+    sim::Controller d(Drive(keys));
+    OpenKey(d);
+    std::vector<uint8_t> page;
+    Send(d, sim::kVendorRead, 0x15, 1, 0, &page);
+    std::vector<int> fitted;
+    for (int entry = 0; entry < 64; ++entry) {
+      if (page[entry * 8] != 0) fitted.push_back(entry);
+    }
+    bool two = std::string(keys).find("Channels") != std::string::npos;
+    std::vector<int> expected = two ? std::vector<int>{0, 1, 8, 9} : std::vector<int>{0, 1, 2, 3};
+    EXPECT_EQ(fitted, expected) << keys;
+  }
+}
+
+}  // namespace
