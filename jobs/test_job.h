@@ -75,6 +75,16 @@ class CTestJob : public CPoolJob {
   virtual uint8_t DoRMADBGFlow();
   virtual uint8_t DoScanBBFlow();
 
+  // ---- MP flow (jobs/flow_mp*.cpp) ---------------------------------------------------------
+  // ---- end: MP flow ------------------------------------------------------------------------
+
+  // ---- QC, RDT, result-QC and RDT result report flows (jobs/flow_qc.cpp, flow_rdt*.cpp, ...) --
+  // ---- end: QC, RDT, result-QC and RDT result report flows --------------------------------
+
+  // ---- EraseAll, UpdateFW, RMADBG, ScanBB flows and the conventions they share with the
+  // firmware-upgrade-only flow (jobs/flow_erase_all.cpp, ...) -----------------------------------
+  // ---- end: EraseAll, UpdateFW, RMADBG, ScanBB flows ---------------------------------------
+
   // ---- Slot status, cell messages, failure exit (jobs/slot_status.cpp) ---------------------
   // Sets the cell's colours and texts, the job state, g_SlotTestState and the run mark for a
   // state from -1 to 9; other states do nothing. An error code in text is shown in its
