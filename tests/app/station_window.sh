@@ -19,11 +19,16 @@ cat >"$work/inner.sh" <<'INNER'
 set -u
 prog=$1 out=$2 work=$3
 cd "$work/station"
-"$prog" --sim sim/sim-station.ini --exit-after 8000 >"$work/run.log" 2>&1 &
+"$prog" --sim sim/sim-station.ini --exit-after 20000 >"$work/run.log" 2>&1 &
 pid=$!
-sleep 4
-xwd -root -silent >"$work/screen.xwd" && convert "xwd:$work/screen.xwd" "png:$out"
-shot=$?
+# A loaded machine may take a while to map and paint the window: look again each second.
+shot=1
+for _ in $(seq 1 16); do
+  sleep 1
+  xwd -root -silent >"$work/screen.xwd" && convert "xwd:$work/screen.xwd" "png:$out" || continue
+  shot=0
+  [ "$(convert "$out" -format '%k' info:)" -ge 16 ] && break
+done
 wait "$pid"
 status=$?
 if [ "$status" -ne 0 ]; then
