@@ -1,6 +1,7 @@
 #include "app/station_app.h"
 
 #include "app/device_list_lib.h"
+#include "settings/bin_level_page.h"
 #include "device/route_state.h"
 #include "drive/ini_access.h"
 #include "drive/station_utils.h"
@@ -44,7 +45,7 @@ bool CRUZeriApp::InitInstance() {
   CPlaceholderPage laterBadPage(PageTabCaption(5));
   CPlaceholderPage badTablePage(PageTabCaption(6));
   CPlaceholderPage newSettingPage(PageTabCaption(2));
-  CPlaceholderPage binLevelPage(PageTabCaption(3));
+  CPropertyPage_BinLevel binLevelPage;
 
   uint32_t mask = ReadPageMask();
   ui::PropertyPage* pages[kPageBits] = {&m_ZNMPPage,   &thirdPage,     &newSettingPage,
