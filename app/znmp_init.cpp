@@ -8,6 +8,7 @@
 
 #include "app/page_globals.h"
 #include "app/znmp_page.h"
+#include "settings/sn_barcode_dlg.h"
 #include "device/route_state.h"
 #include "drive/error_codes.h"
 #include "drive/ini_access.h"
@@ -73,6 +74,10 @@ std::vector<int> ParseCapacitySizes(const std::string& text) {
 
 bool CPropertyPage_ZNMP::OnInitDialog() {
   ui::PropertyPage::OnInitDialog();
+  // The serial-number dialogs ask the page which ports hold a drive.
+  SetPortOccupiedProvider([this](int port) {
+    return port >= 1 && port <= kMaxConfiguredSlots && m_SlotDevice[static_cast<size_t>(port)] != 0;
+  });
 
   route::ClearPortAtaRoutes();
   if (ReadSettingInt("PortType", 0) == 1) gbAtaPassThrough = 1;

@@ -1,4 +1,5 @@
 #include "app/znmp_page.h"
+#include "settings/sn_barcode_dlg.h"
 
 #include <cstring>
 
@@ -114,7 +115,7 @@ CPropertyPage_ZNMP::CPropertyPage_ZNMP() : ui::PropertyPage("Main Function", Dia
   m_SlotRunState.fill(0);
 }
 
-CPropertyPage_ZNMP::~CPropertyPage_ZNMP() = default;
+CPropertyPage_ZNMP::~CPropertyPage_ZNMP() { SetPortOccupiedProvider(nullptr); }
 
 ui::Control* CPropertyPage_ZNMP::SlotCell(int slot) const {
   if (slot < 1 || slot > kCells) return nullptr;
@@ -163,6 +164,7 @@ const ui::MessageMap<CPropertyPage_ZNMP>& CPropertyPage_ZNMP::Handlers() {
       Map::On(kIdErrorList, ui::Event::kClicked, &CPropertyPage_ZNMP::OnBnClickedErrorList),
       Map::On(kIdOrg, ui::Event::kClicked, &CPropertyPage_ZNMP::OnBnClickedOrg),
       Map::On(kIdCopy, ui::Event::kClicked, &CPropertyPage_ZNMP::OnBnClickedCopy),
+      Map::On(kIdSnSetting, ui::Event::kClicked, &CPropertyPage_ZNMP::OnEditSn),
       Map::On(kIdRdtEdit, ui::Event::kClicked, &CPropertyPage_ZNMP::OnBnClickedEdit),
       Map::On(kIdScan, ui::Event::kClicked, &CPropertyPage_ZNMP::OnScan),
       Map::OnRange(kIdCellFirst, kIdCellFirst + kCells - 1, ui::Event::kRightClicked,

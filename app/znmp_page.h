@@ -104,6 +104,8 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   void OnBnClickedErrorList();
   void OnBnClickedOrg();
   void OnBnClickedCopy();
+  // "Edit" (1807): the serial-number rule dialog.
+  void OnEditSn();
   // Command 32771 at station RDTResult: a single-slot Start.
   void OnMenuStart();
   // Overwrites every "*.bin" of the folder with one zeroed block-information record.

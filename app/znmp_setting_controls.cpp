@@ -10,12 +10,14 @@
 #include "drive/block_info_record.h"
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
+#include "drive/sn_store_path.h"
 #include "drive/station_utils.h"
 #include "jobs/run_globals.h"
 #include "platform/file_attributes.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
 #include "settings/access_lock.h"
+#include "settings/sn_setting_dlg.h"
 #include "ui/backend.h"
 #include "viewers/error_code_list_dlg.h"
 #include "viewers/flash_id_dlg.h"
@@ -282,4 +284,51 @@ void CPropertyPage_ZNMP::RegisterDiskNotification() {
   // The UI layer delivers disk arrivals and removals to every window; the page only notes that
   // it wants them.
   m_bDiskNotification = 1;
+}
+
+// "Edit" (1807): the serial-number rule dialog with the model and firmware names; what it ends
+// with OK goes to the store (and the names to the parameter files).
+void CPropertyPage_ZNMP::OnEditSn() {
+  std::string store = SnStorePath();
+  auto read = [&](const char* key, const char* fallback) {
+    return driveini::ReadTrimmed(store, "General Info", key, fallback, 260);
+  };
+  CSNSettingDlg dialog(this);
+  dialog.m_strBegin = read("SerialNum", "00000000000000000001");
+  dialog.m_strEnd = read("SerialNumEnd", "99999999999999999999");
+  dialog.m_strMask = read("SerialNumMask", "####################");
+  dialog.m_nLength = std::atoi(read("SerialNumLength", "20").c_str());
+  dialog.m_bDateUsed = driveini::ReadInt(store, "General Info", "SerialNumAddDate", 0) != 0;
+  dialog.m_nDateType = driveini::ReadInt(store, "General Info", "SerialNumDateType", 0);
+  dialog.m_strModelName =
+      driveini::ReadTrimmed(g_ParamIniPath, "General Info", "ModelName", "", 260);
+  dialog.m_strFwName =
+      driveini::ReadTrimmed(g_ParamIniPath, "Options", "Set Firmware Name", "", 260);
+  dialog.m_bShowModelName = true;
+  dialog.m_bShowFwName = true;
+  if (dialog.DoModal(this) != ui::kIdOk) return;
+  driveini::WriteText(store, "General Info", "SerialNum", dialog.m_strBegin);
+  driveini::WriteText(store, "General Info", "SerialNumEnd", dialog.m_strEnd);
+  driveini::WriteText(store, "General Info", "SerialNumMask", dialog.m_strMask);
+  driveini::WriteText(store, "General Info", "SerialNumLength",
+                      platform::Format("%d", dialog.m_nLength));
+  driveini::WriteText(store, "General Info", "SerialNumAddDate",
+                      platform::Format("%d", dialog.m_bDateUsed ? 1 : 0));
+  driveini::WriteText(store, "General Info", "SerialNumDateType",
+                      platform::Format("%d", dialog.m_nDateType));
+  driveini::WriteText(store, "Global_Setting", "Last SN", dialog.m_strBegin);
+  std::vector<std::string> files = {g_ParamIniPath};
+  std::string product =
+      driveini::ReadTrimmed(kRUZeriSettingPath, "General Info", "IniFilePath", "", 260);
+  if (!product.empty()) files.push_back(product);
+  for (const std::string& file : files) {
+    driveini::WriteText(file, "General Info", "ModelName", dialog.m_strModelName);
+    driveini::WriteText(file, "Options", "Set Firmware Name", dialog.m_strFwName);
+  }
+  SetDlgItemText(kIdModelName, dialog.m_strModelName);
+  SetDlgItemText(kIdFirmwareName, dialog.m_strFwName);
+  SetDlgItemText(kIdSerialNumber, dialog.m_strBegin);
+  if (driveini::ReadInt(store, "Options", "UseBarCode", 0) == 1) {
+    SetDlgItemText(kIdSerialNumber, "Using Barcode!");
+  }
 }

@@ -342,9 +342,19 @@ bool Window::Notify(int id, Event event) {
   if (c) {
     if (event == Event::kClicked && !c->OnClicked()) return false;
     if (event == Event::kKillFocus) c->OnKillFocus();
-    if (event == Event::kSetFocus) c->OnSetFocus();
+    if (event == Event::kSetFocus) {
+      m_focusId = id;
+      c->OnSetFocus();
+    }
   }
   return HandleEvent(id, event);
+}
+
+void Window::GotoDlgCtrl(int id) {
+  if (!GetDlgItem(id)) return;
+  if (m_focusId != 0 && m_focusId != id) Notify(m_focusId, Event::kKillFocus);
+  m_focusId = id;
+  Notify(id, Event::kSetFocus);
 }
 
 void BroadcastDeviceChange(uint32_t event, const std::string& data) {

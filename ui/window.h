@@ -130,6 +130,10 @@ class Window {
   // UI thread, from the back end or the test driver: a control's notification. Runs the
   // control's own click handling, then the message map. Returns true when a handler ran.
   bool Notify(int id, Event event);
+  // The control that has the keyboard focus (0 for none), as the focus notices left it.
+  int GetFocusId() const { return m_focusId; }
+  // UI thread: moves the focus to a control (its kill-focus and set-focus notices run).
+  void GotoDlgCtrl(int id);
   // A command (menu, accelerator): dispatched to the message map as a click of that id.
   bool SendCommand(int command) { return Notify(command, Event::kClicked); }
   // UI thread: a timer tick; runs OnTimer when the timer is still set.
@@ -176,6 +180,7 @@ class Window {
   Font m_font;
   std::map<uint32_t, uint32_t> m_timers;
   std::vector<Accelerator> m_accelerators;
+  int m_focusId = 0;
 };
 
 // The handler table of one window class: control id (or id range) and event to member function.

@@ -10,6 +10,7 @@
 #include "drive/path_globals.h"
 #include "drive/station_utils.h"
 #include "platform/clock.h"
+#include "settings/sn_setting_dlg.h"
 #include "tests/app/page_fixture.h"
 #include "tests/support/sim_fixture.h"
 #include "viewers/flash_id_dlg.h"
@@ -230,6 +231,35 @@ TEST(FlashIdMenu, RightPressOpensTheDialogOfTheSlotsDrive) {
   station.ui.AnswerMenu(1);
   station.ui.RightClick(on.page, znmp::kIdCellFirst + 4);
   EXPECT_EQ(opened.size(), 1u) << "an unmapped slot opens nothing";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SettingControls, SerialNumberEditWritesTheRuleBackAfterOk) {
+  StationFolder station(
+      "[General Info]\nTestStation=MP\nUseLocalSN=1\nSerialNum=AB0041\n"
+      "SerialNumEnd=AB9999\nSerialNumMask=AB####\nSerialNumLength=6\n");
+  station.WriteIni("param.ini", "[General Info]\nModelName=OLD\n");
+  PageOnSheet on;
+  station.ui.OnNextModal([&](ui::Dialog& d) {
+    EXPECT_EQ(d.GetDlgItemText(CSNSettingDlg::kIdBegin), "AB004100000000000000");
+    station.ui.Type(d, CSNSettingDlg::kIdModel, "NEW MODEL");
+    station.ui.Click(d, CSNSettingDlg::kIdOkButton);
+  });
+  station.ui.Click(on.page, znmp::kIdSnSetting);
+  EXPECT_TRUE(station.ui.MessageTexts().empty());
+  auto setting = [](const char* section, const char* key) {
+    return driveini::ReadText(kRUZeriSettingPath, section, key, "(none)", 64);
+  };
+  // A stored length below 12 opens with 20: the fields are filled up to it.
+  EXPECT_EQ(setting("General Info", "SerialNumLength"), "20");
+  EXPECT_EQ(setting("General Info", "SerialNum"), "AB004100000000000000");
+  EXPECT_EQ(setting("Global_Setting", "Last SN"), "AB004100000000000000");
+  EXPECT_EQ(setting("General Info", "SN_Overflow"), "0");
+  EXPECT_EQ(driveini::ReadText(".\\param.ini", "General Info", "ModelName", "", 64), "NEW MODEL");
+  EXPECT_EQ(on.page.GetDlgItemText(znmp::kIdModelName), "NEW MODEL");
 }
 
 }  // namespace
