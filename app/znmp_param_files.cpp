@@ -29,19 +29,6 @@ constexpr int kDeviceKindPage = 11;
 
 std::string Trim(const std::string& text) { return driveini::Trim(text); }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string WithoutBlanks(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c != ' ') out += c;
-  }
-  return out;
-}
-
 bool AllHex(const std::string& text) {
   for (char c : text) {
     if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
@@ -137,8 +124,8 @@ bool CPropertyPage_ZNMP::CollectParamFiles(ParamFileScan* scan) {
         ui::MessageBox(this, "Flash ID Mask number is not Hex!", ui::AppTitle(), ui::kMbOk);
         return false;
       }
-      scan->haveDeviceParts =
-          MaskedParts(WithoutBlanks(m_strFlashId), scan->mask, &scan->deviceHigh, &scan->deviceLow);
+      scan->haveDeviceParts = MaskedParts(platform::WithoutBlanks(m_strFlashId), scan->mask,
+                                          &scan->deviceHigh, &scan->deviceLow);
     }
   }
   scan->vendorFolder = VendorFolderOf(vendor);
@@ -159,8 +146,8 @@ bool CPropertyPage_ZNMP::VendorFileFits(const ParamFileScan& scan, const std::st
   size_t cut = path.rfind('_');
   std::string idPart = cut == std::string::npos ? std::string() : path.substr(cut + 1, 20);
   std::string high, low;
-  if (!MaskedParts(WithoutBlanks(idPart), scan.mask, &high, &low)) return false;
-  std::string upper = Upper(path);
+  if (!MaskedParts(platform::WithoutBlanks(idPart), scan.mask, &high, &low)) return false;
+  std::string upper = platform::ToUpper(path);
   static const char* const kIntel[] = {"89 A4", "89 C4", "89 B4", "89 CC", "89 DC"};
   bool intel = false;
   for (const char* family : kIntel) intel = intel || Contains(upper, family);

@@ -65,19 +65,6 @@ const FlashType kFlashTypes[] = {
      "Device Flash Type Is No Match param.ini Setting (TLC_16K)"},
 };
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string WithoutBlanks(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c != ' ') out += c;
-  }
-  return out;
-}
-
 std::string Part(const std::string& s, size_t pos, size_t n) {
   return pos < s.size() ? s.substr(pos, n) : std::string();
 }
@@ -85,19 +72,19 @@ std::string Part(const std::string& s, size_t pos, size_t n) {
 // Flash-ID texts compared under the mask: the first 8 and the next 6 hexadecimal digits of each
 // (blanks removed from the two IDs, not from the mask), each ANDed with the mask's part.
 bool MaskedIdEqual(const std::string& a, const std::string& b, const std::string& mask) {
-  std::string x = WithoutBlanks(a);
-  std::string y = WithoutBlanks(b);
+  std::string x = platform::WithoutBlanks(a);
+  std::string y = platform::WithoutBlanks(b);
   auto part = [&](const std::string& t, size_t pos, size_t n, const char* form) {
     unsigned long v = std::strtoul(Part(t, pos, n).c_str(), nullptr, 16);
     unsigned long m = std::strtoul(Part(mask, pos, n).c_str(), nullptr, 16);
-    return Lower(Format(form, v & m));
+    return platform::ToLower(Format(form, v & m));
   };
   return part(x, 0, 8, "%08lx") == part(y, 0, 8, "%08lx") &&
          part(x, 8, 6, "%06lx") == part(y, 8, 6, "%06lx");
 }
 
 bool EmptyEntry(const std::string& entry) {
-  std::string head = Lower(entry.substr(0, 11));
+  std::string head = platform::ToLower(entry.substr(0, 11));
   return head == "00 00 00 00" || head == "ff ff ff ff" || head == "20 20 20 20";
 }
 
@@ -216,7 +203,7 @@ bool CSlotWorker::CheckFlash(int kind, bool readInfo, uint8_t* temperatureLog) {
   }
 
   std::string setting =
-      Lower(driveini::ReadTrimmed(g_ParamFDBIniPath, "Flash Info", "Flh_ID", "", 40));
+      platform::ToLower(driveini::ReadTrimmed(g_ParamFDBIniPath, "Flash Info", "Flh_ID", "", 40));
   std::string driveId = Format("%02x %02x %02x %02x %02x %02x %02x", m_dwFlashID[0] & 0xFF,
                                m_dwFlashID[1] & 0xFF, m_dwFlashID[2] & 0xFF, m_dwFlashID[3] & 0xFF,
                                m_dwFlashID[4] & 0xFF, m_dwFlashID[5] & 0xFF, m_dwFlashID[6] & 0xFF);

@@ -21,7 +21,6 @@ bool IsPresent(const uint8_t* id);
 bool Normalise(uint8_t* id);
 // "%02x %02x %02x %02x %02x %02x %02x" of bytes 0-6.
 std::string Text(const uint8_t* id);
-std::string WithoutBlanks(const std::string& text);
 // The two parts (8 and 6 hexadecimal digits) of two ID texts without blanks under the mask.
 bool MaskedEqual(const std::string& expected, const std::string& read, const std::string& mask);
 

@@ -28,12 +28,6 @@ std::string Part(const std::string& text, size_t pos, size_t n) {
   return pos < text.size() ? text.substr(pos, n) : std::string();
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return text;
-}
 
 uint32_t Hex(const std::string& text) {
   return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 16));
@@ -43,13 +37,6 @@ uint32_t Hex(const std::string& text) {
 
 namespace flashid {
 
-std::string WithoutBlanks(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c != ' ') out.push_back(c);
-  }
-  return out;
-}
 
 // An ID slot that answers nothing usable: no maker, no device bytes, floating bus or a repeated
 // byte.
@@ -160,7 +147,7 @@ bool CSlotWorker::GetFlashID(bool compareMode, bool firstValid) {
   if (!BuffersReady()) return false;
   bool skip = driveini::ReadInt(g_ParamIniPath, "Options", "skip_check_Flash", 0) == 1;
   std::string expected =
-      Lower(driveini::ReadTrimmed(g_ParamFDBIniPath, "Flash Info", "Flh_ID", "", 40));
+      platform::ToLower(driveini::ReadTrimmed(g_ParamFDBIniPath, "Flash Info", "Flh_ID", "", 40));
   uint8_t* id = m_pWorkBuf2;
   bool found = false;
   for (int n = 0; n < kFlashNumbers && !found; ++n) {
@@ -181,7 +168,7 @@ bool CSlotWorker::GetFlashID(bool compareMode, bool firstValid) {
       found = true;
       break;
     }
-    found = flashid::MaskedEqual(flashid::WithoutBlanks(expected), flashid::WithoutBlanks(text),
+    found = flashid::MaskedEqual(platform::WithoutBlanks(expected), platform::WithoutBlanks(text),
                                  GetMainPageFlashIdMaskText());
   }
   if (!found && !skip) {

@@ -56,25 +56,12 @@ std::vector<int> ListTokens(const std::string& text) {
   return out;
 }
 
-std::string WithoutBlanks(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c != ' ') out += c;
-  }
-  return out;
-}
-
 // The first 8 hexadecimal digits and the next 6 as numbers.
 void SplitId(const std::string& digits, uint32_t* high, uint32_t* low) {
   std::string a = digits.substr(0, std::min<size_t>(8, digits.size()));
   std::string b = digits.size() > 8 ? digits.substr(8, 6) : std::string();
   *high = static_cast<uint32_t>(std::strtoul(a.c_str(), nullptr, 16));
   *low = static_cast<uint32_t>(std::strtoul(b.c_str(), nullptr, 16));
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 }  // namespace
@@ -114,14 +101,14 @@ uint32_t CSlotWorker::SetRDTClockLevel(bool rdt) {
   if (m_nCECount >= 8) {
     static const char* const kPatterns[] = {"89 cc f9 32 aa 01 00", "2c cc f9 32 aa 04 00"};
     uint32_t maskHigh = 0, maskLow = 0;
-    SplitId(WithoutBlanks(GetMainPageFlashIdMaskText()), &maskHigh, &maskLow);
+    SplitId(platform::WithoutBlanks(GetMainPageFlashIdMaskText()), &maskHigh, &maskLow);
     uint32_t idHigh = 0, idLow = 0;
-    SplitId(WithoutBlanks(m_strFlashID), &idHigh, &idLow);
-    std::string id = Lower(Format("%.8x%.6x", idHigh & maskHigh, idLow & maskLow));
+    SplitId(platform::WithoutBlanks(m_strFlashID), &idHigh, &idLow);
+    std::string id = platform::ToLower(Format("%.8x%.6x", idHigh & maskHigh, idLow & maskLow));
     for (const char* pattern : kPatterns) {
       uint32_t pHigh = 0, pLow = 0;
-      SplitId(WithoutBlanks(pattern), &pHigh, &pLow);
-      std::string p = Lower(Format("%.8x%.6x", pHigh & maskHigh, pLow & maskLow));
+      SplitId(platform::WithoutBlanks(pattern), &pHigh, &pLow);
+      std::string p = platform::ToLower(Format("%.8x%.6x", pHigh & maskHigh, pLow & maskLow));
       if (p == id && m_bFlashIDRule != 0 && (code == 7 || code == 8)) {
         code = 6;
         WriteReport("B0KB 8CE up, Change Clock to 6", true);

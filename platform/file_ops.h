@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,13 @@ bool DirectoryExists(const std::string& path);
 // Only regular files open, as on Windows: a folder, FIFO, device or socket is refused with 5 at
 // once (a FIFO never blocks the caller).
 std::FILE* OpenFile(const std::string& path, const char* mode);
+// A FILE that closes itself.
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // Identity of one version of a file: equal stamps mean the file was not replaced or changed
 // (as far as the file system's clock can tell).

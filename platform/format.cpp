@@ -1,5 +1,6 @@
 #include "platform/format.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace platform {
@@ -22,6 +23,25 @@ std::string Format(const char* fmt, ...) {
   va_start(args, fmt);
   std::string out = FormatV(fmt, args);
   va_end(args);
+  return out;
+}
+
+std::string ToLower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string ToUpper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string WithoutBlanks(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c != ' ') out += c;
+  }
   return out;
 }
 

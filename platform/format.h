@@ -8,6 +8,12 @@ namespace platform {
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatV(const char* fmt, va_list args);
 
+// ASCII letter case and blanks, as the ID and setting texts need them.
+std::string ToLower(std::string text);
+std::string ToUpper(std::string text);
+// The text without its ' ' characters.
+std::string WithoutBlanks(const std::string& text);
+
 }  // namespace platform
 
 using platform::Format;

@@ -11,6 +11,7 @@
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
 #include "drive/slot_worker.h"
+#include "platform/format.h"
 
 namespace {
 
@@ -23,19 +24,12 @@ const char* const kGroupFirmware = "SBRM07.0";
 const char* const kGroupIds[] = {"2c c3 08 32 e6 00 00", "89 c3 08 32 e6 00 00",
                                  "2c D3 1C 32 C6 00 00", "89 D3 1C 32 C6 00 00"};
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return text;
-}
-
 }  // namespace
 
 bool CSlotWorker::CheckFlashID() {
   if (!BuffersReady()) return false;
   std::string expected =
-      Lower(driveini::ReadTrimmed(g_ParamFDBIniPath, "Flash Info", "Flh_ID", "", 40));
+      platform::ToLower(driveini::ReadTrimmed(g_ParamFDBIniPath, "Flash Info", "Flh_ID", "", 40));
   std::string mask = GetMainPageFlashIdMaskText();
   uint8_t id[kPage] = {};
   for (int n = 0; n < kFlashNumbers; ++n) {
@@ -47,8 +41,8 @@ bool CSlotWorker::CheckFlashID() {
     }
     if (!flashid::IsPresent(id)) continue;
     m_bFlashIDAdjusted = flashid::Normalise(id) ? 1 : 0;
-    if (flashid::MaskedEqual(flashid::WithoutBlanks(expected),
-                             flashid::WithoutBlanks(flashid::Text(id)), mask)) {
+    if (flashid::MaskedEqual(platform::WithoutBlanks(expected),
+                             platform::WithoutBlanks(flashid::Text(id)), mask)) {
       break;
     }
   }

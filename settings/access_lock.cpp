@@ -50,12 +50,6 @@ bool FromHex(const std::string& hex, std::vector<unsigned char>* out) {
   return true;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-
 int ShowBox(ui::Window* owner, const char* text) {
   return ui::MessageBox(owner, text, ui::AppTitle(), ui::kMbOk);
 }
@@ -90,7 +84,7 @@ bool MatchesHashedCode(const std::string& stored, const std::string& code) {
 
 bool ReadPasswordCfg(uint8_t record[9]) {
   for (int i = 0; i < 9; ++i) record[i] = 0;
-  std::unique_ptr<std::FILE, FileCloser> file(platform::OpenFile(kPasswordCfgPath, "rb"));
+  platform::UniqueFile file(platform::OpenFile(kPasswordCfgPath, "rb"));
   if (!file) return false;
   std::string raw;
   char buffer[64];
@@ -189,7 +183,7 @@ bool BeginProtectedEdit(ui::Window* owner, bool checkLockFlag) {
     return false;
   }
   {
-    std::unique_ptr<std::FILE, FileCloser> probe(platform::OpenFile(kPasswordCfgPath, "rb"));
+    platform::UniqueFile probe(platform::OpenFile(kPasswordCfgPath, "rb"));
     if (!probe) return true;
   }
   CPasswordCfgDlg dialog(owner);

@@ -6,6 +6,7 @@
 #include "drive/ini_access.h"
 #include "drive/sn_store_path.h"
 #include "platform/format.h"
+#include "platform/paths.h"
 #include "settings/access_lock.h"
 #include "settings/captions.h"
 #include "settings/sn_barcode_dlg.h"
@@ -37,17 +38,6 @@ const std::vector<settings::CaptionKey>& CaptionKeys() {
 }
 
 std::string Trim(const std::string& text) { return driveini::Trim(text); }
-
-bool SameNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // The digit field as a number; fields over ten digits as a high and a low part.
 void FieldParts(const std::string& digits, double* high, double* low) {
@@ -354,7 +344,7 @@ void CSNSettingDlg::OnOK() {
   if (IsDlgButtonChecked(kIdDate) && !IsDlgButtonChecked(kIdUsingBarCode)) {
     if (type < 0 || type > 6) return refuse("Date type error!");
     size_t w = static_cast<size_t>(kDateWidths[type]);
-    if (maskText.size() < w || !SameNoCase(maskText.substr(0, w), kDateTypes[type])) {
+    if (maskText.size() < w || !platform::EqualsNoCase(maskText.substr(0, w), kDateTypes[type])) {
       return refuse("Date Pos or Type Error!");
     }
   }

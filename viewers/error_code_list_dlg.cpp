@@ -14,12 +14,6 @@ std::string TrimField(const std::string& text) {
   return text.substr(b, e - b + 1);
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-
 }  // namespace
 
 CErrorCodeListDlg::CErrorCodeListDlg() : ui::Dialog(DialogTemplate(), "Error Code List") {}
@@ -53,7 +47,7 @@ void CErrorCodeListDlg::InitList() {
 void CErrorCodeListDlg::LoadErrorCodeList() {
   ui::Control* list = GetDlgItem(kIdList);
   if (!list || !platform::FileExists(kListPath)) return;
-  std::unique_ptr<std::FILE, FileCloser> file(platform::OpenFile(kListPath, "rb"));
+  platform::UniqueFile file(platform::OpenFile(kListPath, "rb"));
   if (!file) return;
   char piece[255];
   int row = 0;

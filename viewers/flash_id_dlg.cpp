@@ -17,24 +17,6 @@ using platform::Format;
 
 constexpr int kDeviceKindPage = 11;
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string WithoutBlanks(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c != ' ') out += c;
-  }
-  return out;
-}
-
 bool IsHexDigits(const std::string& text) {
   for (char c : text) {
     if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
@@ -107,7 +89,7 @@ bool CFlashIDDlg::OnInitDialog() {
   std::string serial = IdentifyText(identify, 20, 39);
   std::string firmware = IdentifyText(identify, 46, 53);
   std::string model = IdentifyText(identify, 54, 93);
-  if (firmware.size() >= 4 && Upper(firmware.substr(0, 4)) == "SBFS") firmware = " - -";
+  if (firmware.size() >= 4 && platform::ToUpper(firmware.substr(0, 4)) == "SBFS") firmware = " - -";
   if (serial.empty()) {
     SetDlgItemText(kIdModel, "Not ROM Mode");
     SetDlgItemText(kIdFwName, "Not ROM Mode");
@@ -119,7 +101,7 @@ bool CFlashIDDlg::OnInitDialog() {
   }
   if (!device->GetFlashID(false, false)) return fail("Device Get Info Failed!!!");
   std::string expected = device->m_strFlashID;
-  SetDlgItemText(kIdExpected, Upper(expected));
+  SetDlgItemText(kIdExpected, platform::ToUpper(expected));
   uint8_t page[512] = {};
   if (!device->ReadInfoPage512(page)) return fail("Device Get Info Failed!!!");
 
@@ -137,7 +119,7 @@ bool CFlashIDDlg::OnInitDialog() {
       list->SetItemText(row, 1, text);
     }
     if (text == "00 00 00 00 00 00 00") continue;
-    if (Lower(text) != Lower(expected)) {
+    if (platform::ToLower(text) != platform::ToLower(expected)) {
       std::string name = GetBoardFlashMapIni(static_cast<uint16_t>(k));
       mismatch[channel] += name.empty() ? Format("%d, ", k) : Format("%d(%s), ", k, name.c_str());
     }
@@ -151,9 +133,9 @@ bool CFlashIDDlg::OnInitDialog() {
 }
 
 bool CFlashIDDlg::LookupFlashInfo(uint8_t* buffer512, int start) {
-  std::string id = WithoutBlanks(Format("%02x %02x %02x %02x %02x %02x %02x %02x", buffer512[0],
-                                        buffer512[1], buffer512[2], buffer512[3], buffer512[4],
-                                        buffer512[5], buffer512[6], buffer512[7]));
+  std::string id = platform::WithoutBlanks(
+      Format("%02x %02x %02x %02x %02x %02x %02x %02x", buffer512[0], buffer512[1], buffer512[2],
+             buffer512[3], buffer512[4], buffer512[5], buffer512[6], buffer512[7]));
   uint32_t a1 = Hex(id.substr(0, 8));
   uint32_t a2 = Hex(id.substr(8, 6));
   for (int n = start; n > 0; ++n) {
@@ -174,8 +156,8 @@ bool CFlashIDDlg::LookupFlashInfo(uint8_t* buffer512, int start) {
     }
     for (const std::string& f : fields) platform::OutputDebugStringA((f + "\r\n").c_str());
     if (fields.size() < 6) continue;
-    std::string idDigits = WithoutBlanks(fields[1]);
-    std::string maskDigits = WithoutBlanks(fields[2]);
+    std::string idDigits = platform::WithoutBlanks(fields[1]);
+    std::string maskDigits = platform::WithoutBlanks(fields[2]);
     // An ID or mask of fewer than 14 hexadecimal digits matches nothing.
     if (idDigits.size() < 14 || maskDigits.size() < 14 || !IsHexDigits(idDigits.substr(0, 14)) ||
         !IsHexDigits(maskDigits.substr(0, 14))) {

@@ -17,28 +17,11 @@ using platform::Format;
 
 constexpr const char* kCaptionSection = "Result Dialog";
 
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-
 uint32_t U32At(const std::string& bytes, size_t offset) {
   if (offset + 4 > bytes.size()) return 0;
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + offset);
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-bool SameNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 std::string RightTrim(std::string text) {
@@ -197,11 +180,11 @@ void CTestMessageDlg::OnBad() {
       GetProgramFolder() + "\\Configuration\\Temp\\" + Format("#%d.bin", static_cast<int>(m_nPort));
   std::string caption = GetDlgItemText(kIdViewButton);
   enum class View { kRdt, kScan1, kScan2 } view;
-  if (SameNoCase(caption, "RDT")) {
+  if (platform::EqualsNoCase(caption, "RDT")) {
     view = View::kRdt;
     SetDlgItemText(kIdViewLabel, "RDT");
     SetDlgItemText(kIdViewButton, "Scan 1");
-  } else if (SameNoCase(caption, "Scan 1")) {
+  } else if (platform::EqualsNoCase(caption, "Scan 1")) {
     view = View::kScan1;
     SetDlgItemText(kIdViewLabel, "Scan 1 (Early Bad)");
     SetDlgItemText(kIdViewButton, "Scan 2");
@@ -295,7 +278,7 @@ void CTestMessageDlg::WatchReportOnce() {
   // The whole stamp (size and nanosecond times): two appends within one second differ too.
   if (m_bHaveStamp && stamp == m_lastStamp) return;
   int n = box->GetCount();
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(host.c_str(), "rb"));
+  platform::UniqueFile file(std::fopen(host.c_str(), "rb"));
   if (!file) return;
   char piece[255];
   int k = 0;

@@ -220,7 +220,9 @@ TEST(TestMessageDialog, WatcherFollowsTheReport) {
   ASSERT_TRUE(dialog.Create());
   dialog.OnCancel();
   ui::Control* box = dialog.GetDlgItem(CTestMessageDlg::kIdReportLines);
+  // The thread may have looked once before it stopped: start the passes afresh.
   box->ResetContent();
+  dialog.ResetWatch();
   dialog.WatchReportOnce();
   ASSERT_EQ(box->GetCount(), 3);
   EXPECT_EQ(box->GetCurSel(), 2);
