@@ -1,7 +1,10 @@
 #include "app/station_app.h"
 
 #include "app/device_list_lib.h"
+#include "jobs/barcode_scan.h"
 #include "settings/bin_level_page.h"
+#include "settings/scan_sn_dlg.h"
+#include "ui/backend.h"
 #include "device/route_state.h"
 #include "drive/ini_access.h"
 #include "drive/station_utils.h"
@@ -38,6 +41,16 @@ std::string CRUZeriApp::GetMainPageCtrlText() const {
 }
 
 bool CRUZeriApp::InitInstance() {
+  // A bar-code job asks for its drive's serial number in the scan dialog, shown by the UI thread.
+  SetBarCodeAsker([](uint32_t slot, std::string* scanned) {
+    return ui::CallOnUiThread([slot, scanned] {
+             CScanSNDlg dialog;
+             dialog.m_nTesterNo = static_cast<int>(slot);
+             if (dialog.DoModal() != ui::kIdOk) return 0;
+             *scanned = dialog.m_strScannedSN;
+             return 1;
+           }) == 1;
+  });
   // No socket library to start here: nothing in the system uses sockets.
   CMultiPageStationDlg sheet(ReadSheetCaption());
   CPlaceholderPage thirdPage(PageTabCaption(1));
@@ -64,6 +77,7 @@ bool CRUZeriApp::InitInstance() {
   m_pSheet = nullptr;
 
   CDeviceListLib::DeleteInstance();
+  SetBarCodeAsker(nullptr);
   // The sheet's destructor destroys the pages' windows first, then its own.
   return false;
 }

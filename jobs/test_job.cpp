@@ -1,5 +1,7 @@
 #include "jobs/test_job.h"
 
+#include "jobs/barcode_scan.h"
+
 #include <new>
 
 #include "device/route_state.h"
@@ -7,6 +9,7 @@
 #include "drive/path_globals.h"
 #include "drive/slot_worker.h"
 #include "drive/station_utils.h"
+#include "jobs/barcode_scan.h"
 #include "jobs/run_globals.h"
 #include "platform/clock.h"
 #include "platform/format.h"
@@ -153,6 +156,10 @@ void CTestJob::Run(uint32_t threadParam) {
   platform::Sleep(StartDelayMs(m_nStartIndex));
   m_nTestStation = static_cast<uint32_t>(GetTestStation());
   m_bStopIfFail = driveini::ReadInt(g_ParamIniPath, "RD Debug", "StopIfFail", 0) == 1;
+  if (m_nJobMode == 8 && !RunBarCodeScan()) {
+    delete this;
+    return;
+  }
   if (m_nJobMode == 7) {
     RunCardWatch();
   } else {
@@ -202,6 +209,28 @@ uint8_t CTestJob::RunFlow(StationFlow flow) {
   }
   // No flow for this mode: the slot must still end, or the page would wait for it forever.
   return FlowNotAvailable(flow);
+}
+
+// Bar-code mode: the operator scans the drive's serial number, one slot at a time (the run lock
+// is held while the dialog asks). False when no scan was given: the slot then has no device.
+bool CTestJob::RunBarCodeScan() {
+  SetSlotScannedSN(m_nSlotNo, "");
+  std::string scanned;
+  bool ok;
+  {
+    RunLockScope lock(m_pRunLock);
+    if (m_pSlotCell) {
+      m_pSlotCell->SetColors2(0x000000, 0x00A5FF);
+      m_pSlotCell->Invalidate();
+    }
+    ok = AskBarCode(m_nSlotNo, &scanned);
+    if (ok) SetSlotScannedSN(m_nSlotNo, scanned);
+  }
+  if (ok) return true;
+  SetSlotStatus(4, "", "");
+  if (!gbU2AMode && m_pDevice) m_pDevice->PowerOnCard(0, false, 0, m_bDevSlp);
+  DeleteDevice();
+  return false;
 }
 
 void CTestJob::RunSinglePass(StationFlow flow) {

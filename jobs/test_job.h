@@ -170,6 +170,7 @@ class CTestJob : public CPoolJob {
   // Ends the slot as a failure whose message says the flow is not available.
   uint8_t FlowNotAvailable(StationFlow flow);
   void ReplaceDevice();
+  bool RunBarCodeScan();
   void DeleteDevice();
   bool AutoRunBoxSelected() const;
   void StartFlowClock();

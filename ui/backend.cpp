@@ -231,6 +231,27 @@ int MessageBox(Window* owner, const std::string& text, const std::string& title,
   return answer->result;
 }
 
+int CallOnUiThread(const std::function<int()>& fn) {
+  if (IsUiThread() || !GetBackend()) return fn();
+  struct Answer {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool ready = false;
+    int result = 0;
+  };
+  auto answer = std::make_shared<Answer>();
+  Post([answer, fn] {
+    int result = fn();
+    std::lock_guard<std::mutex> lock(answer->mutex);
+    answer->result = result;
+    answer->ready = true;
+    answer->done.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(answer->mutex);
+  answer->done.wait(lock, [&] { return answer->ready; });
+  return answer->result;
+}
+
 int MessageBox(const std::string& text, uint32_t type) {
   return MessageBox(nullptr, text, AppTitle(), type);
 }

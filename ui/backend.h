@@ -98,6 +98,10 @@ constexpr uint32_t kInfinite = 0xFFFFFFFF;
 // clock milliseconds passed. Returns done().
 bool WaitDispatching(const std::function<bool()>& done, uint32_t timeoutMs = kInfinite);
 
+// Runs fn on the UI thread and returns its result; a thread other than the UI thread waits for
+// it (a job asking the operator, as with a message box). On the UI thread fn runs at once.
+int CallOnUiThread(const std::function<int()>& fn);
+
 // The title of message boxes shown without one.
 void SetAppTitle(const std::string& title);
 std::string AppTitle();

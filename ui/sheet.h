@@ -22,6 +22,11 @@ class Dialog : public Window {
   virtual void OnCancel();
   // The close box of the window: OnCancel.
   virtual void OnClose() { OnCancel(); }
+  // Window styles a dialog may add before it is shown: a minimise box, staying above others.
+  void AddMinimizeBox() { m_bMinimizeBox = true; }
+  void SetTopmost(bool topmost) { m_bTopmost = topmost; }
+  bool HasMinimizeBox() const { return m_bMinimizeBox; }
+  bool IsTopmost() const { return m_bTopmost; }
 
  protected:
   bool HandleEvent(int id, Event event) override;
@@ -29,6 +34,8 @@ class Dialog : public Window {
  private:
   bool m_ended = false;
   int m_result = kIdCancel;
+  bool m_bMinimizeBox = false;
+  bool m_bTopmost = false;
 };
 
 class PropertySheet;

@@ -326,6 +326,11 @@ bool Window::TranslateAccelerator(int key, int modifiers) {
   return false;
 }
 
+bool Window::KeyEvent(int key, int modifiers, bool pressed) {
+  if (PreTranslateKey(key, modifiers, pressed)) return true;
+  return pressed && TranslateAccelerator(key, modifiers);
+}
+
 int Window::TrackPopupMenu(const Menu& menu, int x, int y) {
   Backend* b = GetBackend();
   return b ? b->TrackPopupMenu(this, menu, x, y) : 0;

@@ -118,6 +118,15 @@ class Window {
   std::map<uint32_t, uint32_t> Timers() const;
 
   void SetAccelerators(std::vector<Accelerator> table) { m_accelerators = std::move(table); }
+  // UI thread: a key pressed or released, before it is dispatched: PreTranslateKey sees it first
+  // (true swallows it), then a press goes through the accelerators. True when it was taken.
+  bool KeyEvent(int key, int modifiers, bool pressed);
+  virtual bool PreTranslateKey(int key, int modifiers, bool pressed) {
+    (void)key;
+    (void)modifiers;
+    (void)pressed;
+    return false;
+  }
   // UI thread: a key press; true when the table turned it into a command (dispatched).
   bool TranslateAccelerator(int key, int modifiers);
 

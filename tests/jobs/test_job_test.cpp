@@ -11,6 +11,7 @@
 #include "drive/error_codes.h"
 #include "drive/path_globals.h"
 #include "drive/slot_worker.h"
+#include "jobs/barcode_scan.h"
 #include "jobs/run_globals.h"
 #include "jobs/run_logs.h"
 #include "jobs/worker_pool.h"
@@ -617,6 +618,42 @@ TEST_F(TestJobTest, BlockInformationRecordsGoToTheSlotsFile) {
   uint64_t size = 0;
   ASSERT_TRUE(platform::GetFileSize(m_dir.path() + "/Configuration/Temp/#3.bin", &size));
   EXPECT_EQ(size, 458784u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TestJobTest, BarCodeModeAsksForTheScanHoldingTheRunLock) {
+  platform::ClockSpeedGuard fast(1000);
+  struct Case {
+    bool answer;
+    int32_t state;
+    // After a scan the job goes on; no flow serves mode 8, so it then ends as a failure.
+  } cases[] = {{false, kSlotNoDevice}, {true, kSlotFail}};
+  for (const Case& c : cases) {
+    bool lockHeld = false;
+    SetBarCodeAsker([&](uint32_t slot, std::string* scanned) {
+      // Another thread cannot take the run lock while the scan is asked for.
+      std::thread probe([&] {
+        lockHeld = !m_runLock.TryEnter();
+        if (!lockHeld) m_runLock.Leave();
+      });
+      probe.join();
+      EXPECT_EQ(slot, 2u);
+      *scanned = "SCANNED0001";
+      return c.answer;
+    });
+    SetSlotScannedSN(2, "OLD");
+    ResetRunStateForPass();
+    MakeJob(8, 2, 1)->Run(0);
+    SetBarCodeAsker(nullptr);
+    EXPECT_TRUE(lockHeld);
+    EXPECT_EQ(g_SlotTestState[1].load(), c.state) << c.answer;
+    EXPECT_EQ(GetSlotScannedSN(2), c.answer ? "SCANNED0001" : "") << c.answer;
+    EXPECT_TRUE(m_runLock.TryEnter()) << "the lock is free again";
+    m_runLock.Leave();
+  }
 }
 
 }  // namespace

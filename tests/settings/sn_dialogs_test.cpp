@@ -7,9 +7,11 @@
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
 #include "drive/station_utils.h"
+#include "jobs/run_globals.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "settings/scan_sn_dlg.h"
 #include "settings/sn_barcode_dlg.h"
 #include "settings/sn_setting_dlg.h"
 #include "tests/support/temp_dir.h"
@@ -167,6 +169,53 @@ TEST(SnPortDialog, EnterMovesToTheNextPortAndResetWritesNothing) {
   dialog.OnCancel();
   dialog.DestroyWindow();
   EXPECT_EQ(s.Store("General Info", "Port_No9"), "(none)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScanSnDialog, ChecksLengthAndDuplicatesAndTakesControlD) {
+  Station s;
+  for (uint32_t slot = 1; slot <= 48; ++slot) SetSlotScannedSN(slot, "");
+  SetSlotScannedSN(3, "HELD3");
+  SetSlotScannedSN(9, "HELD9");
+  CScanSNDlg dialog;
+  dialog.m_nTesterNo = 5;
+  ASSERT_TRUE(dialog.Create());
+  EXPECT_EQ(dialog.GetDlgItemText(CScanSNDlg::kIdTesterText), "Tester [ 05 ] :");
+  EXPECT_FALSE(dialog.GetDlgItem(CScanSNDlg::kIdWwn)->IsWindowVisible());
+  EXPECT_EQ(dialog.GetFocusId(), CScanSNDlg::kIdSerial);
+  EXPECT_TRUE(dialog.HasTimer(CScanSNDlg::kTimerShow));
+  auto scan = [&](const std::string& text) {
+    s.ui.Type(dialog, CScanSNDlg::kIdSerial, text);
+    s.ui.PressKey(dialog, ui::kKeyReturn);
+  };
+  scan(std::string(21, '1'));
+  EXPECT_EQ(s.ui.MessageTexts().back(),
+            "SN BarCode length(21) is not correct, Please double check!!");
+  EXPECT_EQ(dialog.GetDlgItemText(CScanSNDlg::kIdSerial), "");
+  scan("HELD3");
+  EXPECT_EQ(s.ui.MessageTexts().back(), "SN BarCode is Duplicate , Please double check!!");
+  EXPECT_TRUE(s.ui.PressKey(dialog, ui::kKeyEscape));
+  dialog.OnClose();
+  EXPECT_FALSE(dialog.IsEnded()) << "Escape and the close box do nothing";
+  scan("HELD9");
+  EXPECT_TRUE(dialog.IsEnded());
+  EXPECT_EQ(dialog.m_strScannedSN, "HELD9");
+  dialog.DestroyWindow();
+
+  CScanSNDlg byKey;
+  ASSERT_TRUE(byKey.Create());
+  EXPECT_FALSE(byKey.HasTimer(CScanSNDlg::kTimerShow)) << "tester 0: no preparation";
+  s.ui.PressKey(byKey, CScanSNDlg::kKeyD, ui::kModCtrl);
+  EXPECT_FALSE(byKey.IsEnded()) << "the release counts";
+  s.ui.ReleaseKey(byKey, CScanSNDlg::kKeyD, ui::kModCtrl);
+  EXPECT_TRUE(byKey.IsEnded());
+  EXPECT_EQ(byKey.m_strScannedSN, "69522364770711474122");
+  byKey.DestroyWindow();
+  SetSlotScannedSN(3, "");
+  SetSlotScannedSN(9, "");
 }
 
 }  // namespace

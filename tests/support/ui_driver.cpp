@@ -88,7 +88,11 @@ bool UiDriver::Focus(ui::Window& window, int id) {
 }
 
 bool UiDriver::PressKey(ui::Window& window, int key, int modifiers) {
-  return window.TranslateAccelerator(key, modifiers);
+  return window.KeyEvent(key, modifiers, true);
+}
+
+bool UiDriver::ReleaseKey(ui::Window& window, int key, int modifiers) {
+  return window.KeyEvent(key, modifiers, false);
 }
 
 bool UiDriver::ClickTab(ui::PropertySheet& sheet, int index) { return sheet.SetActivePage(index); }

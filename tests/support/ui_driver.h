@@ -43,6 +43,7 @@ class UiDriver {
   // Takes the focus away from whatever control has it (kill focus only).
   void Blur();
   bool PressKey(ui::Window& window, int key, int modifiers = ui::kModNone);
+  bool ReleaseKey(ui::Window& window, int key, int modifiers = ui::kModNone);
   bool ClickTab(ui::PropertySheet& sheet, int index);
   void Close(ui::Dialog& dialog) { dialog.OnClose(); }
   void MouseMove(ui::Window& window, int id, int x, int y, bool leftDown = false);

@@ -133,7 +133,12 @@ class WxBackend : public Backend {
         if (IsLive(dialog)) dialog->OnClose();
       });
       dlg->Bind(wxEVT_CHAR_HOOK, [dialog](wxKeyEvent& e) {
-        if (!IsLive(dialog) || !dialog->TranslateAccelerator(KeyOf(e), ModsOf(e))) e.Skip();
+        // The hook sees presses only; a release follows at once for the dialogs that wait for
+        // one.
+        if (!IsLive(dialog)) return e.Skip();
+        bool taken = dialog->KeyEvent(KeyOf(e), ModsOf(e), true);
+        if (IsLive(dialog)) taken = dialog->KeyEvent(KeyOf(e), ModsOf(e), false) || taken;
+        if (!taken) e.Skip();
       });
     } else {
       WindowData* pd = w->GetParent() ? DataOf(w->GetParent()) : nullptr;
@@ -227,6 +232,10 @@ class WxBackend : public Backend {
       return dialog->Result();
     }
     auto* dlg = static_cast<wxDialog*>(d->top);
+    long style = dlg->GetWindowStyleFlag();
+    if (dialog->HasMinimizeBox()) style |= wxMINIMIZE_BOX;
+    if (dialog->IsTopmost()) style |= wxSTAY_ON_TOP;
+    dlg->SetWindowStyleFlag(style);
     if (!dialog->IsEnded()) dlg->ShowModal();
     return dialog->Result();
   }
