@@ -348,5 +348,4 @@ uint8_t CTestJob::DoResultQCFlow() { return FlowNotAvailable(StationFlow::kResul
 uint8_t CTestJob::DoRDTResultReport() { return FlowNotAvailable(StationFlow::kRDTResultReport); }
 
 // EraseAll, UpdateFW, RMADBG and ScanBB flows.
-uint8_t CTestJob::DoRMADBGFlow() { return FlowNotAvailable(StationFlow::kRMADBG); }
 uint8_t CTestJob::DoScanBBFlow() { return FlowNotAvailable(StationFlow::kScanBB); }
