@@ -348,4 +348,3 @@ uint8_t CTestJob::DoResultQCFlow() { return FlowNotAvailable(StationFlow::kResul
 uint8_t CTestJob::DoRDTResultReport() { return FlowNotAvailable(StationFlow::kRDTResultReport); }
 
 // EraseAll, UpdateFW, RMADBG and ScanBB flows.
-uint8_t CTestJob::DoScanBBFlow() { return FlowNotAvailable(StationFlow::kScanBB); }
