@@ -127,3 +127,26 @@ TEST(ScanBBFlow, BringsTheDriveUpOnlyWhileNoOtherSlotDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Automatic capacity stays on for the drive's own size (16 GB here) or "MaxSize" only.
+TEST(ScanBBFlow, AutomaticCapacityStaysForTheDrivesOwnSize) {
+  struct Case {
+    const char* size;
+    const char* cellStart;
+  };
+  for (const Case& c : {Case{"60", "Pass*CE:OB/RB*"}, Case{"16", "Pass-Bin1*CE:OB/RB*"}}) {
+    SCOPED_TRACE(c.size);
+    ScanBBStation station("BadBlocks=2\n", 8);
+    ASSERT_TRUE(station.ok()) << station.error();
+    station.Ini(".\\param.ini", "Options", "EnableAutoCapToDeft", "1");
+    station.Ini(".\\param.ini", "Options", "SetSSDSize", c.size);
+    station.Ini(".\\paramFDB.ini", "Options", "AutoCapacity_SizeArray", "16,60");
+    station.RunSlot(1);
+    EXPECT_EQ(station.ResultCode(1), "0_00") << station.SlotReport(1);
+    EXPECT_EQ(station.CellText(1).rfind(c.cellStart, 0), 0u) << station.CellText(1);
+  }
+}
+
+}  // namespace
