@@ -11,6 +11,7 @@
 
 #include "app/station_app.h"
 #include "drive/error_codes.h"
+#include "drive/ini_access.h"
 #include "jobs/run_globals.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
@@ -161,6 +162,37 @@ TEST(DemoStationFlows, RMADBGReadsTheSmartListOfEveryDrive) {
         << demo.m_cells[slot - 1];
     EXPECT_TRUE(Has(demo.Report(slot), "   u8bKestroInfoMark : Kestro"));
   }
+}
+
+TEST(DemoStationFlows, ScanBBCountsADriveOverTheLimitBad) {
+  DemoStationRun demo("ScanBB");
+  demo.m_station.WriteIni(
+      "param.ini", Demo("param.ini") + "\n[Options]\nSetSSDSize=60\nSkipCheckRDTBinType=1\n");
+  // The product file Scan picks judges one-CE drives for 60 GB at 2 %: 20 bad blocks per plane.
+  const std::string product = "INI_files/ini_Toshiba(98)/Demo_983C98B3767208.ini";
+  demo.m_station.WriteIni(product, Demo(product) +
+                                       "AutoCapacity_SizeArray=60\n"
+                                       "AutoCapacity_MaxBadPercent_1CE=2\n");
+  std::string keys;
+  for (int slot : kDemoDrives) {
+    keys += Format("\n[Slot%d]\nCE=1\nDies=2\nPlanes=2\nBlocksPerPlane=1024\nBadBlocks=%d\n", slot,
+                   slot == 2 ? 21 : 2);
+  }
+  demo.Run(keys);
+  CPropertyPage_ZNMP& page = demo.m_app.m_ZNMPPage;
+  for (int slot : kDemoDrives) {
+    SCOPED_TRACE(slot);
+    if (slot == 2) {
+      EXPECT_EQ(demo.Result(slot), "F_J10");
+      EXPECT_EQ(demo.m_cells[slot - 1].substr(0, 5), "0x309") << demo.m_cells[slot - 1];
+    } else {
+      EXPECT_EQ(demo.Result(slot), "0_00") << demo.Report(slot);
+      EXPECT_EQ(demo.m_cells[slot - 1],
+                "Pass*CE:OB/RB*00: 8/ 0 (P: 0)*OB/RB:8/0*P OLB+RB:0*E OLB+RB:0*R OLB+RB:0*");
+    }
+  }
+  EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Good", -1), 4);
+  EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Bad", -1), 1);
 }
 
 }  // namespace
