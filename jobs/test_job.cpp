@@ -346,5 +346,3 @@ uint8_t CTestJob::DoQCFlow() { return FlowNotAvailable(StationFlow::kQC); }
 uint8_t CTestJob::DoRDTFlow() { return FlowNotAvailable(StationFlow::kRDT); }
 uint8_t CTestJob::DoResultQCFlow() { return FlowNotAvailable(StationFlow::kResultQC); }
 uint8_t CTestJob::DoRDTResultReport() { return FlowNotAvailable(StationFlow::kRDTResultReport); }
-
-// EraseAll, UpdateFW, RMADBG and ScanBB flows.
