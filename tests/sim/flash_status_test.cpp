@@ -177,8 +177,8 @@ TEST(FlashStatus, DebugPageZeroAsTheDrivesAttributeTable) {
   ASSERT_EQ(Send(d, 0x21, 0x83, 1, 0, &data).status & 1, 0);
   // The SMART page's attributes in its order, nine bytes each, then an entry of ID 0.
   const std::vector<std::pair<uint8_t, uint64_t>> expected = {
-      {0x01, 0}, {0x05, 0}, {0x09, 1000}, {0x0C, d.PowerCycles()}, {0xC2, 40},
-      {0xAA, 0}, {0xF1, 0}, {0xE8, 25}};
+      {0x01, 0},  {0x05, 0}, {0x09, 1000}, {0x0C, d.PowerCycles()},
+      {0xC2, 40}, {0xAA, 0}, {0xF1, 0},    {0xE8, 25}};
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(data[9 * i], expected[i].first);
