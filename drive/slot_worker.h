@@ -871,6 +871,13 @@ class CSlotWorker {
   uint32_t m_nRaw3rdBbtSize = 0;
   // ---- end: bad-block list file, 3rd table, report dumps ----
 
+  // ---- Station flows' cell additions (jobs/flow_scan_bb.cpp) ----
+  // A cell text a flow keeps with the drive beside its failure code (the bad-block summary of a
+  // drive over the limit).
+  uint8_t m_bExtraCellText = 0;
+  std::string m_strExtraCellText;
+  // ---- end: station flows' cell additions ----
+
  private:
   void AllocateBuffers(uint32_t workBuffer1Size);
   void ApplyLogFileNames();

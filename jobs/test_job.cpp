@@ -375,9 +375,3 @@ uint8_t CTestJob::DoQCFlow() { return FlowNotAvailable(StationFlow::kQC); }
 uint8_t CTestJob::DoRDTFlow() { return FlowNotAvailable(StationFlow::kRDT); }
 uint8_t CTestJob::DoResultQCFlow() { return FlowNotAvailable(StationFlow::kResultQC); }
 uint8_t CTestJob::DoRDTResultReport() { return FlowNotAvailable(StationFlow::kRDTResultReport); }
-
-// EraseAll, UpdateFW, RMADBG and ScanBB flows.
-uint8_t CTestJob::DoEraseAllFlow() { return FlowNotAvailable(StationFlow::kEraseAll); }
-uint8_t CTestJob::DoUpdateFWFlow() { return FlowNotAvailable(StationFlow::kUpdateFW); }
-uint8_t CTestJob::DoRMADBGFlow() { return FlowNotAvailable(StationFlow::kRMADBG); }
-uint8_t CTestJob::DoScanBBFlow() { return FlowNotAvailable(StationFlow::kScanBB); }

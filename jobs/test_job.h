@@ -83,6 +83,33 @@ class CTestJob : public CPoolJob {
 
   // ---- EraseAll, UpdateFW, RMADBG, ScanBB flows and the conventions they share with the
   // firmware-upgrade-only flow (jobs/flow_erase_all.cpp, ...) -----------------------------------
+  // The conventions the station flows share (jobs/flow_common.cpp).
+  // How a flow ends a failing drive: through FinishFail (show-message flag 0, no extra text) or
+  // with the slot status alone (the flows that keep no handle and copy no report).
+  enum class FlowExit : uint8_t { kFinishFail, kStatusOnly };
+  // The slot's progress bar at pos (0 to 100); nothing without a bar.
+  void FlowProgress(int pos);
+  // Seconds since a platform::ProgramClock() reading.
+  static double FlowSeconds(int64_t startClock);
+  // The failure exit: the device's code becomes the job's and the run's result code, the slot
+  // shows FAIL with the device's message; returns 0.
+  uint8_t FlowFail(FlowExit exit = FlowExit::kFinishFail);
+  // The same for a slot without a drive: state 4 and an empty message.
+  uint8_t FlowFailNoDevice(FlowExit exit = FlowExit::kFinishFail);
+  // A failed bring-up: the no-device exit for "P_A01" and "P_x01", else the failure exit.
+  uint8_t FlowFailBringUp(FlowExit exit = FlowExit::kFinishFail);
+  // A failure the flow finds itself: code and message into the device object, its failure
+  // block, then the failure exit.
+  uint8_t FlowFailWith(const char* code, const std::string& message,
+                       FlowExit exit = FlowExit::kFinishFail);
+  // The first half of the pass end: the success line (none when empty), PASS with cellText,
+  // progress 100.
+  void FlowPassStatus(const std::string& successLine, const std::string& cellText);
+  // The second half: "END", a short pause, progress 0, result code "0_00"; returns 1.
+  uint8_t FlowPassEnd();
+  // A volume the flow locked (m_bDriveHandleOpen) dismounted and unlocked; a failed unlock is
+  // only noted in the report.
+  void FlowReleaseVolume();
   // ---- end: EraseAll, UpdateFW, RMADBG, ScanBB flows ---------------------------------------
 
   // ---- Slot status, cell messages, failure exit (jobs/slot_status.cpp) ---------------------

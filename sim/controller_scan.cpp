@@ -2,7 +2,10 @@
 //
 // Debug information (vendor read 0x83): count = sectors, LBA low = selector (0 SMART data, 1
 // info block 0), LBA mid/high = first sector. The log is kDebugLogSectors long: sector 0 holds
-// the page, every further sector its own sector number (u32) in its first bytes.
+// the page, every further sector its own sector number (u32) in its first bytes. With
+// SmartDebugTable the SMART page is the drive's own table of the same attributes:
+//
+//   entry (9 bytes, from offset 0)   0 ID (0 ends the table) | 1..8 raw value, u64 LE
 //
 // Spare blocks: with SpareBlocks set, the SMART data gains attribute 0xE8 (raw value the spare
 // blocks per CE) in the slot after the built-in ones, and the entry table of info block 1 the
@@ -33,6 +36,21 @@ uint64_t PresentMap(const FlashConfig& f) {
     map |= uint64_t{1} << position;
   }
   return map;
+}
+
+// The attributes of a SMART READ DATA page (12-byte entries from offset 2: ID, flags, value,
+// worst, 6 raw bytes) rewritten in place as the debug table.
+void SmartPageToDebugTable(uint8_t* page) {
+  uint8_t table[512] = {};
+  uint32_t out = 0;
+  for (uint32_t at = 2; at + 12 <= 362 && out + 9 <= 512; at += 12) {
+    const uint8_t* e = page + at;
+    if (e[0] == 0) continue;
+    table[out] = e[0];
+    std::memcpy(table + out + 1, e + 5, 6);
+    out += 9;
+  }
+  std::memcpy(page, table, 512);
 }
 
 }  // namespace
@@ -70,6 +88,7 @@ bool Controller::ScanCommand(const AtaCommand& cmd, uint8_t* data, uint32_t byte
         smart.protocol = AtaProtocol::kPioIn;
         AtaRegisters ignored;
         if (!ScanCommand(smart, sector, 512, &ignored)) Smart(smart, sector);
+        if (m_config.smartDebugTable) SmartPageToDebugTable(sector);
       }
     }
     *out = Done(cmd);

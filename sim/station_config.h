@@ -135,6 +135,9 @@ struct DriveConfig {
   // Spare blocks per CE reported by the SMART attribute of entry kind 0x0305; -1: no such
   // attribute.
   int64_t spareBlocks = -1;
+  // Debug page 0 holds the drive's own attribute table (9-byte entries) in place of the SMART
+  // READ DATA page.
+  bool smartDebugTable = false;
   // ---- end: keys of sim/station_file_scan.cpp
   // ---- keys of sim/station_file_media_test.cpp
   // Sectors whose reads fail, whose writes fail, whose reads come back altered.

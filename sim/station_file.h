@@ -80,6 +80,8 @@
 //   EraseSeconds=5           busy after the erase-all command (0x26)
 //   EraseResult=00           result byte (hex) in LBA low of the card state when the erase ends
 //   EraseEndState=50         card state (hex) when the erase ends: 50, or 51, 00, FF
+//   SmartDebugTable=1        debug page 0 is the drive's attribute table (9-byte entries: ID,
+//                            raw value u64) in place of the SMART READ DATA page
 #pragma once
 #include <string>
 

@@ -128,6 +128,7 @@ bool ParseScanKeys(const IniText& ini, const std::string& section, SlotConfig* s
     return fail("UniqueIDKind is not A, B or none");
   }
   d.spareBlocks = ini.GetInt(section, "SpareBlocks", -1, -1, 0xFFFFFFFFLL);
+  d.smartDebugTable = ini.GetInt(section, "SmartDebugTable", 0, 0, 1) != 0;
   return true;
 }
 

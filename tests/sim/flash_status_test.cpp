@@ -170,6 +170,23 @@ TEST(FlashStatus, DebugLogAndSpareBlockAttribute) {
   EXPECT_EQ(data[16 * 7 + 8] | data[16 * 7 + 9] << 8, 0x0305);
 }
 
+TEST(FlashStatus, DebugPageZeroAsTheDrivesAttributeTable) {
+  sim::Controller d(Drive("SmartDebugTable=1\nSpareBlocks=25\nTemperature=40\n"));
+  OpenKey(d);
+  std::vector<uint8_t> data;
+  ASSERT_EQ(Send(d, 0x21, 0x83, 1, 0, &data).status & 1, 0);
+  // The SMART page's attributes in its order, nine bytes each, then an entry of ID 0.
+  const std::vector<std::pair<uint8_t, uint64_t>> expected = {
+      {0x01, 0},  {0x05, 0}, {0x09, 1000}, {0x0C, d.PowerCycles()},
+      {0xC2, 40}, {0xAA, 0}, {0xF1, 0},    {0xE8, 25}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(data[9 * i], expected[i].first);
+    EXPECT_EQ(U64(data.data() + 9 * i + 1), expected[i].second);
+  }
+  EXPECT_EQ(data[9 * expected.size()], 0);
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,74 @@
+// The UpdateFW flow: the firmware of a finished drive replaced without a new scan or info block.
+// The drive is taken to its boot code, the MP code loaded into program RAM, the flash checked,
+// the info code refreshed, the old code erased and the new run code written to flash.
+#include "device/route_state.h"
+#include "drive/slot_worker.h"
+#include "jobs/flow_common.h"
+#include "jobs/test_job.h"
+#include "platform/clock.h"
+#include "platform/format.h"
+
+uint8_t CTestJob::DoUpdateFWFlow() {
+  CSlotWorker* dev = m_pDevice;
+  const int64_t start = platform::ProgramClock();
+  dev->WriteReport("START");
+  FlowProgress(5);
+  if (!gbU2AMode && !dev->BringUpDevice(1)) return FlowFailBringUp();
+
+  FlowProgress(10);
+  if (!dev->CheckICVer()) return FlowFailWith("I_V01", "IC ver error!!");
+  if (!dev->CheckRunningCode(3, false, true, std::string(), nullptr)) {
+    // The check's own block is written; the cell names what the station needs.
+    dev->m_strErrorCode = "I_B67";
+    dev->m_strErrorMsg = "[ChkRC]Not Running on Flash Code now";
+    return FlowFail();
+  }
+  if (dev->m_bBootCodeRunning && !dev->CheckFlashID()) {
+    return FlowFailWith("I_V02", "Controller version is not correct!!");
+  }
+  if (dev->m_bRdtFwRunning) {
+    // A drive still in its burn-in is refused without a code.
+    dev->m_strErrorCode.clear();
+    return FlowFail();
+  }
+
+  FlowProgress(20);
+  if (dev->m_bFlashCodeRunning) {
+    if (dev->LockVolume()) {
+      m_bDriveHandleOpen = 1;
+      dev->WriteReport("Drive Letter are Locked.", true);
+    } else {
+      dev->WriteReport("Drive Letter are Not Locked.", true);
+    }
+    if (!dev->ForceToBootCode()) return FlowFail();
+    if (!dev->CheckRunningCode(0, false, true, std::string(), nullptr)) return FlowFail();
+    if (!dev->CheckFlashID()) return FlowFailWith("I_V02", "Controller version is not correct!!");
+  }
+  if (!dev->IspToPram(false)) return FlowFail();
+
+  FlowProgress(40);
+  dev->WriteReport("Check Card info", true);
+  if (!dev->GetCardInfomation(false, false, true, false)) {
+    // The card scan leaves the block to its caller; without it the report would not show why.
+    dev->WriteErrorReport();
+    return FlowFail();
+  }
+  {
+    // One info-code write at a time over all slots; a failure leaves the lock after its exit.
+    FlowLockHolder lock(m_pRunLock);
+    dev->WriteReport("Check Info Block", true);
+    if (!dev->UpdateInfoCode()) return FlowFail();
+  }
+  dev->WriteReport("Do Erase ISP Code", true);
+  if (!dev->EraseIspCode()) return FlowFail();
+
+  FlowProgress(70);
+  dev->WriteReport("Do Write Run Code", true);
+  if (!dev->IspToFlash(false, true, std::string())) return FlowFail();
+
+  FlowProgress(90);
+  FlowPassStatus(Format("Upgrade  Firmware Total take(sec): %.3f sec.", FlowSeconds(start)),
+                 "Pass");
+  FlowReleaseVolume();
+  return FlowPassEnd();
+}

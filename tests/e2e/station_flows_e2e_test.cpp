@@ -1,0 +1,198 @@
+// The EraseAll, UpdateFW and RMADBG stations on the demo station: the program starts headless,
+// the operator presses Scan and Start, and the cells, result codes and slot reports are read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/station_app.h"
+#include "drive/error_codes.h"
+#include "drive/ini_access.h"
+#include "jobs/run_globals.h"
+#include "platform/clock.h"
+#include "platform/file_ops.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+#include "sim/controller.h"
+#include "sim/station.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/page_fixture.h"
+#include "ui/color_edit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A demo-station file without its carriage returns.
+std::string Demo(const std::string& name) {
+  std::ifstream in(fs::path(ZN_DEMO_STATION) / name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string text;
+  for (char c : s.str()) {
+    if (c != '\r') text += c;
+  }
+  return text;
+}
+
+std::string WithStation(const std::string& settings, const std::string& station) {
+  std::string text = settings;
+  size_t at = text.find("TestStation=MP\n");
+  if (at != std::string::npos) text.replace(at, 15, "TestStation=" + station + "\n");
+  return text;
+}
+
+// A copy of the demo station with its TestStation set, run once from Scan and Start.
+class DemoStationRun {
+ public:
+  explicit DemoStationRun(const std::string& station)
+      : m_fast(1000),
+        m_station(WithStation(Demo("Configuration/System/RUZeriSetting.ini"), station)) {
+    m_station.InstallListingLibrary();
+    m_station.WriteIni("param.ini", Demo("param.ini"));
+    for (const char* folder : {"FW", "INI_files"}) {
+      fs::copy(fs::path(ZN_DEMO_STATION) / folder, fs::path(m_station.path()) / folder,
+               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+  }
+
+  void Run(const std::string& extraSimText) {
+    m_station.WriteIni("sim/sim-station.ini", Demo("sim/sim-station.ini") + extraSimText);
+    std::string error;
+    m_sim = sim::Station::FromFile(m_station.HostName("sim/sim-station.ini"), &error);
+    ASSERT_TRUE(m_sim) << error;
+    sim::Activate(m_sim);
+    CPropertyPage_ZNMP& page = m_app.m_ZNMPPage;
+    m_station.ui.OnNextModal([&](ui::Dialog&) {
+      apptest::ScanDrives(m_station, page);
+      m_started = m_station.ui.Click(page, znmp::kIdStart);
+      for (int slot = 1; slot <= 6; ++slot) {
+        ui::CColorEdit* cell = page.SlotStatusEdit(slot);
+        m_cells.push_back(cell ? cell->GetWindowText() : std::string());
+      }
+    });
+    m_app.InitInstance();
+    sim::Deactivate();
+    ASSERT_TRUE(m_started);
+  }
+
+  std::string Result(int slot) { return m_app.m_ZNMPPage.m_strResultCode[slot - 1]; }
+  std::string Report(int slot) {
+    std::string path = Format("%s\\D_Reports\\%s_%d_Report.txt",
+                              m_app.m_ZNMPPage.m_strLogRoot.c_str(), "001A2B3C4D5E", slot);
+    std::string text;
+    platform::ReadHostFile(platform::HostPath(path), &text);
+    return text;
+  }
+  template <typename F>
+  auto OnSlot(uint32_t slot, F&& f) {
+    return m_sim->GetSlot(slot)->Inspect([&](sim::Controller* d, auto&, auto*) { return f(*d); });
+  }
+
+  platform::ClockSpeedGuard m_fast;
+  apptest::StationFolder m_station;
+  std::shared_ptr<sim::Station> m_sim;
+  CRUZeriApp m_app;
+  bool m_started = false;
+  std::vector<std::string> m_cells;
+};
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+const std::vector<int> kDemoDrives = {1, 2, 3, 4, 6};
+
+// The demo's drives with more than one CE lay them out over both channels.
+const char* const kTwoChannels =
+    "\n[Slot1]\nChannels=2\n[Slot2]\nChannels=2\n[Slot3]\nChannels=2\n[Slot4]\nChannels=2\n"
+    "[Slot6]\nChannels=2\n";
+
+TEST(DemoStationFlows, EraseAllErasesEveryDrive) {
+  DemoStationRun demo("EraseAll");
+  demo.Run(kTwoChannels);
+  for (int slot : kDemoDrives) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(demo.Result(slot), "0_00");
+    EXPECT_EQ(demo.m_cells[slot - 1], "Pass");
+    EXPECT_EQ(g_SlotTestState[slot - 1].load(), kSlotPass);
+    std::string report = demo.Report(slot);
+    EXPECT_TRUE(Has(report, "[ Success ] Erase Progress OK, Total take(sec): ")) << report;
+    EXPECT_EQ(demo.OnSlot(slot, [](sim::Controller& d) { return d.FlashCode().size(); }), 0u);
+  }
+}
+
+TEST(DemoStationFlows, UpdateFWUpdatesTheDrivesOfTheProductsFlashCount) {
+  DemoStationRun demo("UpdateFW");
+  demo.Run("");
+  for (int slot : {1, 2, 4}) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(demo.Result(slot), "0_00");
+    EXPECT_EQ(demo.m_cells[slot - 1], "Pass");
+    EXPECT_EQ(demo.OnSlot(slot, [](sim::Controller& d) { return d.Config().firmware; }),
+              "SBFB1001");
+    EXPECT_TRUE(Has(demo.Report(slot), "[ Success ] Upgrade  Firmware Total take(sec): "));
+  }
+  // 2 and 8 CEs where the product has 4.
+  for (int slot : {3, 6}) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(demo.m_cells[slot - 1].substr(0, 5), "0x301") << demo.m_cells[slot - 1];
+    EXPECT_EQ(g_SlotTestState[slot - 1].load(), kSlotFail);
+    EXPECT_TRUE(Has(demo.Report(slot), "Found CE lost on SSD sample(System:"));
+    EXPECT_EQ(demo.OnSlot(slot, [](sim::Controller& d) { return d.Config().firmware; }),
+              "SBF10100");
+  }
+}
+
+TEST(DemoStationFlows, RMADBGReadsTheSmartListOfEveryDrive) {
+  DemoStationRun demo("RMADBG");
+  std::string keys;
+  for (int slot : kDemoDrives) {
+    keys += Format("\n[Slot%d]\nGoodMark=0x01\nSmartDebugTable=1\n", slot);
+  }
+  demo.Run(keys);
+  for (int slot : kDemoDrives) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(demo.Result(slot), "0_00");
+    EXPECT_EQ(demo.m_cells[slot - 1].rfind("Pass*Smart ID*01 : (00)*05 : (00)*09 : (3E8)*", 0), 0u)
+        << demo.m_cells[slot - 1];
+    EXPECT_TRUE(Has(demo.Report(slot), "   u8bKestroInfoMark : Kestro"));
+  }
+}
+
+TEST(DemoStationFlows, ScanBBCountsADriveOverTheLimitBad) {
+  DemoStationRun demo("ScanBB");
+  demo.m_station.WriteIni(
+      "param.ini", Demo("param.ini") + "\n[Options]\nSetSSDSize=60\nSkipCheckRDTBinType=1\n");
+  // The product file Scan picks judges one-CE drives for 60 GB at 2 %: 20 bad blocks per plane.
+  const std::string product = "INI_files/ini_Toshiba(98)/Demo_983C98B3767208.ini";
+  demo.m_station.WriteIni(product, Demo(product) +
+                                       "AutoCapacity_SizeArray=60\n"
+                                       "AutoCapacity_MaxBadPercent_1CE=2\n");
+  std::string keys;
+  for (int slot : kDemoDrives) {
+    keys += Format("\n[Slot%d]\nCE=1\nDies=2\nPlanes=2\nBlocksPerPlane=1024\nBadBlocks=%d\n", slot,
+                   slot == 2 ? 21 : 2);
+  }
+  demo.Run(keys);
+  CPropertyPage_ZNMP& page = demo.m_app.m_ZNMPPage;
+  for (int slot : kDemoDrives) {
+    SCOPED_TRACE(slot);
+    if (slot == 2) {
+      EXPECT_EQ(demo.Result(slot), "F_J10");
+      EXPECT_EQ(demo.m_cells[slot - 1].substr(0, 5), "0x309") << demo.m_cells[slot - 1];
+    } else {
+      EXPECT_EQ(demo.Result(slot), "0_00") << demo.Report(slot);
+      EXPECT_EQ(demo.m_cells[slot - 1],
+                "Pass*CE:OB/RB*00: 8/ 0 (P: 0)*OB/RB:8/0*P OLB+RB:0*E OLB+RB:0*R OLB+RB:0*");
+    }
+  }
+  EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Good", -1), 4);
+  EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Bad", -1), 1);
+}
+
+}  // namespace
