@@ -17,16 +17,17 @@ bool Has(const std::string& text, const std::string& part) {
 }
 
 // Slot 1: one CE on flash code with data; slot 2: four CEs on two channels with a volume;
-// slot 3: one CE on boot code.
-constexpr const char* kThreeDrives =
-    "[Station]\nSlots=3\n"
+// slot 3: one CE on boot code; slot 4: one CE on mCode.
+constexpr const char* kDrives =
+    "[Station]\nSlots=4\n"
     "[Slot1]\nCE=1\n"
     "[Slot2]\nCE=4\nChannels=2\nVolumes=E\n"
-    "[Slot3]\nCE=1\nFirmwareState=BOOT\n";
+    "[Slot3]\nCE=1\nFirmwareState=BOOT\n"
+    "[Slot4]\nCE=1\nFirmwareState=MPCODE\n";
 
 class EraseAllFlow : public ::testing::Test, public FlowJobStation {
  protected:
-  EraseAllFlow() : FlowJobStation(kThreeDrives, "EraseAll", 3) {}
+  EraseAllFlow() : FlowJobStation(kDrives, "EraseAll", 4) {}
 };
 
 TEST_F(EraseAllFlow, ErasesTheFlashAndLeavesTheDriveOnItsBootCode) {
@@ -77,6 +78,16 @@ TEST_F(EraseAllFlow, ADriveOnItsBootCodeIsNotForcedToIt) {
   EXPECT_TRUE(Has(report, "   Boot mode \r\n")) << report;
   EXPECT_FALSE(Has(report, "ROM mode"));
   EXPECT_FALSE(Has(report, "Force To Boot Code"));
+}
+
+TEST_F(EraseAllFlow, ADriveOnItsMCodeIsForcedToItsBootCode) {
+  ASSERT_TRUE(ok()) << error();
+  RunSlot(4);
+  EXPECT_EQ(ResultCode(4), "0_00") << SlotReport(4);
+  std::string report = SlotReport(4);
+  EXPECT_TRUE(Has(report, "Force To Boot Code")) << report;
+  EXPECT_FALSE(Has(report, "Boot mode"));
+  EXPECT_FALSE(Has(report, "ROM mode"));
 }
 
 TEST_F(EraseAllFlow, ADriveThatRefusesTheEraseEndsWithItsCode) {

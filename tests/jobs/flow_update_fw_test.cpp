@@ -1,6 +1,7 @@
 // The UpdateFW flow run by real jobs on simulated drives.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <string>
 #include <thread>
@@ -118,6 +119,24 @@ TEST_F(UpdateFWFlow, ARefusedInfoCodeWriteFailsAndLeavesTheRunLock) {
   ASSERT_TRUE(other.get());
   EXPECT_EQ(ResultCode(2), "0_00");
   EXPECT_EQ(Firmware(2), "SBFB1001");
+}
+
+TEST_F(UpdateFWFlow, OnlyTheInfoCodeUpdateWaitsForTheRunLock) {
+  ASSERT_TRUE(ok()) << error();
+  // Another slot holds the run lock: the job goes as far as the card scan, then waits.
+  m_runLock.Enter();
+  std::thread job([this] { RunSlot(1); });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!Has(SlotReport(1), "Check Card info") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::string waiting = SlotReport(1);
+  EXPECT_TRUE(Has(waiting, "Check Card info")) << waiting;
+  EXPECT_FALSE(Has(waiting, "Check Info Block")) << waiting;
+  m_runLock.Leave();
+  job.join();
+  EXPECT_EQ(ResultCode(1), "0_00");
 }
 
 }  // namespace
