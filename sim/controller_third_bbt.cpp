@@ -1,6 +1,4 @@
 // The controller's 3rd bad-block table (vendor 0x47 read, 0x48 write; see sim/third_bbt_area.h).
-#include <algorithm>
-
 #include "sim/controller.h"
 
 namespace sim {
@@ -20,10 +18,9 @@ bool Controller::ThirdBbtCommand(const AtaCommand& cmd, uint8_t* data, uint32_t 
   }
   uint8_t selector = static_cast<uint8_t>(cmd.lba);
   uint32_t offset = static_cast<uint32_t>(cmd.lba >> 8) & 0xFFFF;
+  // No table: its area cannot be read until a host writes it.
   if (read && m_config.noThirdBbt && !m_thirdBbt.Written(selector)) {
-    // No table: the area holds no record mark.
-    std::fill(data, data + sectors * 512u, uint8_t{0});
-    *out = Done(cmd);
+    *out = Refuse(cmd);
     return true;
   }
   bool ok = read ? m_thirdBbt.Read(m_flash, selector, offset, sectors, data)

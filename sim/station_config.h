@@ -194,7 +194,7 @@ struct DriveConfig {
   int rdtMarks = -1;
   // ---- end: keys of sim/station_file_rdt_log.cpp
   // ---- keys of sim/station_file_third_bbt.cpp
-  // The drive holds no 3rd table: until a host writes a selector, its sectors read as zeros.
+  // The drive holds no 3rd table: reads of a selector are refused until a host writes it.
   bool noThirdBbt = false;
   // ---- end: keys of sim/station_file_third_bbt.cpp
 };

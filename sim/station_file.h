@@ -80,7 +80,7 @@
 //   EraseSeconds=5           busy after the erase-all command (0x26)
 //   EraseResult=00           result byte (hex) in LBA low of the card state when the erase ends
 //   EraseEndState=50         card state (hex) when the erase ends: 50, or 51, 00, FF
-//   NoThirdBBT=1             the drive holds no 3rd bad-block table (its area reads as zeros)
+//   NoThirdBBT=1             the drive holds no 3rd bad-block table (reading it is refused)
 //   FwVersion=8312           system-information bytes 348-351, the running firmware's version
 //                            (default: the last four characters of the running code's revision)
 #pragma once

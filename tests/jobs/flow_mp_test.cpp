@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "drive/error_codes.h"
 #include "drive/path_globals.h"
 #include "jobs/run_globals.h"
 #include "jobs/test_job.h"
@@ -29,7 +31,7 @@ const char* const kDrive =
     "CE=4\nChannels=2\nSerial=ZN7408D00001\nRdtFwDate=20261201A\nBadBlocks=1\n";
 
 class MPFlow : public ::testing::Test {
- protected:
+ public:
   // Builds the station from the slot keys; settings go in before Run.
   void Station(const std::string& slotKeys = kDrive) {
     m_station = std::make_unique<testsupport::SimSlotStation>(testsupport::OneSlotStation(slotKeys),
@@ -102,6 +104,200 @@ TEST_F(MPFlow, ADriveOnFlashFirmwarePasses) {
   EXPECT_EQ(m_resultCode, "0_00") << Report();
   EXPECT_EQ(g_SlotTestState[0], 1);
   EXPECT_EQ(m_cell.substr(0, 5), "Pass*") << m_cell;
+  // Two scans, two records.
+  EXPECT_EQ(m_station->m_dir.Read("Configuration/Temp/#1.bin").size(), 2u * 229392);
+  // The drive reports the serial number the info block gave it.
+  std::string serial = m_station->OnDrive([](sim::Controller& d) {
+    uint8_t id[512] = {};
+    d.BuildIdentify(id);
+    std::string text;
+    for (int b = 20; b < 40; b += 2) {
+      text += static_cast<char>(id[b + 1]);
+      text += static_cast<char>(id[b]);
+    }
+    return text;
+  });
+  EXPECT_EQ(serial, "00000000000000000001");
+  // The hand-out and the info block left the run lock free.
+  bool free = false;
+  std::thread([&] {
+    free = m_runLock.TryEnter();
+    if (free) m_runLock.Leave();
+  }).join();
+  EXPECT_TRUE(free);
+}
+
+// Settings and drives that stop the flow, each with its code, message and exit.
+TEST_F(MPFlow, StopsAtTheFirstFailingCheck) {
+  struct Case {
+    const char* name;
+    std::string slotKeys;
+    std::function<void(MPFlow&)> settings;
+    std::string code;     // empty: the drive passes
+    std::string message;  // a text of the report
+    bool cellMessage;     // the serial number is added to the cell
+  };
+  auto rdt = [](const char* version) {
+    return std::string(kDrive) + "RDTInfo=51:" + version + "\n";
+  };
+  const Case cases[] = {
+      {"channel 0 only, four CEs", "CE=4\nSerial=ZN7408D00001\n", nullptr, "S_x19",
+       "Not Support one CH!", false},
+      {"channel 0 only without the check", "CE=4\nSerial=ZN7408D00001\n",
+       [](MPFlow& t) { t.Ruzeri("ChkCHCE", "0"); }, "", "", false},
+      {"RDT version 305 against 3X5", rdt("33 30 35"),
+       [](MPFlow& t) { t.Fdb("Options", "ChkRDTver", "3X5"); }, "", "", false},
+      {"RDT version 3A5 against 3X5", rdt("33 41 35"),
+       [](MPFlow& t) { t.Fdb("Options", "ChkRDTver", "3X5"); }, "", "", false},
+      {"RDT version 405 in mode 1", rdt("34 30 35;27:01"),
+       [](MPFlow& t) { t.Fdb("Options", "ChkRDTver", "3X5"); }, "", "", false},
+      {"RDT version 405 against 3X5", rdt("34 30 35"),
+       [](MPFlow& t) { t.Fdb("Options", "ChkRDTver", "3X5"); }, "P_x17",
+       "RDT version(405) is not equel to ini(3X5)!", false},
+      {"EraseMP on RDT firmware", std::string(kDrive) + "FirmwareState=RDTFW\n",
+       [](MPFlow& t) { t.Ruzeri("TestStation", "EraseMP"); }, "P_x18",
+       "BBT exists, not recommended to Erase MP !", false},
+      {"boot code with Keep_Device_Info", std::string(kDrive) + "FirmwareState=BOOT\n",
+       [](MPFlow& t) { t.Param("Special", "Keep_Device_Info", "1"); }, "S_T20",
+       "Keep_Device_Info must running on Normal Code.", true},
+      {"SortMP without a 3rd table", std::string(kDrive) + "NoThirdBBT=1\n",
+       [](MPFlow& t) { t.Ruzeri("TestStation", "SortMP"); }, "F_x50", "Check Thrid Party BBT fail!",
+       true},
+      {"bin type not the table's", kDrive,
+       [](MPFlow& t) {
+         t.Ruzeri("IniFilePath", "INI_files\\ZN_B16A_S3_C1_01.ini");
+         t.Fdb("Flash Info", "Flh_MPBinType", "8312");
+       },
+       "S_x30", "INIBintype=8312, TableBintype=8311", true},
+      {"capacity below the set size", std::string(kDrive) + "Sectors=125042688\n",
+       [](MPFlow& t) { t.Ruzeri("Capacity", "64"); }, "M_T54",
+       "Capacity is not match!!(size:61056, Cap:61057)", true},
+      {"capacity of the set size", std::string(kDrive) + "Sectors=125045424\n",
+       [](MPFlow& t) { t.Ruzeri("Capacity", "64"); }, "", "", false},
+      {"capacity above the window", kDrive,
+       [](MPFlow& t) {
+         t.Options("MaxCapacity", "61056");
+         t.Options("MinCapacity", "60000");
+       },
+       "M_T54", "Capacity is not match!!(size:61057, max:61056, min60000)", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Station(c.slotKeys);
+    if (c.settings) c.settings(*this);
+    Run();
+    std::string report = Report();
+    if (c.code.empty()) {
+      EXPECT_EQ(m_resultCode, "0_00") << report;
+    } else {
+      EXPECT_EQ(m_resultCode, c.code) << report;
+      EXPECT_NE(report.find(c.message), std::string::npos) << report;
+      std::string number = ErrorCodeNumberText(c.code);
+      if (c.cellMessage) {
+        EXPECT_EQ(m_cell.rfind(number + "*", 0), 0u) << m_cell;
+      } else {
+        EXPECT_EQ(m_cell, number);
+      }
+    }
+    m_station.reset();
+  }
+}
+
+TEST_F(MPFlow, SortMPWithTheTableSortSkippedEndsInThePurplePass) {
+  Station(std::string(kDrive) + "NoThirdBBT=1\n");
+  Ruzeri("TestStation", "SortMP");
+  Options("SkipSortBBT", "1");
+  Run();
+  EXPECT_EQ(m_resultCode, "0_00") << Report();
+  EXPECT_EQ(g_SlotTestState[0], 1);
+  EXPECT_EQ(m_page.GetItem<ui::CColorEdit>(kCellId)->GetScheme().m_paintBk, ui::Rgb(148, 40, 255));
+}
+
+TEST_F(MPFlow, KeepSNKeepsTheSerialOfAFlashFirmwareDrive) {
+  Station();
+  Ruzeri("KeepSN", "1");
+  Run();
+  EXPECT_EQ(m_resultCode, "0_00") << Report();
+  EXPECT_TRUE(ReportHas("Serial Number write to infoblock: ZN7408D00001"));
+  // No number was handed out.
+  EXPECT_FALSE(platform::FileExists(".\\drives\\c\\SATA_Setting.ini") &&
+               m_station->m_dir.Read("drives/c/SATA_Setting.ini").find("SerialNum") !=
+                   std::string::npos);
+}
+
+TEST_F(MPFlow, KeepSNOnBootCodeHandsOutANewNumber) {
+  Station(std::string(kDrive) + "FirmwareState=BOOT\n");
+  Ruzeri("KeepSN", "1");
+  Run();
+  EXPECT_EQ(m_resultCode, "0_00") << Report();
+  EXPECT_TRUE(ReportHas("Serial Number write to infoblock: 00000000000000000001"));
+}
+
+// The pass text: capacity, model and serial in groups of ten, counts and firmware date.
+TEST_F(MPFlow, PassTextByLayout) {
+  struct Case {
+    const char* slotNumber;
+    bool shortRun;
+    std::string start;
+    std::string end;
+  };
+  const Case cases[] = {
+      {"8", false,
+       "Pass*61057 MB*59(64) GB*ABCDEFGHIJ*KLMNOPQRST*UVWXYZ0123*456789abcd*SN01234567*"
+       "89ABCDEFGH*",
+       "*FW Date: 20261201A"},
+      {"24", false,
+       "Pass*59(64) GB*ABCDEFGHIJ*KLMNOPQRST*SN01234567*89ABCDEFGH**FW Date: ", "20261201A"},
+      {"8", true, "Pass*Short*Enabled", "Pass*Short*Enabled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slotNumber + std::string(c.shortRun ? " short" : ""));
+    Station("CE=4\nChannels=2\nSerial=SN0123456789ABCDEFGH\nRdtFwDate=20261201A\n");
+    Ruzeri("KeepSN", "1");
+    Ruzeri("SlotNumber", c.slotNumber);
+    if (c.shortRun) Ruzeri("Short", "1");
+    Param("General Info", "ModelName", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd");
+    Options("SetSSDSize", "64");
+    Options("Skip_Scan_Window_Test", "1");
+    Run();
+    EXPECT_EQ(m_resultCode, "0_00") << Report();
+    EXPECT_EQ(m_cell.rfind(c.start, 0), 0u) << m_cell;
+    EXPECT_GE(m_cell.size(), c.end.size());
+    EXPECT_EQ(m_cell.substr(m_cell.size() - std::min(m_cell.size(), c.end.size())), c.end)
+        << m_cell;
+    if (c.shortRun) {
+      EXPECT_FALSE(ReportHas("StandBy"));
+    }
+    m_station.reset();
+  }
+}
+
+TEST_F(MPFlow, APreFormatAskingForARescanRecordsItAndFails) {
+  Station(std::string(kDrive) + "PreFormatResult=0x0C\n");
+  Run();
+  EXPECT_EQ(m_resultCode, "F_H07") << Report();
+  // The first scan and the rescan.
+  EXPECT_EQ(m_station->m_dir.Read("Configuration/Temp/#1.bin").size(), 2u * 229392);
+}
+
+TEST_F(MPFlow, WithoutTheScanNoRecordIsWritten) {
+  Station();
+  Options("SkipMPScan", "1");
+  Run();
+  EXPECT_EQ(m_resultCode, "0_00") << Report();
+  EXPECT_FALSE(platform::FileExists(".\\Configuration\\Temp\\#1.bin"));
+}
+
+TEST_F(MPFlow, AOneCEDriveWithAOnePlaneBinFails) {
+  Station("CE=1\nSerial=ZN7408D00001\nRdtFwDate=20261201A\n");
+  Fdb("Flash Info", "Flh_Number", "1");
+  Fdb("Flash Info", "Flh_Capacity", "16384");
+  Fdb("Flash Info", "Flh_MPBinType", "8315");
+  Options("SkipCheckINIBinClass", "1");
+  Options("SkipCheckFWBinHeader", "1");
+  Run();
+  EXPECT_EQ(m_resultCode, "S_x31") << Report();
+  EXPECT_TRUE(ReportHas("1CE do not support 1P mode!"));
 }
 
 }  // namespace
