@@ -300,4 +300,32 @@ TEST_F(MPFlow, AOneCEDriveWithAOnePlaneBinFails) {
   EXPECT_TRUE(ReportHas("1CE do not support 1P mode!"));
 }
 
+TEST_F(MPFlow, TestInFinityRepeatsFromTheRunningCodeCheckUntilAStepFails) {
+  // The drive answers a number of commands, then is gone.
+  Station(std::string(kDrive) + "VanishAfter=300000\n");
+  Param("RD Debug", "TestInFinity", "1");
+  Options("SkipCopyCompare", "1");
+  Run();
+  EXPECT_NE(m_resultCode, "0_00");
+  std::string report = Report();
+  size_t loops = 0;
+  const std::string once = "PreFormat-WriteInfo process OK.";
+  for (size_t at = report.find(once); at != std::string::npos; at = report.find(once, at + 1)) {
+    ++loops;
+  }
+  EXPECT_GE(loops, 2u) << report;
+  EXPECT_EQ(report.find("MP PreTest Process Total take"), std::string::npos);
+}
+
+TEST_F(MPFlow, ADriveOnRDTFirmwareWhoseLogsPassedGetsTheBurnInMark) {
+  Station(std::string(kDrive) + "FirmwareState=RDTFW\nRdtSeconds=100\n");
+  Run();
+  EXPECT_EQ(m_resultCode, "0_00") << Report();
+  // The RDT record and two scans.
+  EXPECT_EQ(m_station->m_dir.Read("Configuration/Temp/#1.bin").size(), 3u * 229392);
+  uint8_t block[512] = {};
+  m_station->OnDrive([&](sim::Controller& d) { return d.GetInfo().Read(0, block, 512); });
+  EXPECT_EQ(block[511], 0x05);
+}
+
 }  // namespace
