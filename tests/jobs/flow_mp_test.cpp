@@ -328,4 +328,30 @@ TEST_F(MPFlow, ADriveOnRDTFirmwareWhoseLogsPassedGetsTheBurnInMark) {
   EXPECT_EQ(block[511], 0x05);
 }
 
+TEST_F(MPFlow, AFailedHandOutStopsTheDriveAndLeavesTheLockFree) {
+  Station();
+  m_station->m_dir.Write("drives/c/SATA_Setting.ini", "[General Info]\nSN_Overflow=1\n");
+  Run();
+  EXPECT_EQ(m_resultCode, "M_T60") << Report();
+  EXPECT_EQ(m_cell, ErrorCodeNumberText("M_T60"));
+  bool free = false;
+  std::thread([&] {
+    free = m_runLock.TryEnter();
+    if (free) m_runLock.Leave();
+  }).join();
+  EXPECT_TRUE(free);
+}
+
+TEST_F(MPFlow, EraseMPWithoutTheTableGuardTreatsRDTFirmwareAsNormalFirmware) {
+  Station(std::string(kDrive) + "FirmwareState=RDTFW\nRdtSeconds=100\n");
+  Ruzeri("TestStation", "EraseMP");
+  Options("EraseMPChkBBT", "0");
+  Run();
+  EXPECT_EQ(m_resultCode, "0_00") << Report();
+  // The drive's RDT logs are not read.
+  EXPECT_FALSE(ReportHas("RDT Flash start mark"));
+  EXPECT_FALSE(platform::FileExists(".\\Configuration\\Temp\\#1.bin") &&
+               m_station->m_dir.Read("Configuration/Temp/#1.bin").size() != 2u * 229392);
+}
+
 }  // namespace
