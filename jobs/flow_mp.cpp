@@ -59,6 +59,13 @@ uint8_t CTestJob::DoMPFlow() {
   MPFlowState s;
   s.dev = m_pDevice;
   CSlotWorker* dev = s.dev;
+  if (!s.blockInfo) {
+    m_strErrorCode = dev->m_strErrorCode = "I_x51";
+    dev->m_strErrorMsg = "Cannot allocate page memory !";
+    if (m_pResultCode) *m_pResultCode = m_strErrorCode;
+    SetSlotStatus(0, m_strErrorCode, dev->m_strErrorMsg);
+    return 0;
+  }
 
   // Stage 1: start.
   s.dynamicCE =

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "drive/block_info_record.h"
@@ -19,7 +20,7 @@ struct CTestJob::MPFlowState {
   bool runInfoValid = false;
   uint8_t rdtInfo[64] = {};
   // 229,392 bytes: kept off the thread's stack.
-  std::unique_ptr<BlockInfoRecord> blockInfo = std::make_unique<BlockInfoRecord>();
+  std::unique_ptr<BlockInfoRecord> blockInfo{new (std::nothrow) BlockInfoRecord()};
   bool romRdt = false;
   bool rdtFwSeen = false;
   bool bootPrepared = false;
