@@ -877,6 +877,13 @@ class CSlotWorker {
   uint8_t m_bExtraCellText = 0;
   std::string m_strExtraCellText;
   // ---- end: station flows' cell additions ----
+  // ---- Parameter-file path, RDT-information copy (firmware/ini_file_path.cpp) ----
+  // IniFilePath of RUZeriSetting.ini "General Info", trimmed: the parameter file the settings
+  // were taken from. The flag is not used. False (out empty) when the key is empty.
+  bool GetIniFilePath(std::string* out, bool flag);
+  // The drive's RDT information as the MP flow last handed it over for a plane change.
+  uint8_t m_abRdtInfoCopy[64] = {};
+  // ---- end: parameter-file path, RDT-information copy ----
 
  private:
   void AllocateBuffers(uint32_t workBuffer1Size);

@@ -367,9 +367,6 @@ uint8_t CTestJob::FlowNotAvailable(StationFlow flow) {
 
 // The flows arrive with their own files; until then each ends its slot as described above.
 
-// MP flow.
-uint8_t CTestJob::DoMPFlow() { return FlowNotAvailable(StationFlow::kMP); }
-
 // QC, RDT, result-QC and RDT result report flows.
 uint8_t CTestJob::DoQCFlow() { return FlowNotAvailable(StationFlow::kQC); }
 uint8_t CTestJob::DoRDTFlow() { return FlowNotAvailable(StationFlow::kRDT); }

@@ -76,6 +76,38 @@ class CTestJob : public CPoolJob {
   virtual uint8_t DoScanBBFlow();
 
   // ---- MP flow (jobs/flow_mp*.cpp) ---------------------------------------------------------
+  // The flow-local state of one DoMPFlow call (jobs/flow_mp_state.h).
+  struct MPFlowState;
+  // The stages; each returns false when the drive failed and its exit has run.
+  bool MpSerialNumber(MPFlowState& s);
+  bool MpSettingsAndInputs(MPFlowState& s);
+  bool MpBringUpAndChannels(MPFlowState& s);
+  bool MpRunningCodeAndGuards(MPFlowState& s);
+  bool MpPrepareByFirmwareState(MPFlowState& s);
+  bool MpFollowUp(MPFlowState& s);
+  bool MpBadBlockScan(MPFlowState& s);
+  bool MpInfoBlockAndPreFormat(MPFlowState& s);
+  bool MpFirmwareToFlash(MPFlowState& s);
+  bool MpPostProductionTests(MPFlowState& s);
+  bool MpCapacityAndIdentity(MPFlowState& s);
+  bool MpFirmwareBinChecks(MPFlowState& s);
+  uint8_t MpFinish(MPFlowState& s);
+  // Shared steps of the stages.
+  bool MpRdtVersionCheck(MPFlowState& s);
+  bool MpEraseMPGuard(MPFlowState& s);
+  void MpDynamicCEMap(MPFlowState& s);
+  bool MpSortStationTable(MPFlowState& s);
+  bool MpEraseFlash(MPFlowState& s, int span);
+  void MpTakeRunInfoMap(MPFlowState& s);
+  bool MpRestartToBoot(MPFlowState& s, bool forceAfterPowerCycle);
+  // The common failure exit with the device object's code and message; false.
+  bool MpFail(MPFlowState& s, uint8_t showMessage, int32_t state = 0);
+  // A failure the flow finds itself: code and message set, failure block, common exit; false.
+  bool MpFailWith(MPFlowState& s, const char* code, const std::string& message,
+                  uint8_t showMessage);
+  void MpProgress(int pos);
+  // The job's text of the MP flow: the station PC's address, then settings texts.
+  std::string m_strMpText;
   // ---- end: MP flow ------------------------------------------------------------------------
 
   // ---- QC, RDT, result-QC and RDT result report flows (jobs/flow_qc.cpp, flow_rdt*.cpp, ...) --

@@ -209,6 +209,8 @@ class Controller {
  private:
   std::vector<uint8_t> m_preFormatRdtBlock;
   uint32_t m_preFormats = 0;
+  // A pre-format wrote info block 0: IDENTIFY reports the serial and model of its record.
+  bool m_preFormatIdentity = false;
   // ---- end: state of sim/controller_preformat.cpp
   // ---- state of sim/controller_scan.cpp
   // ---- end: state of sim/controller_scan.cpp

@@ -20,6 +20,9 @@
 // emptied the LBA store and the firmware in flash (bad blocks stay); a type with bit 4 also
 // rebuilds the bad-block-table area from the flash.
 //
+// System information bytes 348-351 carry the running firmware's version (FwVersion, else the
+// last four characters of its revision).
+//
 // Info code: read 0x29 (count 1, LBA low 0) returns the 512 bytes kept, write 0x29 (LBA low 1)
 // keeps them. ISP-code erase: read 0x46 removes the firmware in flash.
 #include <algorithm>
@@ -210,7 +213,20 @@ void Controller::RebuildBbtArea() {
 
 void Controller::IspIdentify(uint8_t out[512]) const { (void)out; }
 
-void Controller::IspSystemInfo(uint8_t out[512]) const { (void)out; }
+// Bytes 348-351: the running firmware's version, four characters stored as two byte-swapped
+// words (character 0 at 349, 1 at 348, 2 at 351, 3 at 350).
+void Controller::IspSystemInfo(uint8_t out[512]) const {
+  std::string version = m_config.fwVersion;
+  if (version.empty()) {
+    const std::string& revision = Revision();
+    version = revision.size() >= 4 ? revision.substr(revision.size() - 4) : revision;
+  }
+  version.resize(4, ' ');
+  out[349] = static_cast<uint8_t>(version[0]);
+  out[348] = static_cast<uint8_t>(version[1]);
+  out[351] = static_cast<uint8_t>(version[2]);
+  out[350] = static_cast<uint8_t>(version[3]);
+}
 
 void Controller::IspPowerOn() {
   m_ispSeed.clear();

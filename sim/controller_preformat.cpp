@@ -3,7 +3,8 @@
 // Pre-format (vendor write 0x08): two sectors (MP form) hold the info-block record and the SMART
 // area, which become info blocks 0 and 1; one sector (RDT form) is the RDT parameter block,
 // which the drive keeps for its own test. The result record (vendor read 0x07) answers
-// 0xFF, or the failing result of the station file.
+// 0xFF, or the failing result of the station file. Once a pre-format wrote info block 0,
+// IDENTIFY reports the record's serial number and model.
 #include <algorithm>
 #include <cstring>
 
@@ -40,6 +41,7 @@ bool Controller::PreFormatCommand(const AtaCommand& cmd, uint8_t* data, uint32_t
     Put32(result.data() + 12, 0xFFFFFFFFu);
     if (sectors == 2) {
       m_info.Write(0, data, 512);
+      m_preFormatIdentity = true;
       m_info.Write(1, data + 512, 512);
     } else {
       m_preFormatRdtBlock.assign(data, data + 512);
@@ -55,7 +57,16 @@ bool Controller::PreFormatCommand(const AtaCommand& cmd, uint8_t* data, uint32_t
   return true;
 }
 
-void Controller::PreFormatIdentify(uint8_t out[512]) const { (void)out; }
+// Info block 0 keeps the serial number at bytes 18-37 and the model at 38-77, each already in
+// the byte order of IDENTIFY's text fields (words 10-19 and 27-46). The boot code keeps its own
+// model.
+void Controller::PreFormatIdentify(uint8_t out[512]) const {
+  if (!m_preFormatIdentity) return;
+  uint8_t record[512] = {};
+  if (!m_info.Read(0, record, sizeof record)) return;
+  std::memcpy(out + 20, record + 18, 20);
+  if (m_state != FirmwareState::kBoot) std::memcpy(out + 54, record + 38, 40);
+}
 
 void Controller::PreFormatSystemInfo(uint8_t out[512]) const { (void)out; }
 

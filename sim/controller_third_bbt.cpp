@@ -18,6 +18,11 @@ bool Controller::ThirdBbtCommand(const AtaCommand& cmd, uint8_t* data, uint32_t 
   }
   uint8_t selector = static_cast<uint8_t>(cmd.lba);
   uint32_t offset = static_cast<uint32_t>(cmd.lba >> 8) & 0xFFFF;
+  // No table: its area cannot be read until a host writes it.
+  if (read && m_config.noThirdBbt && !m_thirdBbt.Written(selector)) {
+    *out = Refuse(cmd);
+    return true;
+  }
   bool ok = read ? m_thirdBbt.Read(m_flash, selector, offset, sectors, data)
                  : m_thirdBbt.Write(m_flash, selector, offset, sectors, data);
   *out = ok ? Done(cmd) : Refuse(cmd);

@@ -117,6 +117,9 @@ struct DriveConfig {
   uint32_t eraseSeconds = 5;      // busy after the erase command (0x26)
   uint8_t eraseResult = 0;        // LBA low of the card state when the erase ends
   uint8_t eraseEndState = 0x50;   // card state when the erase ends: 50, or 51, 00, FF
+  // System-information bytes 348-351: the running firmware's four-character version; empty:
+  // the last four characters of the running code's revision.
+  std::string fwVersion;
   // ---- end: keys of sim/station_file_isp.cpp
   // ---- keys of sim/station_file_preformat.cpp
   // The pre-format result the drive reports: 0xFF passes; any other code fails with the CEs,
@@ -194,6 +197,8 @@ struct DriveConfig {
   int rdtMarks = -1;
   // ---- end: keys of sim/station_file_rdt_log.cpp
   // ---- keys of sim/station_file_third_bbt.cpp
+  // The drive holds no 3rd table: reads of a selector are refused until a host writes it.
+  bool noThirdBbt = false;
   // ---- end: keys of sim/station_file_third_bbt.cpp
 };
 

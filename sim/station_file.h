@@ -82,6 +82,9 @@
 //   EraseEndState=50         card state (hex) when the erase ends: 50, or 51, 00, FF
 //   SmartDebugTable=1        debug page 0 is the drive's attribute table (9-byte entries: ID,
 //                            raw value u64) in place of the SMART READ DATA page
+//   NoThirdBBT=1             the drive holds no 3rd bad-block table (reading it is refused)
+//   FwVersion=8312           system-information bytes 348-351, the running firmware's version
+//                            (default: the last four characters of the running code's revision)
 #pragma once
 #include <string>
 

@@ -28,6 +28,7 @@ bool ParseIspKeys(const IniText& ini, const std::string& section, SlotConfig* sl
   d.verifyCorruptChunk = static_cast<int>(ini.GetInt(section, "VerifyCorruptChunk", -1, -1, 255));
   d.eraseSeconds =
       static_cast<uint32_t>(ini.GetInt(section, "EraseSeconds", d.eraseSeconds, 0, 100000));
+  d.fwVersion = ini.Get(section, "FwVersion", d.fwVersion).substr(0, 4);
   std::string result = Trim(ini.Get(section, "EraseResult", "00"));
   std::string state = Trim(ini.Get(section, "EraseEndState", "50"));
   if (!ParseHexState(result, &d.eraseResult) || !ParseHexState(state, &d.eraseEndState)) {

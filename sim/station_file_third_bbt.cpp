@@ -4,11 +4,9 @@
 namespace sim {
 
 bool ParseThirdBbtKeys(const IniText& ini, const std::string& section, SlotConfig* slot,
-                  std::string* error) {
-  (void)ini;
-  (void)section;
-  (void)slot;
+                       std::string* error) {
   (void)error;
+  slot->drive.noThirdBbt = ini.GetInt(section, "NoThirdBBT", 0, 0, 1) != 0;
   return true;
 }
 

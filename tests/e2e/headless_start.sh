@@ -49,8 +49,8 @@ test -f _VM/MP/Total_Init.log || { echo "no Total log" >&2; exit 1; }
 grep -q '^Total=5' _VM/MP/Total_Init.log || { echo "Total log does not count 5" >&2; exit 1; }
 grep -q '^Good=5' _VM/MP/Total_Init.log || { echo "Total log does not count 5 good" >&2; exit 1; }
 
-# A drive that refuses the download: the run ends with status 1.
-printf '\n[Slot2]\nFailCommand=92\n' >> sim/sim-station.ini
+# A drive that refuses the access key: the run ends with status 1.
+printf '\n[Slot2]\nKeyRefused=1\n' >> sim/sim-station.ini
 status=0
 timeout 120 "$program" --sim sim/sim-station.ini --headless --start >/dev/null 2>&1 || status=$?
 [ "$status" -eq 1 ] || { echo "a failing slot gave exit status $status, not 1" >&2; exit 1; }

@@ -1,7 +1,7 @@
 // The main road on the demo station: the program starts headless on the simulated drives, the
 // operator presses Start, the run completes; the cells, the yield counters, the slot reports and
-// the logs are read back. Until the station's flow is built the slots end with the jobs'
-// placeholder failure; once it is, the same run must reach PASS.
+// the logs are read back. The firmware-upgrade-only runs here set OnlyDoISP themselves; the MP
+// flow's run is in mp_flow_e2e_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -120,12 +120,17 @@ class DemoRun {
   std::vector<std::string> m_cells;
 };
 
-class DemoStation : public ::testing::Test, public DemoRun {};
+class DemoStation : public ::testing::Test, public DemoRun {
+ protected:
+  // Station MP only upgrades the firmware.
+  void OnlyUpgrade() { driveini::WriteText(".\\param.ini", "Options", "OnlyDoISP", "1"); }
+};
 
 // Slots 1 to 4 and 6 of the demo hold a drive; slot 5 is empty.
 const std::vector<int> kDemoDrives = {1, 2, 3, 4, 6};
 
 TEST_F(DemoStation, UpgradesEveryDriveToPass) {
+  OnlyUpgrade();
   RunDemo("");
   CPropertyPage_ZNMP& page = Page();
   // Scan chose the product file of the drives' flash.
@@ -158,6 +163,7 @@ TEST_F(DemoStation, UpgradesEveryDriveToPass) {
 }
 
 TEST_F(DemoStation, ADriveThatRefusesTheDownloadShowsItsCode) {
+  OnlyUpgrade();
   // Slot 2's drive refuses DOWNLOAD MICROCODE.
   RunDemo("\n[Slot2]\nFailCommand=92\n");
   CPropertyPage_ZNMP& page = Page();
@@ -179,6 +185,7 @@ TEST_F(DemoStation, ADriveThatRefusesTheDownloadShowsItsCode) {
 }
 
 TEST_F(DemoStation, ADrivePulledDuringItsJobEndsWithItsCodeAndItsCellIsCleared) {
+  OnlyUpgrade();
   // Slot 3's drive is gone at its download. While its job still waits inside that command, the
   // page hears the removal and its timer runs; what the cell shows then is kept.
   struct Seen {
@@ -252,8 +259,11 @@ TEST(DemoStationExit, StatusOfAnUnattendedStartCaseByCase) {
       "0\n";
   const Case cases[] = {
       {"every slot passes", [](apptest::StationFolder&) {}, "", kStartAllPassed, ""},
-      {"one slot fails", [](apptest::StationFolder&) {}, "\n[Slot2]\nFailCommand=92\n",
-       kStartFailed, ""},
+      {"one slot fails",
+       [](apptest::StationFolder&) {
+         driveini::WriteText(".\\param.ini", "Options", "OnlyDoISP", "1");
+       },
+       "\n[Slot2]\nFailCommand=92\n", kStartFailed, ""},
       {"no param.ini",
        [](apptest::StationFolder& s) { std::filesystem::remove(s.HostName("param.ini")); }, "",
        kStartNothingStarted, "no param.ini in the station folder"},

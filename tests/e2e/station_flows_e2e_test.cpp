@@ -128,7 +128,8 @@ TEST(DemoStationFlows, EraseAllErasesEveryDrive) {
 
 TEST(DemoStationFlows, UpdateFWUpdatesTheDrivesOfTheProductsFlashCount) {
   DemoStationRun demo("UpdateFW");
-  demo.Run("");
+  // Two drives of another flash count than the product's four.
+  demo.Run("\n[Slot3]\nCE=2\n[Slot6]\nCE=8\n");
   for (int slot : {1, 2, 4}) {
     SCOPED_TRACE(slot);
     EXPECT_EQ(demo.Result(slot), "0_00");
