@@ -295,7 +295,7 @@ void CPropertyPage_DBT::EnableControls(bool enable) {
 
 bool CPropertyPage_DBT::TaskRunning() const {
   std::lock_guard<std::mutex> lock(m_threadLock);
-  return m_thread.joinable() && m_pWorker != nullptr;
+  return m_bTaskRunning.load();
 }
 
 void CPropertyPage_DBT::JoinTask() {
@@ -307,7 +307,7 @@ void CPropertyPage_DBT::JoinTask() {
   if (!t.joinable()) return;
   // The thread may be waiting for an answer the UI thread shows.
   if (ui::IsUiThread()) {
-    while (!ui::WaitDispatching([&] { return m_pWorker == nullptr; }, 50)) {
+    while (!ui::WaitDispatching([&] { return !m_bTaskRunning.load(); }, 50)) {
     }
   }
   t.join();
@@ -331,6 +331,7 @@ bool CPropertyPage_DBT::StartTask(const char* stationFolder,
   m_pProgress = GetDlgItem(kIdProgress);
   JoinTask();  // the last task has ended (its controls came back); collect its thread
   std::lock_guard<std::mutex> lock(m_threadLock);
+  m_bTaskRunning = true;
   m_thread = std::thread([this, thread] { thread(this); });
   return true;
 }

@@ -3,6 +3,7 @@
 // blocks or stores it in the configuration folder. Each task runs on a thread of its own with a
 // device object that writes a slot report, and ends in one line of the status box.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -70,6 +71,8 @@ class CPropertyPage_DBT : public ui::PropertyPage {
   int32_t m_nSlot = 0;
   uint8_t m_bInitialised = 0;
   ui::CColorScheme m_statusColors;
+  // From a start until its thread has re-enabled the controls.
+  std::atomic<bool> m_bTaskRunning{false};
 
   // Thread side: the status line, the progress and the five controls of a start.
   void SetStatus(const std::string& line);

@@ -48,6 +48,7 @@ std::string FailLine(const std::string& code, const std::string& message) {
 class Task {
  public:
   Task(CPropertyPage_DBT* page, int runMode) : m_page(page) {
+    MakeDirectoryPath((page->m_strRootFolder + "\\D_Reports\\").c_str());
     m_worker = std::make_unique<CSlotWorker>(page->m_nPort, runMode, page->m_nSlot,
                                              page->m_strRootFolder, page->m_pEdit, nullptr);
     page->m_pWorker = m_worker.get();
@@ -60,6 +61,7 @@ class Task {
     m_worker.reset();
     platform::Sleep(100);
     m_page->EnableControls(true);
+    m_page->m_bTaskRunning = false;
   }
   Task(const Task&) = delete;
   Task& operator=(const Task&) = delete;
