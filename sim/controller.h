@@ -87,6 +87,7 @@ class Controller {
   Flash& GetFlash() { return m_flash; }
   InfoBlocks& GetInfo() { return m_info; }
   BbtArea& GetBbt() { return m_bbt; }
+  ThirdBbtArea& GetThirdBbt() { return m_thirdBbt; }
   RdtLogs& GetRdt() { return m_rdt; }
   // sim/controller_media_test.cpp. The card state a busy or finished SMART reset or security
   // erase shows to the next card-state read (each read counts); false when none is pending.

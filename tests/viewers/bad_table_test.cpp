@@ -23,7 +23,7 @@ using Page = CPropertyPage_DBT;
 constexpr const char* kMapFile = "drives/c/MP_SSD_NODE/AutoMapping.ini";
 
 class BadTable : public ::testing::Test {
- protected:
+ public:
   explicit BadTable(const std::string& keys = "", const std::string& stationKeys = "")
       : m_station(testsupport::OneSlotStation(keys, stationKeys)) {}
 
@@ -87,11 +87,204 @@ TEST_F(BadTable, GetBbtSavesTheListFileAndTheTableImage) {
   EXPECT_EQ(std::memcmp(image.data(), param.data(), 64), 0);
   EXPECT_EQ(image.compare(64, 4, "ZNRT"), 0);
   EXPECT_GT(m_page.GetDlgItem(Page::kIdText)->GetCount(), 0);
-  for (int id : {Page::kIdPort, Page::kIdGetBbt, Page::kIdWriteBbt, Page::kIdEraseAll,
-                 Page::kIdOpenFile}) {
+  for (int id :
+       {Page::kIdPort, Page::kIdGetBbt, Page::kIdWriteBbt, Page::kIdEraseAll, Page::kIdOpenFile}) {
     EXPECT_TRUE(m_page.GetDlgItem(id)->IsWindowEnabled()) << id;
   }
   EXPECT_NE(Read("W1_STATION1/QC/D_Reports/STATION1_1_Report.txt").size(), 0u);
+}
+
+struct LineCase {
+  const char* keys;
+  bool znBbt;
+  const char* line;
+};
+
+class BadTableLine : public ::testing::TestWithParam<LineCase> {};
+
+// Each station answers Get BBT with its own line; the controls come back after every one.
+TEST_P(BadTableLine, GetBbtEndsInItsLine) {
+  const LineCase& c = GetParam();
+  struct T : BadTable {
+    explicit T(const char* keys) : BadTable(keys) {}
+    void TestBody() override {}
+  } t(c.keys);
+  t.SetUp();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  if (std::string(c.line) == "Fail, 0x300, Get Bad Table fail!!") {
+    t.m_station.OnDrive([](sim::Controller& d) {
+      d.GetBbt().RemoveParam();
+      return 0;
+    });
+  }
+  t.ChoosePort();
+  t.m_page.CheckDlgButton(Page::kIdZnBbt, c.znBbt ? 1 : 0);
+  t.m_driver.AnswerFileDialog(".\\out\\y.txt");
+  EXPECT_EQ(t.Run(Page::kIdGetBbt), c.line);
+  for (int id :
+       {Page::kIdPort, Page::kIdGetBbt, Page::kIdWriteBbt, Page::kIdEraseAll, Page::kIdOpenFile}) {
+    EXPECT_TRUE(t.m_page.GetDlgItem(id)->IsWindowEnabled()) << id;
+  }
+  if (!c.znBbt && std::string(c.line).rfind("Pass", 0) == 0) {
+    EXPECT_EQ(t.Read("out/y.sot").size() % (16 * 512), 0u);
+    EXPECT_GT(t.Read("out/y.sot").size(), 0u);
+    EXPECT_FALSE(t.Exists("out/y.dll"));
+  }
+  t.TearDown();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stations, BadTableLine,
+    ::testing::Values(LineCase{"FailCommand=21:61\n", true, "Fail, 0x42B, IC ver Error"},
+                      LineCase{"NoRDTInfo=1\n", true,
+                               "Pass(CheckSum Fail, Not from RDT), please re-plug in!!"},
+                      LineCase{"", false, "Pass(CheckSum Fail, Not from RDT), please re-plug in!!"},
+                      LineCase{"", true, "Fail, 0x300, Get Bad Table fail!!"},
+                      LineCase{"FailCommand=21:47\n", false, "Fail, 0x340, Get Bad Table fail!!"}));
+
+// One CE of one plane: the whole checked length of the table lies inside it.
+class BadTableOneCe : public BadTable {
+ public:
+  BadTableOneCe() : BadTable("CE=1\nPlanes=1\nBadBlocks=0:5,0:9\n") {}
+};
+
+TEST_F(BadTableOneCe, WriteBbtTakesTheListFileAfterTheQuestion) {
+  ChoosePort();
+  m_driver.AnswerFileDialog(".\\out\\own.txt");
+  ASSERT_EQ(Run(Page::kIdGetBbt), "Pass(CheckSum OK, from RDT), please re-plug in!!");
+  auto table = [&] {
+    return m_station.OnDrive([](sim::Controller& d) { return d.GetBbt().Table(); });
+  };
+  std::vector<uint8_t> before = table();
+
+  m_station.m_sim.StartTrace();
+  m_driver.AnswerFileDialog(".\\out\\own.txt");  // answered No by default
+  EXPECT_EQ(Run(Page::kIdWriteBbt), "Write BBT cancelled.");
+  m_driver.CancelFileDialog();
+  EXPECT_EQ(Run(Page::kIdWriteBbt), "Fail, 0xFFF, Load BBT File:  failed!!!");
+  for (const std::string& line : m_station.m_sim.TraceLines()) {
+    EXPECT_EQ(line.find(" OUT ") != std::string::npos && line.find(" 81 ") != std::string::npos,
+              false)
+        << line;
+  }
+
+  m_driver.AnswerFileDialog(".\\out\\own.txt");
+  m_driver.AnswerMessageBox(ui::kIdYes);
+  EXPECT_EQ(Run(Page::kIdWriteBbt), "Pass, please re-plug in!!");
+  std::vector<uint8_t> after = table();
+  ASSERT_EQ(after.size(), before.size());
+  auto index = [&](uint32_t block) {
+    return m_station.OnDrive([&](sim::Controller& d) { return d.GetBbt().IndexOf(0, block); });
+  };
+  for (uint32_t block : {5u, 9u}) {
+    EXPECT_NE(before[index(block)], 0) << block;
+    EXPECT_NE(after[index(block)], 0) << block;
+  }
+  for (uint32_t block : {0u, 6u, 1000u}) EXPECT_EQ(after[index(block)], 0) << block;
+  ASSERT_GT(m_page.GetDlgItem(Page::kIdText)->GetCount(), 0);
+  EXPECT_EQ(m_page.GetDlgItem(Page::kIdText)->GetLBText(0).substr(0, 1), "[");
+
+  // The file of a drive whose geometry differs.
+  std::string text = Read("out/own.txt");
+  size_t at = text.find("RAW =", text.find("[BBT Parameter]"));
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at + 5, 3, " 00");
+  m_station.m_dir.Write("out/other.txt", text);
+  m_driver.AnswerFileDialog(".\\out\\other.txt");
+  EXPECT_EQ(Run(Page::kIdWriteBbt), "Fail, 0x300, BBT file parameter is not match!!!");
+}
+
+TEST_F(BadTable, SotWriterRefusesOtherFiles) {
+  ChoosePort();
+  m_station.m_dir.Write("out/A.SOT", std::string(16 * 512, 0));
+  m_station.m_dir.Write("out/short.sot", std::string(16383, 0));
+  m_page.CheckDlgButton(Page::kIdZnBbt, 0);
+  m_driver.AnswerFileDialog(".\\out\\A.SOT");
+  EXPECT_EQ(Run(Page::kIdWriteBbt), "File error, not '*.sot' file!!");
+  m_driver.AnswerFileDialog(".\\out\\short.sot");
+  EXPECT_EQ(Run(Page::kIdWriteBbt), "Fail, 0xFFF, Load BBT File: .\\out\\short.sot failed!!!");
+}
+
+TEST_F(BadTable, SotFileGoesBackCeByCe) {
+  ChoosePort();
+  m_page.CheckDlgButton(Page::kIdZnBbt, 0);
+  m_driver.AnswerFileDialog(".\\out\\t.txt");
+  ASSERT_EQ(Run(Page::kIdGetBbt), "Pass(CheckSum Fail, Not from RDT), please re-plug in!!");
+  std::string sot = Read("out/t.sot");
+  ASSERT_FALSE(sot.empty());
+  m_driver.AnswerFileDialog(".\\out\\t.sot");
+  m_driver.AnswerMessageBox(ui::kIdYes);
+  EXPECT_EQ(Run(Page::kIdWriteBbt), "Pass, please re-plug in!!");
+  // The drive keeps what was sent for CE 0: the file's first record, summed.
+  std::vector<uint8_t> kept = m_station.OnDrive(
+      [](sim::Controller& d) { return d.GetThirdBbt().Sectors(d.GetFlash(), 0); });
+  ASSERT_GE(kept.size(), 512u);
+  uint32_t sum = 0;
+  for (int i = 0; i < 510; ++i) sum += static_cast<uint8_t>(sot[i]);
+  EXPECT_EQ(kept[510] | kept[511] << 8, static_cast<int>(sum & 0xFFFF));
+  EXPECT_EQ(std::memcmp(kept.data(), sot.data(), 510), 0);
+}
+
+TEST_F(BadTable, EraseAllAsksThenErasesWithPolling) {
+  ChoosePort();
+  m_station.Ini(".\\param.ini", "Options", "use_polling", "1");
+  m_driver.AnswerMessageBox(ui::kIdNo);
+  EXPECT_TRUE(m_driver.Click(m_page, Page::kIdEraseAll));
+  EXPECT_FALSE(m_page.TaskRunning());
+  EXPECT_EQ(m_driver.MessageTexts().back(),
+            "Erase all blocks of the drive on port 1?\r\nAll data on it will be lost.");
+  m_driver.AnswerMessageBox(ui::kIdYes);
+  EXPECT_EQ(Run(Page::kIdEraseAll), "Pass, please re-plug in!!");
+  std::string report = Read("W1_STATION1/EA/D_Reports/STATION1_1_Report.txt");
+  EXPECT_NE(report.find("Do EraseAll Block, Type=0x09"), std::string::npos) << report;
+  EXPECT_NE(report.find("Full Erase All Block OK(09)- "), std::string::npos) << report;
+}
+
+TEST_F(BadTable, HiddenButtonStoresTheTableInTheConfigurationFolder) {
+  struct Case {
+    const char* rdt;
+    const char* line;
+  } cases[] = {{"", "Pass(CheckSum OK, from RDT), please re-plug in!!"},
+               {"remove", "Pass(CheckSum Fail, Not from RDT), please re-plug in!!"}};
+  ChoosePort();
+  for (const Case& c : cases) {
+    if (std::string(c.rdt) == "remove") {
+      m_station.OnDrive([](sim::Controller& d) {
+        d.GetBbt().RemoveRdtInfo();
+        return 0;
+      });
+    }
+    m_station.m_dir.Write("Configuration/BBT/BBT.txt", "old");
+    m_station.m_dir.Write("Configuration/BBT/BBT.dll", "old");
+    // The button is hidden: only its handler can be reached.
+    EXPECT_FALSE(m_driver.Click(m_page, Page::kIdButton3));
+    m_page.OnBnClickedButton3();
+    m_page.JoinTask();
+    EXPECT_EQ(m_page.GetDlgItemText(Page::kIdStatus), c.line);
+    EXPECT_NE(Read("Configuration/BBT/BBT.txt").find("// Done"), std::string::npos);
+    std::vector<uint8_t> param = Param();
+    EXPECT_EQ(Read("Configuration/BBT/BBT.dll").size(), (param[46] | param[47] << 8) * 512u + 128u);
+  }
+}
+
+TEST_F(BadTable, PortListAndStart) {
+  // No mapping file: an empty list, and a start does nothing.
+  std::remove((m_station.m_dir.path() + "/" + kMapFile).c_str());
+  EXPECT_TRUE(m_driver.DropDown(m_page, Page::kIdPort));
+  EXPECT_EQ(m_page.GetDlgItem(Page::kIdPort)->GetCount(), 0);
+  EXPECT_EQ(m_page.m_nPort, -1);
+  m_page.SetStatus("old");
+  EXPECT_TRUE(m_driver.Click(m_page, Page::kIdGetBbt));
+  EXPECT_FALSE(m_page.TaskRunning());
+  EXPECT_EQ(m_page.GetDlgItemText(Page::kIdStatus), "");
+
+  m_station.m_dir.Write(kMapFile, "");
+  ChoosePort();
+  EXPECT_TRUE(m_driver.Type(m_page, Page::kIdPort, "99"));
+  m_page.GetDlgItem(Page::kIdPort)->SetCurSel(ui::kErr);
+  m_page.OnCbnSelchangePort();
+  EXPECT_EQ(m_page.m_nPort, -1);
+  EXPECT_EQ(ReplacePathEnding(".\\a.txt\\b.txt", ".dll"), ".\\a.txt\\b.dll");
 }
 
 }  // namespace
