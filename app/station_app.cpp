@@ -1,10 +1,13 @@
 #include "app/station_app.h"
 
 #include "app/device_list_lib.h"
+#include "app/page_globals.h"
 #include "device/route_state.h"
 #include "drive/ini_access.h"
 #include "drive/station_utils.h"
 #include "platform/format.h"
+#include "viewers/bad_table_page.h"
+#include "viewers/result_pages.h"
 
 namespace {
 
@@ -40,9 +43,14 @@ bool CRUZeriApp::InitInstance() {
   // No socket library to start here: nothing in the system uses sockets.
   CMultiPageStationDlg sheet(ReadSheetCaption());
   CPlaceholderPage thirdPage(PageTabCaption(1));
-  CPlaceholderPage rdtResultPage(PageTabCaption(4));
-  CPlaceholderPage laterBadPage(PageTabCaption(5));
-  CPlaceholderPage badTablePage(PageTabCaption(6));
+  CPropertyPage_RDTResult rdtResultPage(PageTabCaption(4));
+  CPropertyPage_LBResult laterBadPage(PageTabCaption(5));
+  CPropertyPage_DBT badTablePage;
+  badTablePage.m_listDevices = [] {
+    CDeviceListLib::GetInstance();
+    ListDevices();
+  };
+  badTablePage.m_mappingType = [] { return static_cast<int>(g_nMappingType.load()); };
   CPlaceholderPage newSettingPage(PageTabCaption(2));
   CPlaceholderPage binLevelPage(PageTabCaption(3));
 

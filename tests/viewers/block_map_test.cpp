@@ -11,6 +11,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/ui_driver.h"
 #include "viewers/block_map_dlg.h"
+#include "viewers/result_pages.h"
 
 namespace {
 
@@ -159,6 +160,31 @@ TEST(BlockMap, MissingReportAsksForOneAndCancelLeavesAnEmptyGrid) {
   EXPECT_EQ(dialog.GetDlgItem(CBlockMapDlg::kIdMapCh0)->GetItemCount(), 0);
   EXPECT_EQ(dialog.GetDlgItem(CBlockMapDlg::kIdMapCh0)->GetColumnCount(), CBlockMapDlg::kColumns);
   dialog.DestroyWindow();
+}
+
+TEST(ResultPages, ActivationChoosesTheFolderAndTheLaterBadPageGivesItsPort) {
+  MapStation station;
+  UiDriver driver;
+  station.Report(kScanHead);
+  CPropertyPage_RDTResult rdt;
+  CPropertyPage_LBResult laterBad;
+  ASSERT_TRUE(rdt.Create());
+  ASSERT_TRUE(laterBad.Create());
+  rdt.OnSetActive();
+  EXPECT_EQ(g_ActivePage, kActivePageRdtResult);
+  laterBad.OnSetActive();
+  EXPECT_EQ(g_ActivePage, kActivePageLaterBadResult);
+  ASSERT_TRUE(driver.Pick(laterBad, CPropertyPage_LBResult::kIdPort, "3"));
+  int rows = -1;
+  driver.OnNextModal([&](ui::Dialog& dialog) {
+    rows = dialog.GetDlgItem(CBlockMapDlg::kIdMapCh0)->GetItemCount();
+    dialog.EndDialog(ui::kIdCancel);
+  });
+  EXPECT_TRUE(driver.Click(laterBad, CPropertyPage_LBResult::kIdBlockMap));
+  EXPECT_EQ(rows, 257);  // slot 3's report was found without a picker
+  EXPECT_TRUE(driver.Backend().FileDialogs().empty());
+  laterBad.DestroyWindow();
+  rdt.DestroyWindow();
 }
 
 }  // namespace
