@@ -103,3 +103,9 @@ unsigned SortBbtThread(CPropertyPage_DBT* page);
 // The path with its last four characters replaced by ending; only the end changes, so a folder
 // whose name holds the same four characters keeps it. A shorter path gets ending appended.
 std::string ReplacePathEnding(const std::string& path, const std::string& ending);
+
+// The channel address the ".sot" writer sends CE `ce` to, from the drive's numbering mode, dies
+// and CE mask and the parameter record; false when none can be formed (a mode other than 1 and 2,
+// or a divisor of 0). *taken is false when the CE mask leaves the CE out.
+bool SotChannelAddress(const CSlotWorker& worker, const uint8_t* param, uint32_t ce,
+                       uint8_t* address, bool* taken);

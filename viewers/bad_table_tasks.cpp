@@ -207,9 +207,10 @@ bool WholeListFile(const std::string& text) {
   return text.find("[BBT Parameter]") != std::string::npos;
 }
 
-// The writer's channel address of a CE; false when none can be formed. *taken is false when
-// the CE mask leaves the CE out.
-bool ChannelAddress(const CSlotWorker& w, const uint8_t* p, uint32_t ce, uint8_t* t, bool* taken) {
+}  // namespace
+
+bool SotChannelAddress(const CSlotWorker& w, const uint8_t* p, uint32_t ce, uint8_t* t,
+                       bool* taken) {
   *taken = false;
   if (w.m_nCENumberMode != 1 && w.m_nCENumberMode != 2) return false;
   if (p[0x28] == 0) return false;
@@ -226,8 +227,6 @@ bool ChannelAddress(const CSlotWorker& w, const uint8_t* p, uint32_t ce, uint8_t
   }
   return true;
 }
-
-}  // namespace
 
 unsigned GetBbtThread(CPropertyPage_DBT* page) {
   Task task(page, kRunModeTable);
@@ -369,7 +368,7 @@ unsigned WriteSotBbtThread(CPropertyPage_DBT* page) {
     }
     uint8_t t = 0;
     bool taken = false;
-    if (!ChannelAddress(w, p, ce, &t, &taken))
+    if (!SotChannelAddress(w, p, ce, &t, &taken))
       return task.Shown("F_x50", "Write Bad Table fail!!"), 1;
     if (taken) targets.push_back({ce, t});
   }

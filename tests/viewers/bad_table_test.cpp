@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "drive/slot_worker.h"
 #include "platform/file_ops.h"
 #include "platform/host_identity.h"
 #include "sim/controller.h"
@@ -225,6 +226,68 @@ TEST_F(BadTable, SotFileGoesBackCeByCe) {
   EXPECT_EQ(std::memcmp(kept.data(), sot.data(), 510), 0);
 }
 
+// 1,000 blocks per CE: two records a CE.
+class BadTableThousand : public BadTable {
+ public:
+  BadTableThousand() : BadTable("CE=1\nDies=1\nPlanes=2\nBlocksPerPlane=500\n") {}
+};
+
+TEST_F(BadTableThousand, SotRecordsGoOutSummedToTheFittedCesOnly) {
+  ChoosePort();
+  std::string record(512, '\0');
+  record.replace(0, 4, "ZNBT");
+  record.replace(4, 500, std::string(500, '\x40'));
+  record[504] = static_cast<char>(1000 & 0xFF);
+  record[505] = static_cast<char>(1000 >> 8);
+  std::string file;
+  for (int i = 0; i < 16 * 2; ++i) file += record;
+  m_station.m_dir.Write("out/k.sot", file);
+  m_page.CheckDlgButton(Page::kIdZnBbt, 0);
+  m_driver.AnswerFileDialog(".\\out\\k.sot");
+  m_driver.AnswerMessageBox(ui::kIdYes);
+  EXPECT_EQ(Run(Page::kIdWriteBbt), "Pass, please re-plug in!!");
+  std::vector<uint8_t> param = Param();
+  for (uint32_t ce = 0; ce < 16; ++ce) {
+    uint8_t selector = param[4 + ce];
+    bool written =
+        m_station.OnDrive([&](sim::Controller& d) { return d.GetThirdBbt().Written(selector); });
+    EXPECT_EQ(written, ce == 0) << ce;
+  }
+  std::vector<uint8_t> kept = m_station.OnDrive(
+      [&](sim::Controller& d) { return d.GetThirdBbt().Sectors(d.GetFlash(), param[4]); });
+  ASSERT_EQ(kept.size(), 4 * 512u);
+  EXPECT_EQ(kept[510], 0x29);
+  EXPECT_EQ(kept[511], 0x7F);
+  EXPECT_EQ(kept[2 * 512 + 510], 0);  // the second record goes as the file has it
+}
+
+struct EraseCase {
+  const char* keys;
+  const char* polling;
+  const char* line;
+};
+
+TEST(BadTableErase, RefusedEraseAndPollingSetting) {
+  EraseCase cases[] = {
+      {"FailCommand=31:26\n", "1", "Fail, 0x302, Issue EraseAllBlock Command Failed, Mode=0x09"},
+      {"", "2", "Pass, please re-plug in!!"}};
+  for (const EraseCase& c : cases) {
+    struct T : BadTable {
+      explicit T(const char* keys) : BadTable(keys) {}
+      void TestBody() override {}
+    } t(c.keys);
+    t.SetUp();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    t.ChoosePort();
+    t.m_station.Ini(".\\param.ini", "Options", "use_polling", c.polling);
+    t.m_driver.AnswerMessageBox(ui::kIdYes);
+    EXPECT_EQ(t.Run(Page::kIdEraseAll), c.line);
+    std::string report = t.Read("W1_STATION1/EA/D_Reports/STATION1_1_Report.txt");
+    EXPECT_NE(report.find("Do EraseAll Block, Type=0x09"), std::string::npos) << report;
+    t.TearDown();
+  }
+}
+
 TEST_F(BadTable, EraseAllAsksThenErasesWithPolling) {
   ChoosePort();
   m_station.Ini(".\\param.ini", "Options", "use_polling", "1");
@@ -264,6 +327,39 @@ TEST_F(BadTable, HiddenButtonStoresTheTableInTheConfigurationFolder) {
     EXPECT_NE(Read("Configuration/BBT/BBT.txt").find("// Done"), std::string::npos);
     std::vector<uint8_t> param = Param();
     EXPECT_EQ(Read("Configuration/BBT/BBT.dll").size(), (param[46] | param[47] << 8) * 512u + 128u);
+  }
+}
+
+TEST(SotChannelAddress, FromModeDiesAndRecord) {
+  struct Case {
+    uint32_t mode, dies;
+    uint8_t e, p28, p29, p2a, p2b, p2c;
+    uint64_t mask;  // 0: no CE mask
+    bool ok, taken;
+    uint8_t address;
+  } cases[] = {
+      {1, 2, 1, 8, 1, 2, 4, 1, 0, true, true, 3},    {1, 2, 1, 8, 0, 2, 4, 1, 0, true, true, 1},
+      {2, 1, 0x09, 8, 0, 0, 0, 0, 0, true, true, 3},  // (9 >> 3) + 2 x 1
+      {3, 1, 1, 8, 0, 0, 0, 0, 0, false, false, 0},  {1, 1, 1, 0, 0, 0, 0, 0, 0, false, false, 0},
+      {1, 1, 1, 8, 1, 0, 4, 1, 0, false, false, 0},  {1, 1, 1, 8, 1, 2, 4, 0, 0, false, false, 0},
+      {1, 2, 1, 8, 0, 0, 0, 0, 0x2, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    CSlotWorker worker(1, 11, "", false, false);
+    worker.m_nCENumberMode = c.mode;
+    worker.m_nDiePerCE = c.dies;
+    worker.m_bPhysicalCEIndex = c.mask != 0;
+    worker.m_qwCEPresentMap = c.mask;
+    uint8_t p[64] = {};
+    p[4] = c.e;
+    p[0x28] = c.p28, p[0x29] = c.p29, p[0x2A] = c.p2a, p[0x2B] = c.p2b, p[0x2C] = c.p2c;
+    uint8_t address = 0;
+    bool taken = true;
+    EXPECT_EQ(SotChannelAddress(worker, p, 0, &address, &taken), c.ok) << c.mode << " " << c.p28;
+    EXPECT_EQ(taken, c.taken);
+    if (c.taken) {
+      EXPECT_EQ(address, c.address);
+    }
   }
 }
 
