@@ -88,6 +88,8 @@ TEST_F(BadTable, GetBbtSavesTheListFileAndTheTableImage) {
   EXPECT_EQ(std::memcmp(image.data(), param.data(), 64), 0);
   EXPECT_EQ(image.compare(64, 4, "ZNRT"), 0);
   EXPECT_GT(m_page.GetDlgItem(Page::kIdText)->GetCount(), 0);
+  // The RDT record's dynamic CE map went to the drive.
+  EXPECT_EQ(m_station.OnDrive([](sim::Controller& d) { return d.CeMapSet(); }), 0x000F);
   for (int id :
        {Page::kIdPort, Page::kIdGetBbt, Page::kIdWriteBbt, Page::kIdEraseAll, Page::kIdOpenFile}) {
     EXPECT_TRUE(m_page.GetDlgItem(id)->IsWindowEnabled()) << id;
