@@ -197,6 +197,20 @@ TEST_F(BadTableOneCe, WriteBbtTakesTheListFileAfterTheQuestion) {
   EXPECT_EQ(Run(Page::kIdWriteBbt), "Fail, 0x300, BBT file parameter is not match!!!");
 }
 
+// Four CEs of two planes: the table is shorter than the length the drive's geometry checks.
+TEST_F(BadTable, WriteBbtRefusesATableShorterThanItsCheckedLength) {
+  ChoosePort();
+  m_driver.AnswerFileDialog(".\\out\\own.txt");
+  ASSERT_EQ(Run(Page::kIdGetBbt), "Pass(CheckSum OK, from RDT), please re-plug in!!");
+  m_station.m_sim.StartTrace();
+  m_driver.AnswerFileDialog(".\\out\\own.txt");
+  m_driver.AnswerMessageBox(ui::kIdYes);
+  EXPECT_EQ(Run(Page::kIdWriteBbt), "Fail, 0x300, BBT Info BBTSize error!!!");
+  EXPECT_TRUE(m_driver.MessageTexts().empty());  // refused before the question
+  std::string report = Read("W1_STATION1/QC/D_Reports/STATION1_1_Report.txt");
+  EXPECT_NE(report.find("BBT Info BBTSize error!!!"), std::string::npos);
+}
+
 TEST_F(BadTable, SotWriterRefusesOtherFiles) {
   ChoosePort();
   m_station.m_dir.Write("out/A.SOT", std::string(16 * 512, 0));
