@@ -77,7 +77,16 @@ class BadTable : public ::testing::Test {
 TEST_F(BadTable, GetBbtSavesTheListFileAndTheTableImage) {
   ChoosePort();
   m_driver.AnswerFileDialog(".\\out\\x.txt");
-  EXPECT_EQ(Run(Page::kIdGetBbt), "Pass(CheckSum OK, from RDT), please re-plug in!!");
+  ASSERT_TRUE(m_driver.Click(m_page, Page::kIdGetBbt));
+  // The task waits for its save dialog, which only this thread can show: it is still running.
+  for (int id :
+       {Page::kIdPort, Page::kIdGetBbt, Page::kIdWriteBbt, Page::kIdEraseAll, Page::kIdOpenFile}) {
+    EXPECT_FALSE(m_page.GetDlgItem(id)->IsWindowEnabled()) << id;
+  }
+  EXPECT_TRUE(m_page.GetDlgItem(Page::kIdZnBbt)->IsWindowEnabled());
+  m_page.JoinTask();
+  EXPECT_EQ(m_page.GetDlgItemText(Page::kIdStatus),
+            "Pass(CheckSum OK, from RDT), please re-plug in!!");
   std::string list = Read("out/x.txt");
   EXPECT_NE(list.find("[BBT Parameter]"), std::string::npos);
   EXPECT_NE(list.find("// Done"), std::string::npos);
