@@ -388,6 +388,35 @@ TEST(SotChannelAddress, FromModeDiesAndRecord) {
   }
 }
 
+// Mapping by hub with owners on record: they keep their ports, whatever the list order.
+TEST(BadTablePorts, RecordedOwnersKeepTheirPortsAndListAsText) {
+  SimSlotStation station("[Station]\nSlots=2\n[Slot1]\nDrive=1\n[Slot2]\nDrive=1\n", 1000,
+                         testsupport::RunFolders(), 2);
+  ASSERT_TRUE(station.ok()) << station.error();
+  UiDriver driver;
+  // Port 1's owner is not plugged in now.
+  std::string text =
+      "[Port0]\r\nPortNode=gone\r\n[Port1]\r\nPortNode=" + station.m_sim.slot(1).NodeName() +
+      "\r\n[Port9]\r\nPortNode=" + station.m_sim.slot(2).NodeName() + "\r\n";
+  station.m_dir.Write(kMapFile, text);
+  for (int mode : {1, 2}) {
+    Page page;
+    page.m_mappingType = [mode] { return mode; };
+    ASSERT_TRUE(page.Create());
+    ASSERT_TRUE(driver.DropDown(page, Page::kIdPort));
+    ui::Control* combo = page.GetDlgItem(Page::kIdPort);
+    ASSERT_EQ(combo->GetCount(), 2) << mode;
+    EXPECT_EQ(combo->GetLBText(0), "10");
+    EXPECT_EQ(combo->GetLBText(1), "2");
+    EXPECT_EQ(page.m_PortDrive[2], 1u);
+    EXPECT_EQ(page.m_PortDrive[10], 2u);
+    EXPECT_EQ(page.m_PortDrive[1], 0u);
+    ASSERT_TRUE(driver.Pick(page, Page::kIdPort, "10"));
+    EXPECT_EQ(page.m_nPort, 2);
+    page.DestroyWindow();
+  }
+}
+
 TEST_F(BadTable, PortListAndStart) {
   // No mapping file: an empty list, and a start does nothing.
   std::remove((m_station.m_dir.path() + "/" + kMapFile).c_str());
