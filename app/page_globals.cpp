@@ -1,8 +1,6 @@
 #include "app/page_globals.h"
 
 std::atomic<int32_t> g_bRunning{0};
-std::atomic<int32_t> g_ActivePage{0};
-std::atomic<uint32_t> g_SlotDevice[kSlotDeviceEntries] = {};
 std::atomic<int32_t> g_nMappingType{0};
 std::atomic<uint8_t> g_bMappingLock{0};
 std::atomic<int32_t> g_nIniFileSel{0};
@@ -10,7 +8,3 @@ std::string g_strMacAddress;
 std::string g_strComputerName;
 std::string g_strModelName;
 
-uint32_t SlotDeviceOf(uint32_t slot) {
-  if (slot == 0 || slot >= kSlotDeviceEntries) return 0;
-  return g_SlotDevice[slot].load();
-}

@@ -5,21 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "jobs/page_slot_state.h"
+
 // 1 while a production run is under way (Start to the end of its last pass).
 extern std::atomic<int32_t> g_bRunning;
-
-// Which page was activated last: 1 the production page, 3 and 4 the result pages. Device
-// notifications are handled by the production page only while it is 1.
-constexpr int32_t kActivePageProduction = 1;
-extern std::atomic<int32_t> g_ActivePage;
-
-// The drive of every slot: the 1-based ROOT_Device index of the slot's drive, 0 when the slot is
-// empty. Indexed by slot number 1 to 24; entry 0 holds nothing. Pages that think in ports read
-// entry port (port p is slot p), so there is one table for both.
-constexpr uint32_t kSlotDeviceEntries = 25;
-extern std::atomic<uint32_t> g_SlotDevice[kSlotDeviceEntries];
-// The entry of a slot; 0 for a slot outside the table.
-uint32_t SlotDeviceOf(uint32_t slot);
 
 // Mapping settings, read once by the page's initialisation and changed by their check boxes.
 extern std::atomic<int32_t> g_nMappingType;  // 1 by hub, 2 by drive number, 0 neither

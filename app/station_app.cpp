@@ -5,10 +5,13 @@
 #include "settings/bin_level_page.h"
 #include "settings/scan_sn_dlg.h"
 #include "ui/backend.h"
+#include "app/page_globals.h"
 #include "device/route_state.h"
 #include "drive/ini_access.h"
 #include "drive/station_utils.h"
 #include "platform/format.h"
+#include "viewers/bad_table_page.h"
+#include "viewers/result_pages.h"
 
 namespace {
 
@@ -54,9 +57,14 @@ bool CRUZeriApp::InitInstance() {
   // No socket library to start here: nothing in the system uses sockets.
   CMultiPageStationDlg sheet(ReadSheetCaption());
   CPlaceholderPage thirdPage(PageTabCaption(1));
-  CPlaceholderPage rdtResultPage(PageTabCaption(4));
-  CPlaceholderPage laterBadPage(PageTabCaption(5));
-  CPlaceholderPage badTablePage(PageTabCaption(6));
+  CPropertyPage_RDTResult rdtResultPage(PageTabCaption(4));
+  CPropertyPage_LBResult laterBadPage(PageTabCaption(5));
+  CPropertyPage_DBT badTablePage;
+  badTablePage.m_listDevices = [] {
+    CDeviceListLib::GetInstance();
+    ListDevices();
+  };
+  badTablePage.m_mappingType = [] { return static_cast<int>(g_nMappingType.load()); };
   CPlaceholderPage newSettingPage(PageTabCaption(2));
   CPropertyPage_BinLevel binLevelPage;
 

@@ -87,6 +87,8 @@ class Controller {
   Flash& GetFlash() { return m_flash; }
   InfoBlocks& GetInfo() { return m_info; }
   BbtArea& GetBbt() { return m_bbt; }
+  ThirdBbtArea& GetThirdBbt() { return m_thirdBbt; }
+  uint16_t CeMapSet() const { return m_ceMapSet; }
   RdtLogs& GetRdt() { return m_rdt; }
   // sim/controller_media_test.cpp. The card state a busy or finished SMART reset or security
   // erase shows to the next card-state read (each read counts); false when none is pending.
@@ -233,6 +235,8 @@ class Controller {
   // ---- end: state of sim/controller_rdt_log.cpp
   // ---- state of sim/controller_third_bbt.cpp
   ThirdBbtArea m_thirdBbt;  // kept over power cycles, as the flash keeps it
+  uint16_t m_ceMapSet = 0;   // the CE map the host set (vendor write 0x06)
+  uint8_t m_ceMapDynamic = 0;
   // ---- end: state of sim/controller_third_bbt.cpp
 };
 

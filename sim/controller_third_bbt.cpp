@@ -1,4 +1,6 @@
-// The controller's 3rd bad-block table (vendor 0x47 read, 0x48 write; see sim/third_bbt_area.h).
+// The controller's 3rd bad-block table (vendor 0x47 read, 0x48 write; see sim/third_bbt_area.h)
+// and the CE map the host sets (vendor write 0x06, one sector: bytes 0-1 the map, byte 2 the
+// dynamic-CE flag), kept until the next power-on.
 #include "sim/controller.h"
 
 namespace sim {
@@ -6,6 +8,17 @@ namespace sim {
 bool Controller::ThirdBbtCommand(const AtaCommand& cmd, uint8_t* data, uint32_t bytes,
                                  AtaRegisters* out) {
   uint8_t sub = static_cast<uint8_t>(cmd.features);
+  if (cmd.command == kVendorWrite && sub == 0x06) {
+    bool pioOut = cmd.protocol == AtaProtocol::kPioOut || cmd.protocol == AtaProtocol::kDmaOut;
+    if (!m_keyOpen || !pioOut || data == nullptr || bytes < 512u) {
+      *out = Refuse(cmd);
+      return true;
+    }
+    m_ceMapSet = static_cast<uint16_t>(data[0] | data[1] << 8);
+    m_ceMapDynamic = data[2];
+    *out = Done(cmd);
+    return true;
+  }
   bool read = cmd.command == kVendorRead && sub == 0x47;
   bool write = cmd.command == kVendorWrite && sub == 0x48;
   if (!read && !write) return false;
@@ -33,6 +46,9 @@ void Controller::ThirdBbtIdentify(uint8_t out[512]) const { (void)out; }
 
 void Controller::ThirdBbtSystemInfo(uint8_t out[512]) const { (void)out; }
 
-void Controller::ThirdBbtPowerOn() {}
+void Controller::ThirdBbtPowerOn() {
+  m_ceMapSet = 0;
+  m_ceMapDynamic = 0;
+}
 
 }  // namespace sim

@@ -276,10 +276,41 @@ std::vector<std::pair<std::string, std::string>> ParseFileFilter(const std::stri
   return out;
 }
 
+namespace {
+
+// A worker's dialog is shown by the UI thread; the worker waits for the choice, as for a box.
+bool FileDialogOnUiThread(Window* owner, const FileDialogRequest& request, std::string* chosen) {
+  Backend* b = GetBackend();
+  if (IsUiThread()) return b->FileDialog(owner, request, chosen);
+  struct Answer {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool ready = false;
+    bool ok = false;
+    std::string path;
+  };
+  auto answer = std::make_shared<Answer>();
+  Post([answer, owner, request] {
+    std::string path;
+    bool ok = GetBackend() && GetBackend()->FileDialog(owner, request, &path);
+    std::lock_guard<std::mutex> lock(answer->mutex);
+    answer->ok = ok;
+    answer->path = path;
+    answer->ready = true;
+    answer->done.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(answer->mutex);
+  answer->done.wait(lock, [&] { return answer->ready; });
+  *chosen = answer->path;
+  return answer->ok;
+}
+
+}  // namespace
+
 bool FileDialog(Window* owner, const FileDialogRequest& request, std::string* path) {
   Backend* b = GetBackend();
   std::string chosen;
-  if (!b || !b->FileDialog(owner, request, &chosen) || chosen.empty()) return false;
+  if (!b || !FileDialogOnUiThread(owner, request, &chosen) || chosen.empty()) return false;
   if (!request.defaultExt.empty()) {
     size_t slash = chosen.find_last_of("/\\");
     size_t dot = chosen.find_last_of('.');

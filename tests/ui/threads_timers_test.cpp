@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "platform/clock.h"
@@ -104,6 +105,31 @@ TEST(UiThreads, WindowOfPostedWorkMayBeGoneBeforeThePump) {
   std::thread([&] { cell->SetWindowText("late"); }).join();
   w.reset();
   EXPECT_EQ(ui.Pump(), 1u);  // the sync finds its control gone and does nothing
+}
+
+// A worker's file dialog waits for the UI thread, which shows it and hands back the choice (the
+// default extension added) or the cancel.
+TEST(UiThreads, WorkerFileDialogIsAnsweredOnTheUiThread) {
+  testsupport::UiDriver driver;
+  driver.AnswerFileDialog("/tmp/a");
+  driver.CancelFileDialog();
+  std::atomic<int> done{0};
+  std::string first, second = "kept";
+  bool ok1 = false, ok2 = true;
+  std::thread worker([&] {
+    ui::FileDialogRequest request;
+    request.defaultExt = "txt";
+    ok1 = ui::FileDialog(nullptr, request, &first);
+    ok2 = ui::FileDialog(nullptr, request, &second);
+    done = 1;
+  });
+  EXPECT_TRUE(ui::WaitDispatching([&] { return done.load() == 1; }, 5000));
+  worker.join();
+  EXPECT_TRUE(ok1);
+  EXPECT_EQ(first, "/tmp/a.txt");
+  EXPECT_FALSE(ok2);
+  EXPECT_EQ(second, "kept");
+  EXPECT_EQ(driver.Backend().FileDialogs().size(), 2u);
 }
 
 TEST(UiTimers, TimersFireInTimeOrderOnTheTestClock) {

@@ -1,0 +1,392 @@
+#include "viewers/bad_table_page.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "device/root_device.h"
+#include "drive/ini_access.h"
+#include "drive/station_utils.h"
+#include "platform/clock.h"
+#include "platform/file_ops.h"
+#include "platform/format.h"
+#include "platform/host_identity.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "ui/backend.h"
+
+namespace {
+
+using platform::Format;
+
+constexpr const char* kMappingFile = "C:\\MP_SSD_NODE\\AutoMapping.ini";
+constexpr int kLineChars = 511;
+
+std::string Trim(const std::string& text) { return driveini::Trim(text); }
+
+std::string Section(int n) { return Format("Port%d", n); }
+
+std::string ReadMapKey(int n, const char* key) {
+  return driveini::ReadTrimmed(kMappingFile, Section(n).c_str(), key, "", 260);
+}
+
+void WriteMapKey(int n, const char* key, const std::string& value) {
+  driveini::WriteText(kMappingFile, Section(n).c_str(), key, value);
+}
+
+bool Present(const std::string& path) { return !path.empty() && path != "NULL"; }
+
+// A decimal number of the text, or -1 when it is none.
+int ParsePort(const std::string& text) {
+  std::string t = Trim(text);
+  if (t.empty() || t.size() > 9) return -1;
+  for (char c : t) {
+    if (c < '0' || c > '9') return -1;
+  }
+  return std::atoi(t.c_str());
+}
+
+}  // namespace
+
+std::string ReplacePathEnding(const std::string& path, const std::string& ending) {
+  if (path.size() < 4) return path + ending;
+  return path.substr(0, path.size() - 4) + ending;
+}
+
+CPropertyPage_DBT::CPropertyPage_DBT() : ui::PropertyPage("Bad Table", DialogTemplate()) {
+  m_statusColors.SetColors2(0x000000, 0xFFFFFF);
+  m_bInitialised = 0;
+}
+
+CPropertyPage_DBT::~CPropertyPage_DBT() { JoinTask(); }
+
+std::vector<ui::ControlTemplate> CPropertyPage_DBT::DialogTemplate() {
+  using ui::ControlKind;
+  return {
+      {kIdDiskLabel, ControlKind::kStatic, "Disk :", {10, 14, 40, 20}},
+      {kIdPort, ControlKind::kCombo, "", {52, 10, 70, 200}, ui::kStyleSorted},
+      {kIdGetBbt, ControlKind::kButton, "Get BBT", {130, 10, 80, 26}},
+      {kIdWriteBbt, ControlKind::kButton, "Write BBT", {215, 10, 80, 26}},
+      {kIdEraseAll, ControlKind::kButton, "Erase All", {300, 10, 80, 26}},
+      {kIdOpenFile, ControlKind::kButton, "Open file", {385, 10, 80, 26}},
+      {kIdZnBbt, ControlKind::kCheckBox, "ZN BBT", {470, 14, 70, 20}},
+      {kIdStatus, ControlKind::kColorEdit, "", {545, 10, 300, 26}, ui::kStyleReadOnly},
+      {kIdProgress, ControlKind::kProgress, "", {850, 14, 120, 18}},
+      {kIdButton3, ControlKind::kButton, "Button3", {975, 10, 60, 26}, ui::kStyleHidden},
+      {kIdText,
+       ControlKind::kListBox,
+       "",
+       {10, 50, 1000, 600},
+       ui::kStyleVScroll | ui::kStyleHScroll},
+  };
+}
+
+void CPropertyPage_DBT::DoDataExchange(ui::DataExchange* dx) { (void)dx; }
+
+bool CPropertyPage_DBT::HandleEvent(int id, ui::Event event) {
+  if (id == kIdPort && event == ui::Event::kSelChange) {
+    OnCbnSelchangePort();
+    return true;
+  }
+  if (id == kIdPort && event == ui::Event::kDropDown) {
+    OnCbnDropdownPort();
+    return true;
+  }
+  if (event != ui::Event::kClicked) return false;
+  switch (id) {
+    case kIdGetBbt:
+      OnGetBbt();
+      return true;
+    case kIdWriteBbt:
+      OnWriteBbt();
+      return true;
+    case kIdEraseAll:
+      OnEraseAll();
+      return true;
+    case kIdOpenFile:
+      OnBnClickedOpenFile();
+      return true;
+    case kIdButton3:
+      OnBnClickedButton3();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CPropertyPage_DBT::OnInitDialog() {
+  MakeDirectoryPath((GetProgramFolder() + "\\Configuration\\BBT\\").c_str());
+  ui::Control* list = GetDlgItem(kIdText);
+  list->ResetContent();
+  list->SetHorizontalExtent(256);
+  GetDlgItem(kIdPort)->ResetContent();
+  m_nPort = -1;
+  m_bInitialised = 1;
+  CheckDlgButton(kIdZnBbt, 1);
+  m_pEdit = GetItem<ui::CColorEdit>(kIdStatus);
+  if (m_pEdit) m_pEdit->SetColors2(m_statusColors.m_paintText, m_statusColors.m_paintBk);
+  m_pProgress = GetDlgItem(kIdProgress);
+  m_pProgress->SetRange(0, 100);
+  LayoutListBox();
+  ui::Font font;
+  font.height = 15;
+  font.face = "Courier New";
+  list->SetFont(font);
+  platform::Sleep(100);
+  return true;
+}
+
+void CPropertyPage_DBT::OnSize(int width, int height) {
+  ui::PropertyPage::OnSize(width, height);
+  if (m_bInitialised) LayoutListBox();
+}
+
+void CPropertyPage_DBT::OnDestroy() {
+  JoinTask();
+  ui::PropertyPage::OnDestroy();
+}
+
+void CPropertyPage_DBT::LayoutListBox() {
+  ui::Control* list = GetDlgItem(kIdText);
+  if (!list) return;
+  ui::Rect client = GetClientRect();
+  list->MoveWindow({client.x + 10, client.y + 50, client.width - 20, client.height - 60});
+  list->ShowWindow(true);
+}
+
+void CPropertyPage_DBT::OnCbnDropdownPort() {
+  if (m_listDevices) m_listDevices();
+  ui::Control* combo = GetDlgItem(kIdPort);
+  combo->ResetContent();
+  m_nPort = -1;
+  std::memset(m_PortDrive, 0, sizeof(m_PortDrive));
+  if (std::FILE* f = platform::OpenFile(kMappingFile, "rb")) {
+    std::fclose(f);
+    std::lock_guard<std::recursive_mutex> lock(g_RootDeviceLock);
+    struct Row {
+      std::string node, path;
+    } rows[kPorts];
+    struct Listed {
+      std::string node, path;
+    };
+    std::vector<Listed> listed;
+    uint32_t count = std::min<uint32_t>(rootdevice::Count(&g_RootDevice), kRootDeviceMaxEntries);
+    for (uint32_t k = 0; k < count; ++k) {
+      listed.push_back(
+          {rootdevice::NodeName(&g_RootDevice, k), rootdevice::DevicePath(&g_RootDevice, k)});
+    }
+    for (int n = 0; n < kPorts; ++n) rows[n].node = ReadMapKey(n, "PortNode");
+    for (int n = 0; n < kPorts; ++n) {
+      if (rows[n].node.empty()) {
+        WriteMapKey(n, "SymbolicLink", "");
+        WriteMapKey(n, "PortNode", "");
+        continue;
+      }
+      for (uint32_t k = 0; k < listed.size(); ++k) {
+        if (!Present(listed[k].path) || listed[k].node != rows[n].node) continue;
+        if (k < static_cast<uint32_t>(kPorts)) {
+          rows[n].path = listed[k].path;
+          WriteMapKey(n, "SymbolicLink", listed[k].path);
+        } else {
+          ui::MessageBox("devices are over Max Slot number");
+        }
+        break;
+      }
+    }
+    int mode = m_mappingType ? m_mappingType() : 0;
+    if (mode == 0) {
+      for (Row& r : rows) r = Row{};
+      int port = 0;
+      for (uint32_t k = 0; k < listed.size() && port < kPorts; ++k) {
+        if (!Present(listed[k].path)) continue;
+        rows[port] = {listed[k].node, listed[k].path};
+        m_PortDrive[port + 1] = k + 1;
+        ++port;
+      }
+      for (int n = 0; n < kPorts; ++n) {
+        if (!rows[n].node.empty() && !rows[n].path.empty()) {
+          WriteMapKey(n, "Symbolic_temp", rows[n].path);
+        }
+      }
+    } else if (mode == 1) {
+      // Owners already recorded stay where they are; positions only fill a fresh file, so
+      // port n here stays the production page's slot n.
+      std::string first = ReadMapKey(0, "PortNode");
+      if (first.empty() || first == "NULL") {
+        for (Row& r : rows) r = Row{};
+        for (int n = 0; n < kPorts; ++n) {
+          WriteMapKey(n, "SymbolicLink", "");
+          WriteMapKey(n, "PortNode", "");
+        }
+        for (uint32_t k = 0; k < listed.size(); ++k) {
+          if (!Present(listed[k].path)) continue;
+          if (k >= static_cast<uint32_t>(kPorts)) break;
+          rows[k] = {listed[k].node, listed[k].path};
+          WriteMapKey(static_cast<int>(k), "SymbolicLink", listed[k].path);
+          WriteMapKey(static_cast<int>(k), "PortNode", listed[k].node);
+          m_PortDrive[k + 1] = k + 1;
+        }
+      }
+    } else if (mode == 2) {
+      for (uint32_t k = 0; k < listed.size(); ++k) {
+        if (!Present(listed[k].path)) continue;
+        bool known = false;
+        for (const Row& r : rows) known = known || (!r.node.empty() && r.node == listed[k].node);
+        if (known) continue;
+        for (int n = 0; n < kPorts; ++n) {
+          if (rows[n].node.empty() && rows[n].path.empty()) {
+            rows[n] = {listed[k].node, listed[k].path};
+            WriteMapKey(n, "SymbolicLink", listed[k].path);
+            WriteMapKey(n, "PortNode", listed[k].node);
+            break;
+          }
+        }
+      }
+    }
+    for (uint32_t k = 0; k < listed.size(); ++k) {
+      if (!Present(listed[k].path)) continue;
+      for (int n = 0; n < kPorts; ++n) {
+        if (rows[n].path.empty()) continue;
+        if (platform::EqualsNoCase(listed[k].node, rows[n].node)) m_PortDrive[n + 1] = k + 1;
+      }
+    }
+  }
+  for (int p = 0; p <= kPorts; ++p) {
+    if (m_PortDrive[p] != 0) combo->AddString(Format("%d", p));
+  }
+}
+
+int CPropertyPage_DBT::ChosenPortNumber() const {
+  ui::Control* combo = GetDlgItem(kIdPort);
+  int sel = combo->GetCurSel();
+  std::string text = sel != ui::kErr ? combo->GetLBText(sel) : combo->GetWindowText();
+  return ParsePort(text);
+}
+
+void CPropertyPage_DBT::OnCbnSelchangePort() {
+  int n = ChosenPortNumber();
+  // A number outside the ports names no drive (the table has no entry for it).
+  if (n < 1 || n > kPorts || m_PortDrive[n] == 0) {
+    m_nPort = -1;
+    return;
+  }
+  m_nPort = static_cast<int32_t>(m_PortDrive[n]);
+}
+
+void CPropertyPage_DBT::SetStatus(const std::string& line) {
+  if (m_pEdit) m_pEdit->SetWindowText(line);
+}
+
+void CPropertyPage_DBT::SetProgress(int pos) {
+  if (m_pProgress) m_pProgress->SetPos(pos);
+}
+
+bool CPropertyPage_DBT::ZnBbtTicked() const {
+  ui::Control* box = GetDlgItem(kIdZnBbt);
+  return box && box->GetCheck() == 1;
+}
+
+void CPropertyPage_DBT::EnableControls(bool enable) {
+  for (int id : {kIdPort, kIdEraseAll, kIdGetBbt, kIdWriteBbt, kIdOpenFile}) {
+    if (ui::Control* c = GetDlgItem(id)) c->EnableWindow(enable);
+  }
+}
+
+bool CPropertyPage_DBT::TaskRunning() const {
+  std::lock_guard<std::mutex> lock(m_threadLock);
+  return m_bTaskRunning.load();
+}
+
+void CPropertyPage_DBT::JoinTask() {
+  std::thread t;
+  {
+    std::lock_guard<std::mutex> lock(m_threadLock);
+    t = std::move(m_thread);
+  }
+  if (!t.joinable()) return;
+  // The thread may be waiting for an answer the UI thread shows.
+  if (ui::IsUiThread()) {
+    while (!ui::WaitDispatching([&] { return !m_bTaskRunning.load(); }, 50)) {
+    }
+  }
+  t.join();
+}
+
+bool CPropertyPage_DBT::StartTask(const char* stationFolder,
+                                  unsigned (*thread)(CPropertyPage_DBT*)) {
+  SetProgress(0);
+  SetStatus("");
+  GetDlgItem(kIdText)->ResetContent();
+  if (m_nPort == -1) return false;
+  EnableControls(false);
+  int port = ChosenPortNumber();
+  m_nSlot = port < 0 ? 0 : port;
+  std::string working = driveini::ReadTrimmed(".\\param.ini", "General Info", "WorkingNo", "", 250);
+  std::string computer = platform::ComputerName();
+  if (computer.size() > 16) computer.resize(16);
+  m_strRootFolder = Format(".\\%s_%s\\%s", SafePathComponent(working).c_str(),
+                           SafePathComponent(computer).c_str(), stationFolder);
+  m_pEdit = GetItem<ui::CColorEdit>(kIdStatus);
+  m_pProgress = GetDlgItem(kIdProgress);
+  JoinTask();  // the last task has ended (its controls came back); collect its thread
+  std::lock_guard<std::mutex> lock(m_threadLock);
+  m_bTaskRunning = true;
+  m_thread = std::thread([this, thread] { thread(this); });
+  return true;
+}
+
+void CPropertyPage_DBT::OnGetBbt() { StartTask("QC", GetBbtThread); }
+
+void CPropertyPage_DBT::OnWriteBbt() {
+  StartTask("QC", ZnBbtTicked() ? WriteBbtThread : WriteSotBbtThread);
+}
+
+void CPropertyPage_DBT::OnEraseAll() {
+  if (m_nPort != -1) {
+    int port = ChosenPortNumber();
+    std::string question =
+        Format("Erase all blocks of the drive on port %d?\r\nAll data on it will be lost.", port);
+    if (ui::MessageBox(this, question, ui::AppTitle(),
+                       ui::kMbYesNo | ui::kMbIconWarning | ui::kMbDefButton2) != ui::kIdYes) {
+      return;
+    }
+  }
+  StartTask("EA", EraseAllThread);
+}
+
+void CPropertyPage_DBT::OnBnClickedButton3() { StartTask("QC", SortBbtThread); }
+
+void CPropertyPage_DBT::ShowTextFile(const std::string& path) {
+  std::string text = ReplacePathEnding(path, ".txt");
+  std::FILE* f = platform::OpenFile(text, "rb");
+  if (!f) return;
+  ui::Control* list = GetDlgItem(kIdText);
+  list->ResetContent();
+  char line[kLineChars + 1];
+  while (std::fgets(line, sizeof(line), f)) {
+    std::string l(line);
+    size_t end = l.find_last_not_of(" \t\r\n");
+    l.resize(end == std::string::npos ? 0 : end + 1);
+    list->AddString(l);
+  }
+  std::fclose(f);
+}
+
+void CPropertyPage_DBT::OnBnClickedOpenFile() {
+  ui::FileDialogRequest request;
+  request.open = true;
+  request.defaultExt = "txt";
+  request.filter = "(*.txt)|*.txt||";
+  request.flags = ui::kOfnHideReadOnly | ui::kOfnNoChangeDir;
+  request.initialDir = ".";
+  std::string path;
+  if (!ui::FileDialog(this, request, &path)) path.clear();
+  std::FILE* f = path.empty() ? nullptr : platform::OpenFile(path, "rb");
+  if (!f) {
+    ui::MessageBox("File is not exist.");
+    return;
+  }
+  std::fclose(f);
+  ui::ShellOpen(path, "open");
+}
