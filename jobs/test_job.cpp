@@ -341,11 +341,6 @@ uint8_t CTestJob::FlowNotAvailable(StationFlow flow) {
 // MP flow.
 uint8_t CTestJob::DoMPFlow() { return FlowNotAvailable(StationFlow::kMP); }
 
-// QC, RDT, result-QC and RDT result report flows.
-uint8_t CTestJob::DoQCFlow() { return FlowNotAvailable(StationFlow::kQC); }
-uint8_t CTestJob::DoRDTFlow() { return FlowNotAvailable(StationFlow::kRDT); }
-uint8_t CTestJob::DoResultQCFlow() { return FlowNotAvailable(StationFlow::kResultQC); }
-uint8_t CTestJob::DoRDTResultReport() { return FlowNotAvailable(StationFlow::kRDTResultReport); }
 
 // EraseAll, UpdateFW, RMADBG and ScanBB flows.
 uint8_t CTestJob::DoEraseAllFlow() { return FlowNotAvailable(StationFlow::kEraseAll); }
