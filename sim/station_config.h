@@ -189,6 +189,8 @@ struct DriveConfig {
   uint32_t rdtDramSeconds = 0;
   uint8_t rdtResult = 0;
   int rdtMarks = -1;
+  // Bits ORed into system-information byte 0xE2 (bit 6: the B0KB flash family).
+  uint8_t systemInfoE2 = 0;
   // ---- end: keys of sim/station_file_rdt_log.cpp
   // ---- keys of sim/station_file_third_bbt.cpp
   // ---- end: keys of sim/station_file_third_bbt.cpp
