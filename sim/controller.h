@@ -229,9 +229,9 @@ class Controller {
   // ---- state of sim/controller_rdt_log.cpp
   RdtLogs m_rdt{m_config, m_flash};  // what the drive's RDT run left
   // A run of the drive's own RDT started by programming the RDT image (sim/controller_rdt_run.cpp):
-  // armed while that programming is pending, running until the end on the program clock.
+  // the code it started for, running until the end on the program clock.
   void AdvanceOwnRdtRun();
-  bool m_ownRdtArmed = false;
+  std::vector<uint8_t> m_ownRdtCode;
   bool m_ownRdtRunning = false;
   int64_t m_ownRdtEnd = 0;
   // ---- end: state of sim/controller_rdt_log.cpp

@@ -15,14 +15,16 @@ constexpr int64_t kDefaultRdtSeconds = 60;
 void Controller::AdvanceOwnRdtRun() {
   int64_t seconds = m_config.rdtSeconds >= 0 ? m_config.rdtSeconds : kDefaultRdtSeconds;
   int64_t now = platform::ProgramClock();
-  bool rdtProgrammed = m_ispProgrammed && m_flashCode == FirmwareState::kRdtFirmware;
-  if (rdtProgrammed && !m_ownRdtArmed) {
+  // Newly programmed RDT code: the flash code state says RDT and the code is not the one the
+  // last run started for.
+  if (m_flashCode == FirmwareState::kRdtFirmware && !m_ispFlashCode.empty() &&
+      m_ispFlashCode != m_ownRdtCode) {
+    m_ownRdtCode = m_ispFlashCode;
     m_rdt = RdtLogs();
     m_rdt.SetMarks(kRdtStartMark);
     m_ownRdtRunning = true;
     m_ownRdtEnd = now + seconds * 1000;
   }
-  m_ownRdtArmed = rdtProgrammed;
   if (m_ownRdtRunning && now >= m_ownRdtEnd) {
     DriveConfig ended = m_config;
     ended.rdtSeconds = seconds;
