@@ -191,6 +191,9 @@ struct DriveConfig {
   int rdtMarks = -1;
   // Bits ORed into system-information byte 0xE2 (bit 6: the B0KB flash family).
   uint8_t systemInfoE2 = 0;
+  // Four characters of the firmware version in system-information bytes 348-351 (each 16-bit
+  // word byte-swapped); empty leaves them zero.
+  std::string fwVersionWord;
   // ---- end: keys of sim/station_file_rdt_log.cpp
   // ---- keys of sim/station_file_third_bbt.cpp
   // ---- end: keys of sim/station_file_third_bbt.cpp

@@ -80,6 +80,7 @@
 //   EraseSeconds=5           busy after the erase-all command (0x26)
 //   EraseResult=00           result byte (hex) in LBA low of the card state when the erase ends
 //   EraseEndState=50         card state (hex) when the erase ends: 50, or 51, 00, FF
+//   FwVersion=S311           system-information bytes 348-351: the version, words byte-swapped
 //   SystemInfoE2=0x40        bits ORed into system-information byte 0xE2 (bit 6 B0KB flash)
 //   (A drive whose RDT image is programmed into flash starts its own RDT run then: the logs
 //   left before are gone, IDENTIFY byte 282 shows the start mark, and once RdtSeconds (60 when

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "jobs/run_globals.h"
 #include "sim/rdt.h"
 #include "tests/support/station_flow_fixture.h"
 #include "ui/color_edit.h"
@@ -80,6 +83,167 @@ TEST_F(RdtFlow, ThePassingDriveHoldsTheRdtFirmwareAndItsRunStarts) {
     EXPECT_EQ(d.GetRdt().Marks(), sim::kRdtStartMark);
     return 0;
   });
+}
+
+// A drive of its own slot keys for one case.
+struct KeyedRun {
+  explicit KeyedRun(const std::string& keys, const char* station = "RDT",
+                    const std::string& layout = "Channels=2\n")
+      : station(layout + keys) {
+    EXPECT_TRUE(this->station.ok()) << this->station.error();
+    this->station.SetStation(station);
+  }
+  bool Has(const std::string& text) { return station.ReportHas(text); }
+  StationFlow station;
+};
+
+TEST(RdtFlowReRdt, ThePreviousRunsCeMapAndStateDecideTheErase) {
+  struct Case {
+    const char* keys;
+    const char* pretest;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"RDTInfo=19:F3 00\n", "0", {"Run Info CHCE Map : F3", "Set CE Map=f3"}},
+      // Erase type 9 takes the map of the settings.
+      {"RDTInfo=19:F3 00\n", "2", {"Run Info CHCE Map : F3", "Set CE Map=f"}},
+      {"RDTInfo=14:24\n", "0", {"Do EraseAll Block, Type=0x00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + c.pretest);
+    // Four CEs on one channel, as the map of the settings names them.
+    KeyedRun run(c.keys, "ReRDT", "");
+    run.station.Ini(StationFlow::kStationIni, "General Info", "ChkCHCE", "0");
+    run.station.Ini(".\\param.ini", "Options", "CHCEMap", "F");
+    run.station.Ini(".\\param.ini", "Options", "Pretest", c.pretest);
+    run.station.RunJob(1);
+    for (const std::string& line : c.lines)
+      EXPECT_TRUE(run.Has(line)) << line << run.station.Report();
+  }
+}
+
+TEST(RdtFlowSort, WithoutAThirdPartyTableTheDriveFailsUnlessTheSortIsSkipped) {
+  {
+    KeyedRun run("FailCommand=21:47\n", "SortRDT");
+    EXPECT_EQ(run.station.RunJob(1), "F_x50") << run.station.Report();
+    EXPECT_TRUE(run.Has("   Check Thrid Party BBT fail! "));
+    EXPECT_EQ(run.station.SlotState(), 0);
+  }
+  struct Case {
+    const char* shortRun;
+    int32_t state;
+    const char* cellStart;
+  };
+  const Case cases[] = {{"0", 9, "Pass*FW Date: "}, {"1", 1, "Pass*Short*Enabled"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shortRun);
+    KeyedRun run("RdtFwDate=Jan022027\nFailCommand=21:47\n", "SortRDT");
+    run.station.Ini(".\\param.ini", "Options", "SkipSortBBT", "1");
+    run.station.Ini(StationFlow::kStationIni, "General Info", "Short", c.shortRun);
+    EXPECT_EQ(run.station.RunJob(1), "0_00") << run.station.Report();
+    EXPECT_EQ(g_SlotTestState[0], 1);
+    EXPECT_EQ(run.station.CellText().rfind(c.cellStart, 0), 0u) << run.station.CellText();
+    if (c.state == 9) {
+      EXPECT_EQ(run.station.CellText(), "Pass*FW Date: Jan022027");
+    }
+    EXPECT_EQ(run.station.Cell()->GetScheme().m_paintBk,
+              c.state == 9 ? ui::Rgb(148, 40, 255) : ui::Rgb(0, 255, 0));
+  }
+}
+
+TEST(RdtFlowChecks, CapacityVersionAndSingleCeRules) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    std::vector<std::pair<const char*, const char*>> settings;  // key=value in paramFDB/param
+    int ces;
+    const char* code;
+    const char* message;  // or a report line when the code is "0_00"
+  };
+  const Case cases[] = {
+      {"capacity fits", "CE=4\n", {{"Capacity", "120"}}, 4, "0_00", ""},
+      {"capacity too large",
+       "CE=3\n",
+       {{"Capacity", "120"}},
+       3,
+       "M_T54",
+       "Capacity is not match!!(size:120, max:96)"},
+      {"8311 is 311", "FwVersion=S311\n", {{"Flh_RDTBinType", "8311"}}, 4, "0_00", ""},
+      {"other bin type",
+       "FwVersion=S311\n",
+       {{"Flh_RDTBinType", "312"}},
+       4,
+       "S_x30",
+       "Bin file fail!! FW do not equal to ini(S311)"},
+      {"other bin type skipped",
+       "FwVersion=S311\n",
+       {{"Flh_RDTBinType", "312"}, {"SkipCheckFWBinHeader", "1"}},
+       4,
+       "0_00",
+       "   Bin file fail, FW do not equal to ini(S311) "},
+      {"one CE, 1P",
+       "CE=1\nFwVersion=315A\n",
+       {{"Flh_RDTBinType", "315A"}},
+       1,
+       "S_x31",
+       "1CE do not support 1P mode!"},
+      {"one CE, B0KB 2P",
+       "CE=1\nFwVersion=7312\nSystemInfoE2=0x40\n",
+       {{"Flh_RDTBinType", "7312"}},
+       1,
+       "S_x31",
+       "B0KB 1CE do not support 2P mode!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyedRun run(c.keys);
+    StationFlow& s = run.station;
+    s.SetFlashNumber(c.ces);
+    s.Ini(".\\paramFDB.ini", "Flash Info", "Flh_Capacity", std::to_string(16384 * c.ces));
+    s.Ini(".\\paramFDB.ini", "Flash Info", "Flh_SingleCE_Capacity", "32768");
+    s.Ini(".\\param.ini", "Options", "SkipCheckINIBinClass", "1");
+    s.Ini(".\\param.ini", "Options", "ChkCHCE", "0");
+    s.Ini(StationFlow::kStationIni, "General Info", "ChkCHCE", "0");
+    for (const auto& [key, value] : c.settings) {
+      if (std::string(key) == "Capacity") {
+        s.Ini(StationFlow::kStationIni, "General Info", key, value);
+      } else if (std::string(key) == "SkipCheckFWBinHeader") {
+        s.Ini(".\\param.ini", "Options", key, value);
+      } else {
+        s.Ini(".\\paramFDB.ini", "Flash Info", key, value);
+      }
+    }
+    EXPECT_EQ(s.RunJob(1), c.code) << s.Report();
+    if (std::string(c.code) == "0_00") {
+      if (*c.message) {
+        EXPECT_TRUE(run.Has(c.message)) << s.Report();
+      }
+    } else {
+      EXPECT_EQ(s.Cell()->GetText2(), c.message);
+    }
+  }
+}
+
+TEST(RdtFlowScan, TheBlockInformationFileIsWrittenOnlyWhenTheScanRuns) {
+  struct Case {
+    const char* skipScan;  // nullptr: key absent
+    bool file;
+  };
+  const Case cases[] = {{nullptr, false}, {"1", false}, {"0", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skipScan ? c.skipScan : "absent");
+    KeyedRun run("RDTInfo=27:01\n");  // mode 1: no RDT version check in the scan
+    if (c.skipScan) run.station.Ini(".\\param.ini", "Options", "SkipRDTScan", c.skipScan);
+    EXPECT_EQ(run.station.RunJob(1), "0_00") << run.station.Report();
+    std::string file = run.station.m_dir.Read("Configuration/Temp/#1.bin");
+    EXPECT_EQ(file.size(), c.file ? 229392u : 0u);
+  }
+}
+
+TEST(RdtFlowKey, ARefusedKeyIsAnIcVersionError) {
+  KeyedRun run("KeyRefused=1\n");
+  EXPECT_EQ(run.station.RunJob(1), "I_V01");
+  EXPECT_EQ(run.station.Cell()->GetText2(), "IC ver error!!");
 }
 
 }  // namespace
