@@ -1,6 +1,7 @@
 // The RDT flow run by real jobs on the simulated station.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,6 +150,21 @@ TEST(RdtFlowSort, WithoutAThirdPartyTableTheDriveFailsUnlessTheSortIsSkipped) {
     EXPECT_EQ(run.station.Cell()->GetScheme().m_paintBk,
               c.state == 9 ? ui::Rgb(148, 40, 255) : ui::Rgb(0, 255, 0));
   }
+}
+
+TEST(RdtFlowSort, ATableRecordLargerThanTheTableFailsAsOversized) {
+  KeyedRun run("", "SortRDT");
+  run.station.OnDrive([](sim::Controller& d) {
+    std::array<uint8_t, 64> param = d.GetBbt().Param();
+    // The cleared length (bytes 43 x 44 x 45 x u32 at 36) far beyond the table's sectors.
+    param[36] = param[37] = param[38] = 0xFF;
+    param[39] = 0x7F;
+    d.GetBbt().SetParam(param);
+    return 0;
+  });
+  EXPECT_EQ(run.station.RunJob(1), "F_T32") << run.station.Report();
+  EXPECT_EQ(run.station.SlotState(), 0);
+  EXPECT_TRUE(run.Has("Bad block table too large")) << run.station.Report();
 }
 
 TEST(RdtFlowChecks, CapacityVersionAndSingleCeRules) {
