@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "tests/support/station_flow_fixture.h"
@@ -157,6 +158,46 @@ TEST(RdtResultReport, ADriveTheRdtStationProgrammedPassesOnceItsRdtHasEnded) {
   platform::Sleep(31000);
   EXPECT_EQ(station.RunJob(10), "0_00") << station.Report();
   EXPECT_EQ(station.CellText().rfind("Pass*CE:OB/RB*", 0), 0u) << station.CellText();
+}
+
+// Every slot writes the one bad-block list file: two drives at once leave one whole list.
+TEST(RdtResultReport, TwoSlotsSortingAtOnceLeaveOneWholeList) {
+  StationFlow station(std::string("[Station]\nSlots=2\n") + "[Slot1]\nDrive=1\n" + kRdtDrive +
+                          "BadBlocks=0:5\n[Slot2]\nDrive=1\n" + kRdtDrive +
+                          "BadBlocks=0:7,1:9,2:11\n",
+                      2);
+  ASSERT_TRUE(station.ok()) << station.error();
+  station.SetStation("RDTResult");
+  station.Ini(".\\param.ini", "Options", "BBTtoSortBBT", "1");
+  auto rdtAgain = [&] {
+    for (uint32_t slot : {1u, 2u}) {
+      station.m_sim.slot(slot).Inspect([](sim::Controller* d, auto&, auto*) {
+        d->SetState(sim::FirmwareState::kRdtFirmware);
+        return 0;
+      });
+    }
+  };
+  std::string alone[2];
+  for (uint32_t slot : {1u, 2u}) {
+    std::string code;
+    rdtAgain();
+    station.NewJob(10, slot, &code)->Run(0);
+    ASSERT_EQ(code, "0_00");
+    alone[slot - 1] = station.m_dir.Read("Configuration/BBT/BBT.txt");
+  }
+  ASSERT_NE(alone[0], alone[1]);
+  for (int round = 0; round < 3; ++round) {
+    rdtAgain();
+    std::string codes[2];
+    CTestJob* jobs[2] = {station.NewJob(10, 1, &codes[0]), station.NewJob(10, 2, &codes[1])};
+    std::thread second([&] { jobs[1]->Run(0); });
+    jobs[0]->Run(0);
+    second.join();
+    EXPECT_EQ(codes[0], "0_00");
+    EXPECT_EQ(codes[1], "0_00");
+    std::string list = station.m_dir.Read("Configuration/BBT/BBT.txt");
+    EXPECT_TRUE(list == alone[0] || list == alone[1]) << list;
+  }
 }
 
 }  // namespace

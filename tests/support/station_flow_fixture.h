@@ -37,9 +37,10 @@ class StationFlow : public SimSlotStation {
   static constexpr const char* kStationIni = ".\\Configuration\\System\\RUZeriSetting.ini";
 
   explicit StationFlow(const std::string& slotKeys, const std::string& stationKeys = "")
-      : SimSlotStation(OneSlotStation(slotKeys, stationKeys)),
-        m_page({{kCellId, ui::ControlKind::kColorEdit, "", {}, ui::kStyleDisabled},
-                {kProgressId, ui::ControlKind::kProgress, "", {}, ui::kStyleNone}}) {
+      : StationFlow(OneSlotStation(slotKeys, stationKeys), 1) {}
+  // A station of its own text whose slots 1..slots are listed; each slot has a cell and a bar.
+  StationFlow(const std::string& stationText, uint32_t slots)
+      : SimSlotStation(stationText, 1000, RunFolders(), slots), m_page(Controls(slots)) {
     m_page.Create();
     g_CurrentFolder = platform::CurrentFolder();
     ResetRunStateForPass();
@@ -112,12 +113,18 @@ class StationFlow : public SimSlotStation {
   // page's result code.
   std::string RunJob(uint32_t mode) {
     m_resultCode.clear();
-    auto* job = new CTestJob(mode, &m_runLock, Cell(), m_page.GetDlgItem(kProgressId), 1, 1,
-                             nullptr, nullptr, ".\\Rep", &m_resultCode, nullptr, m_runMarks, 1);
-    job->Run(0);
+    NewJob(mode, 1, &m_resultCode)->Run(0);
     return m_resultCode;
   }
-  ui::CColorEdit* Cell() { return m_page.GetItem<ui::CColorEdit>(kCellId); }
+  // A job of the slot as the page builds it, to be run once (it deletes itself).
+  CTestJob* NewJob(uint32_t mode, uint32_t slot, std::string* resultCode) {
+    return new CTestJob(mode, &m_runLock, Cell(slot),
+                        m_page.GetDlgItem(kProgressId + 2 * static_cast<int>(slot - 1)), slot, slot,
+                        nullptr, nullptr, ".\\Rep", resultCode, nullptr, m_runMarks, slot);
+  }
+  ui::CColorEdit* Cell(uint32_t slot = 1) {
+    return m_page.GetItem<ui::CColorEdit>(kCellId + 2 * static_cast<int>(slot - 1));
+  }
   std::string CellText() { return Cell()->GetWindowText(); }
   int32_t SlotState() const { return g_SlotTestState[0]; }
   uint8_t GoodMark() {
@@ -126,6 +133,18 @@ class StationFlow : public SimSlotStation {
       d.GetInfo().Read(0, block, sizeof(block));
       return block[511];
     });
+  }
+
+  static std::vector<ui::ControlTemplate> Controls(uint32_t slots) {
+    std::vector<ui::ControlTemplate> controls;
+    for (uint32_t i = 0; i < slots; ++i) {
+      int offset = 2 * static_cast<int>(i);
+      controls.push_back(
+          {kCellId + offset, ui::ControlKind::kColorEdit, "", {}, ui::kStyleDisabled});
+      controls.push_back(
+          {kProgressId + offset, ui::ControlKind::kProgress, "", {}, ui::kStyleNone});
+    }
+    return controls;
   }
 
   ui::Window m_page;
