@@ -120,6 +120,15 @@ TEST_F(QcFlow, BurnInEnabledWithoutPercentOrCapacityWritesNoHostSector) {
   EXPECT_EQ(writes, before);
 }
 
+TEST(QcFlowKey, ARefusedKeyIsAnIcVersionError) {
+  StationFlow station("KeyRefused=1\n");
+  ASSERT_TRUE(station.ok()) << station.error();
+  station.SetStation("QC");
+  EXPECT_EQ(station.RunJob(4), "I_V01");
+  EXPECT_EQ(station.Cell()->GetText2(), "IC ver error!!");
+  EXPECT_NE(station.Report().find("IC ver error!!"), std::string::npos);  // the flow's own block
+}
+
 // The 0MB check of the RDTResult station in job mode 4, on a job built as the page builds it.
 class ZeroMbCheck : public ::testing::Test {
  protected:
