@@ -149,13 +149,14 @@ TEST(RdtResultReport, ARefusedKeyIsAnIcVersionError) {
 // The RDT station programs the drive, the drive runs its own RDT on the test clock, and the
 // RDTResult station then reads and passes what it logged.
 TEST(RdtResultReport, ADriveTheRdtStationProgrammedPassesOnceItsRdtHasEnded) {
-  StationFlow station("Channels=2\nRdtSeconds=30\n");
+  // Long enough on the test clock that a loaded machine still finds it running.
+  StationFlow station("Channels=2\nRdtSeconds=1200\n");
   ASSERT_TRUE(station.ok()) << station.error();
   station.SetStation("RDT");
   ASSERT_EQ(station.RunJob(1), "0_00") << station.Report();
   station.SetStation("RDTResult");
   EXPECT_NE(station.RunJob(10), "0_00");  // still running
-  platform::Sleep(31000);
+  platform::Sleep(1201000);
   EXPECT_EQ(station.RunJob(10), "0_00") << station.Report();
   EXPECT_EQ(station.CellText().rfind("Pass*CE:OB/RB*", 0), 0u) << station.CellText();
 }
