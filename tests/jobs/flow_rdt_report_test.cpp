@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "rdt/rdt_limit.h"
 #include "tests/support/station_flow_fixture.h"
 #include "ui/color_edit.h"
 
@@ -198,6 +199,39 @@ TEST(RdtResultReport, TwoSlotsSortingAtOnceLeaveOneWholeList) {
     EXPECT_EQ(codes[1], "0_00");
     std::string list = station.m_dir.Read("Configuration/BBT/BBT.txt");
     EXPECT_TRUE(list == alone[0] || list == alone[1]) << list;
+  }
+}
+
+// A judgement that fails on bad blocks: the cell carries the bad-block picture unless the bin
+// level with SetBin1Cap asks for none at 8 slots.
+TEST(RdtResultReport, ABadBlockFailureShowsThePictureUnlessBinLevelsAreSet) {
+  struct Case {
+    int slots;
+    const char* binLevel;
+    const char* bin1Cap;
+    const char* picture;  // the cell message's start; nullptr: no picture
+  };
+  const Case cases[] = {
+      {8, "0", "0", "CE:OB/RB*"},
+      {8, "1", "0", "CE:OB/RB*"},
+      {8, "1", "1", nullptr},
+      {16, "1", "1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.slots) + c.binLevel + c.bin1Cap);
+    ReportRun run(std::string(kRdtDrive) + "BadBlocks=3\n", c.slots);
+    run.station.Ini(".\\param.ini", "Options", "ShowBinLevel", c.binLevel);
+    run.station.Ini(".\\param.ini", "Options", "SetBin1Cap", c.bin1Cap);
+    SetRDTResultBBLimit(true, "2");
+    EXPECT_EQ(run.Run(), "F_T31") << run.station.Report();
+    SetRDTResultBBLimit(false, "");
+    std::string cell = run.station.CellText();
+    if (c.picture == nullptr) {
+      EXPECT_EQ(cell.find("OB/RB"), std::string::npos) << cell;
+    } else {
+      EXPECT_NE(cell.find(std::string("*") + c.picture), std::string::npos) << cell;
+      EXPECT_NE(cell.find("OB/RB:"), std::string::npos) << cell;
+    }
   }
 }
 
