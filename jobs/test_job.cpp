@@ -364,11 +364,3 @@ uint8_t CTestJob::FlowNotAvailable(StationFlow flow) {
   ShowCellMessage(message);
   return 0;
 }
-
-// The flows arrive with their own files; until then each ends its slot as described above.
-
-// QC, RDT, result-QC and RDT result report flows.
-uint8_t CTestJob::DoQCFlow() { return FlowNotAvailable(StationFlow::kQC); }
-uint8_t CTestJob::DoRDTFlow() { return FlowNotAvailable(StationFlow::kRDT); }
-uint8_t CTestJob::DoResultQCFlow() { return FlowNotAvailable(StationFlow::kResultQC); }
-uint8_t CTestJob::DoRDTResultReport() { return FlowNotAvailable(StationFlow::kRDTResultReport); }

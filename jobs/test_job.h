@@ -111,6 +111,26 @@ class CTestJob : public CPoolJob {
   // ---- end: MP flow ------------------------------------------------------------------------
 
   // ---- QC, RDT, result-QC and RDT result report flows (jobs/flow_qc.cpp, flow_rdt*.cpp, ...) --
+  // The RDT flow's three stages (jobs/flow_rdt_prepare.cpp, flow_rdt_code_state.cpp,
+  // flow_rdt_start.cpp); each ends the flow through RdtExit on false.
+  struct RdtFlowState;
+  bool RdtPreparationStage(RdtFlowState& s);
+  bool RdtCodeStateStage(RdtFlowState& s);
+  bool RdtStartStage(RdtFlowState& s);
+  // The RDT flow's failure exit: the device's code to the job and the page, FinishFail with
+  // the serial-number display and state given; false.
+  bool RdtExit(uint8_t showSerial, int32_t state);
+  // The code and message the flow decides itself, with the failure block.
+  void SetOwnFailure(const char* code, const std::string& message);
+  // Stage 2's step groups (jobs/flow_rdt_code_state.cpp).
+  void RdtReadPreviousInfo(RdtFlowState& s);
+  bool RdtSortTable(RdtFlowState& s);
+  bool RdtScanWindow();
+  bool RdtReload(RdtFlowState& s, uint8_t exitSerial);
+  bool RdtErase(RdtFlowState& s, bool flashBranch);
+  void RdtFreeTables();
+  // The RDT result report's exit that copies the report to the log folder's Fail folder.
+  bool ReportCopyExit(const std::string& reportPath);
   // ---- end: QC, RDT, result-QC and RDT result report flows --------------------------------
 
   // ---- EraseAll, UpdateFW, RMADBG, ScanBB flows and the conventions they share with the

@@ -232,6 +232,12 @@ class Controller {
   // ---- end: state of sim/controller_media_test.cpp
   // ---- state of sim/controller_rdt_log.cpp
   RdtLogs m_rdt{m_config, m_flash};  // what the drive's RDT run left
+  // A run of the drive's own RDT started by programming the RDT image (sim/controller_rdt_run.cpp):
+  // the code it started for, running until the end on the program clock.
+  void AdvanceOwnRdtRun();
+  std::vector<uint8_t> m_ownRdtCode;
+  bool m_ownRdtRunning = false;
+  int64_t m_ownRdtEnd = 0;
   // ---- end: state of sim/controller_rdt_log.cpp
   // ---- state of sim/controller_third_bbt.cpp
   ThirdBbtArea m_thirdBbt;  // kept over power cycles, as the flash keeps it

@@ -17,6 +17,7 @@ constexpr size_t kRdtStatusByte = 282;
 
 bool Controller::RdtLogCommand(const AtaCommand& cmd, uint8_t* data, uint32_t bytes,
                                AtaRegisters* out) {
+  AdvanceOwnRdtRun();
   if (cmd.command != kVendorRead) return false;
   RdtLog log;
   switch (cmd.features & 0xFF) {
@@ -66,6 +67,11 @@ void Controller::RdtLogSystemInfo(uint8_t out[512]) const {
     for (int i = 0; i < 8; ++i) out[328 + i] = static_cast<uint8_t>(fitted >> (8 * i));
   }
   m_rdt.FillSystemInfo(out);
+  out[0xE2] |= m_config.systemInfoE2;
+  const std::string& version = m_config.fwVersionWord;
+  for (size_t i = 0; i < version.size() && i < 4; ++i) {
+    out[348 + (i ^ 1)] = static_cast<uint8_t>(version[i]);
+  }
 }
 
 void Controller::RdtLogPowerOn() {}

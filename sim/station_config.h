@@ -195,6 +195,11 @@ struct DriveConfig {
   uint32_t rdtDramSeconds = 0;
   uint8_t rdtResult = 0;
   int rdtMarks = -1;
+  // Bits ORed into system-information byte 0xE2 (bit 6: the B0KB flash family).
+  uint8_t systemInfoE2 = 0;
+  // Four characters of the firmware version in system-information bytes 348-351 (each 16-bit
+  // word byte-swapped); empty leaves them zero.
+  std::string fwVersionWord;
   // ---- end: keys of sim/station_file_rdt_log.cpp
   // ---- keys of sim/station_file_third_bbt.cpp
   // The drive holds no 3rd table: reads of a selector are refused until a host writes it.
