@@ -5,6 +5,7 @@
 #include "drive/ini_access.h"
 #include "drive/station_utils.h"
 #include "platform/format.h"
+#include "settings/third_page.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::string CRUZeriApp::GetMainPageCtrlText() const {
 bool CRUZeriApp::InitInstance() {
   // No socket library to start here: nothing in the system uses sockets.
   CMultiPageStationDlg sheet(ReadSheetCaption());
-  CPlaceholderPage thirdPage(PageTabCaption(1));
+  settings::CThirdPropertyPage thirdPage;
   CPlaceholderPage rdtResultPage(PageTabCaption(4));
   CPlaceholderPage laterBadPage(PageTabCaption(5));
   CPlaceholderPage badTablePage(PageTabCaption(6));
