@@ -690,8 +690,7 @@ bool CThirdPropertyPage::HandleEvent(int id, ui::Event event) {
       M::On(kIdcCountPercent, Event::kClicked, &CThirdPropertyPage::OnBnClickedCountPercent),
       M::On(kIdcSnSetting, Event::kClicked, &CThirdPropertyPage::OnBnClickedSnSetting),
       M::On(kIdcCancel, Event::kClicked, &CThirdPropertyPage::OnBnClickedCancel),
-      // The page itself (id 0) takes the right-button double click.
-      M::On(0, Event::kDoubleClicked, &CThirdPropertyPage::OnRButtonDblClk),
+      M::On(0, Event::kRightDoubleClicked, &CThirdPropertyPage::OnRButtonDblClk),
   };
   return map.Dispatch(this, id, event);
 }

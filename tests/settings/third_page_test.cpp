@@ -136,9 +136,9 @@ TEST(ThirdPageHandlers, RightDoubleClickTogglesDetectId) {
   Station s;
   s.Open();
   EXPECT_FALSE(s.C(kIdcDetectId)->IsWindowVisible());
-  s.page.Notify(0, ui::Event::kDoubleClicked);
+  s.ui.RightDoubleClickWindow(s.page);
   EXPECT_TRUE(s.C(kIdcDetectId)->IsWindowVisible());
-  s.page.Notify(0, ui::Event::kDoubleClicked);
+  s.ui.RightDoubleClickWindow(s.page);
   EXPECT_FALSE(s.C(kIdcDetectId)->IsWindowVisible());
 }
 
