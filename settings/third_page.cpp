@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "device/sata_tester_port.h"
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
 #include "drive/station_utils.h"

@@ -5,11 +5,14 @@
 // UI thread only. The page reads its files on every activation and keeps no value between them.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "settings/flash_list.h"
 #include "ui/sheet.h"
+
+class CSataTesterPort;
 
 namespace settings {
 
@@ -161,6 +164,12 @@ enum ThirdPageId : int {
 // The values of the "Maximum capacity" and "Minimum capacity" lists, by index (39 entries).
 const int* ThirdPageCapacityValues();
 
+// The typed capacity text ("64GB", "1TB", "300MB") in MB; false without one of the three units.
+bool ParseTypedCapacity(const std::string& typed, uint32_t* mb);
+// A typed capacity rounded as Create Ini compares it with the drive: whole GB above 820 MB
+// (a remainder above 819.2 MB rounds up), else the power of two from 8 to 1024 within 20 %.
+uint32_t RoundTypedCapacity(uint32_t mb);
+
 // The Set Param page.
 class CThirdPropertyPage : public ui::PropertyPage {
  public:
@@ -177,6 +186,9 @@ class CThirdPropertyPage : public ui::PropertyPage {
   // False when the writer refused (nothing written then).
   bool WriteParamFile();
   bool CheckMpBinFile();
+  // Tester detection and the bring-up of the first drive that answers (Create Ini).
+  bool DetectTesters();
+  bool DetectDriveForCreate();
   void EnableCommandButtons(bool enable, bool withControls);
   void EnableSettingControls(bool enable);
   void ShowControlsForStation(int station);
@@ -267,11 +279,15 @@ class CThirdPropertyPage : public ui::PropertyPage {
   uint32_t m_nFlashCapacityMb = 0;
   uint32_t m_nFlashNumber = 0;
   uint32_t m_nDdrSize = 0;
+  uint32_t m_nDriveDdrSize = 0;
+  uint32_t m_nChannels = 0;
+  bool m_bHalfCapacity = false;  // no drive sets it
   uint32_t m_nSetSsdSizeGb = 0;
   int m_nBurnInMark = 0;
   std::vector<uint8_t> m_smartIds;
 
  protected:
+  std::unique_ptr<CSataTesterPort> m_tester;
   bool HandleEvent(int id, ui::Event event) override;
 
  private:
