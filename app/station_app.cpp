@@ -1,6 +1,8 @@
 #include "app/station_app.h"
 
 #include "app/device_list_lib.h"
+#include "app/page_globals.h"
+#include "drive/settings_port_map.h"
 #include "device/route_state.h"
 #include "drive/ini_access.h"
 #include "drive/station_utils.h"
@@ -56,6 +58,9 @@ bool CRUZeriApp::InitInstance() {
   }
 
   CDeviceListLib::GetInstance();
+  // The settings pages list drives and keep the mapping type through the shell's own.
+  portmap::g_pfnListDrives = &ListDevices;
+  portmap::g_pMappingType = &g_nMappingType;
   gbU2AMode = driveini::ReadInt(kRUZeriSettingPath, "General Info", "ZN_U2A", 1) != 0 ? 1 : 0;
 
   m_pSheet = &sheet;
@@ -63,6 +68,8 @@ bool CRUZeriApp::InitInstance() {
   sheet.DoModal();
   m_pSheet = nullptr;
 
+  portmap::g_pfnListDrives = nullptr;
+  portmap::g_pMappingType = nullptr;
   CDeviceListLib::DeleteInstance();
   // The sheet's destructor destroys the pages' windows first, then its own.
   return false;

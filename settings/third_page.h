@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "drive/settings_port_map.h"
 #include "settings/flash_list.h"
 #include "ui/sheet.h"
 
@@ -288,6 +289,9 @@ class CThirdPropertyPage : public ui::PropertyPage {
 
  protected:
   std::unique_ptr<CSataTesterPort> m_tester;
+  uint32_t m_portTable[portmap::kPortTableEntries] = {};
+  // Maps the ports and gives the device of the first mapped port 0 to 24 (0: none).
+  uint32_t FirstMappedDevice(portmap::Match match);
   bool HandleEvent(int id, ui::Event event) override;
 
  private:

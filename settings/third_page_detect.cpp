@@ -1,14 +1,19 @@
 // The Set Param page: Create Ini and the drive detections.
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <memory>
 
 #include "device/route_state.h"
 #include "device/sata_tester_port.h"
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
+#include "drive/settings_port_map.h"
+#include "drive/station_utils.h"
 #include "drive/slot_worker.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
+#include "platform/paths.h"
 #include "settings/third_page.h"
 #include "ui/backend.h"
 
@@ -204,15 +209,199 @@ void CThirdPropertyPage::OnBnClickedCreateIni() {
   AddMessage("Create config. ini file OK.");
 }
 
-void CThirdPropertyPage::OnBnClickedDetect() {}
+uint32_t CThirdPropertyPage::FirstMappedDevice(portmap::Match match) {
+  portmap::BuildPortTable(match, m_portTable);
+  for (int port = 0; port <= 24; ++port) {
+    if (m_portTable[port] != 0) return m_portTable[port];
+  }
+  return 0;
+}
 
-void CThirdPropertyPage::OnBnClickedManual() { BuildFlashList(m_strMpBinPath, true, ""); }
+void CThirdPropertyPage::OnBnClickedDetect() {
+  Enable(kIdcDetect, false);
+  uint32_t device = FirstMappedDevice(portmap::Match::kNodeName);
+  if (device == 0) {
+    ui::MessageBox(this, "Don't Get SATA Tester!!!", "", ui::kMbOk);
+    Enable(kIdcDetect, true);
+    return;
+  }
+  auto worker = std::make_unique<CSlotWorker>(static_cast<int>(device), m_nControllerCode,
+                                              m_strMpBinPath, false, true);
+  worker->SetLogFileNames(m_nStation);
+  if (!worker->GetFlashID(false, false)) {
+    AddMessage(worker->m_strErrorMsg);
+    worker.reset();
+    ui::MessageBox(this, "Device Get Info Failed!!!", "", ui::kMbOk);
+    Enable(kIdcDetect, true);
+    return;
+  }
+  m_strFlashId = worker->m_strFlashID;
+  BuildFlashList(m_strMpBinPath, false, m_strFlashId);
+  int kinds = GetDlgItem(kIdcFlash)->GetCount() - 1;
+  std::string message = kinds <= 0
+                            ? std::string("Found 0 Flash")
+                            : platform::Format("Found %d kind Flash, please Select Your Flash", kinds);
+  int index = FindFlashIndex(m_strFlashId, m_nFlashNumber, false, "", "");
+  SelectEntry(kIdcFlash, index);
+  OnCbnSelchangeFlash();
+  worker.reset();
+  ui::MessageBox(this, message, "", ui::kMbOk);
+  Enable(kIdcDetect, true);
+}
+
+void CThirdPropertyPage::OnBnClickedManual() {
+  Enable(kIdcDetect, false);
+  Enable(kIdcManual, false);
+  BuildFlashList(m_strMpBinPath, true, "");
+  Enable(kIdcDetect, true);
+  Enable(kIdcManual, true);
+}
+
+namespace {
+
+// Info-block code of a "Flash Clock" setting in MHz; other numbers are taken as the code.
+int ClockCode(int mhz) {
+  switch (mhz) {
+    case 266: return 8;
+    case 200: return 7;
+    case 166: return 6;
+    case 133: return 9;
+    case 100: return 5;
+    case 83: return 4;
+    case 50: return 3;
+    case 40: return 2;
+    case 10: return 1;
+    default: return mhz;
+  }
+}
+
+}  // namespace
 
 void CThirdPropertyPage::OnBnClickedDetectId() {
   if (!gbU2AMode) {
     ui::MessageBox(this, "Not support tester!!", "", ui::kMbOk);
     return;
   }
+  auto box = [&](const std::string& text) { ui::MessageBox(this, text, "", ui::kMbOk); };
+  Enable(kIdcDetectId, false);
+  uint32_t device = FirstMappedDevice(portmap::Match::kDevicePath);
+  if (device == 0) {
+    box("Don't Get SATA Tester!!!");
+    Enable(kIdcDetectId, true);
+    return;
+  }
+  auto worker = std::make_unique<CSlotWorker>(static_cast<int>(device), m_nControllerCode,
+                                              m_strMpBinPath, false, true);
+  worker->SetLogFileNames(m_nStation);
+  std::string controller =
+      driveini::ReadTrimmed(g_ParamIniPath, "Device Info", "ControllerType", "", 20);
+  worker->m_bControllerSupported =
+      controller.size() >= 6 && platform::EqualsNoCase(controller.substr(0, 6), "ZN7408") ? 1 : 0;
+  worker->CheckRunningCode(3, false, true, "", nullptr);
+  if (worker->m_bFlashCodeRunning) {
+    box("m_ROMMode");
+    if (!worker->m_bRdtFwRunning) {
+      std::vector<uint8_t> a(512, 0);
+      std::vector<uint8_t> b(512, 0);
+      if (!worker->ReadSecondSystemInfo(a.data())) box("Get SMART ID fail!!");
+      if (!worker->ReadSmartEntry(b.data())) box("Get SMART ID fail!!");
+      for (int n = 0; n < 30; ++n) {
+        if (b[16 * n] == 0) continue;
+        if ((b[16 * n + 8] | (b[16 * n + 9] << 8)) == 0x0702) {
+          box(platform::Format("%s = %d", "Protect Mode", a[2 + 12 * n + 5]));
+          break;
+        }
+      }
+    }
+  }
+  if (worker->m_bBootCodeRunning) box("m_BootMode");
+  if (worker->m_bMCodeRunning) box("mCodeMode");
+  if (!worker->GetFlashID(false, false)) {
+    AddMessage(worker->m_strErrorMsg);
+    worker.reset();
+    box("Device Get Info Failed!!!");
+    Enable(kIdcDetectId, true);
+    return;
+  }
+  if (!worker->GetSystemInfo()) {
+    box("GetSystemInfo failed!!");
+  } else {
+    const uint8_t* p = worker->m_pDataBufB;
+    box(platform::Format(" FW ver: %c%c%c%c\r\n FW Date: %c%c%c%c%c%c%c%c%c", p[349], p[348],
+                         p[351], p[350], p[352], p[353], p[354], p[355], p[356], p[357], p[358],
+                         p[359], p[360]));
+  }
+  if (!worker->m_bRdtFwRunning) {
+    uint8_t record[64] = {};
+    uint16_t checksum = 0;
+    worker->ReadRDTInfo(record, &checksum);
+  }
+  if (!worker->DirectInfoBlockSecondSystemInfo(0, false, 0)) {
+    box("Read InfoBlock failed!!");
+  } else {
+    uint8_t* block = worker->m_pWorkBuf2;
+    std::memcpy(worker->m_pInfoBlock, block, 512);
+    uint32_t word = uint32_t{block[416]} | uint32_t{block[417]} << 8 | uint32_t{block[418]} << 16 |
+                    uint32_t{block[419]} << 24;
+    uint32_t writeClock = (word & 8) ? (word & 7) + 3 : 0;
+    box(platform::Format("Org - Info Block: interface=%d, clock=%d, Write Clock=%u", block[107],
+                         block[108], writeClock));
+    const std::string stage = GetStageFolderName(m_nStation);
+    bool changed = false;
+    std::vector<std::string> refused;
+    auto setting = [&](const char* key, int at, bool clock) {
+      std::string text = driveini::ReadTrimmed(g_ParamIniPath, stage.c_str(), key, "", 10);
+      if (text.empty() || text == "0") return;
+      int value = std::atoi(text.c_str());
+      if (clock) value = ClockCode(value);
+      // A value the block's byte cannot hold is not written into the drive.
+      if (value < 0 || value > 255) {
+        refused.push_back(platform::Format("%s %s does not fit the info block", key, text.c_str()));
+        return;
+      }
+      block[at] = static_cast<uint8_t>(value);
+      changed = true;
+    };
+    setting("Flash Clock", 108, true);
+    int update = driveini::ReadInt(kRUZeriSettingPath, "General Info", "MPUpdateClkEnable", 0);
+    setting("Flash Interface", 107, false);
+    for (const std::string& line : refused) AddMessage(line);
+    if (changed && update == 1) {
+      if (!worker->DirectInfoBlockSecondSystemInfo(0, true, 0)) {
+        box("WriteReadInfoBlock failed!!");
+        worker.reset();
+        Enable(kIdcDetectId, true);
+        return;
+      }
+      box(platform::Format("New - Info Block: interface=%d, clock=%d", block[107], block[108]));
+    }
+  }
+  std::vector<uint8_t> page(512, 0);
+  if (!worker->ReadInfoPage512(page.data())) {
+    AddMessage(worker->m_strErrorMsg);
+    worker.reset();
+    box("Device Get Info Failed!!!");
+    Enable(kIdcDetectId, true);
+    return;
+  }
+  m_strFlashId = worker->m_strFlashID;
+  std::string text = platform::Format("ID:%s\r\n", m_strFlashId.c_str());
+  int k = FindFlashIndex(m_strFlashId, 0, false, "", "");
+  if (k > 0) {
+    const FlashRecord& r = g_FlashList[k];
+    text += platform::Format("PartNo:%s\r\n", RecordPartNumber(r).c_str());
+    text += FlashVendorName(r[1]);
+    text += platform::Format("Index:%d\r\n", k);
+  } else {
+    text += "PartNo:Unknown\r\n";
+  }
+  for (int c = 0; c < 16; ++c) {
+    const uint8_t* g = &page[8 * c];
+    text += platform::Format("CE_%02d: %02x_%02x_%02x_%02x_%02x_%02x_%02x_%02x\r\n", c, g[0], g[1],
+                             g[2], g[3], g[4], g[5], g[6], g[7]);
+  }
+  box(text);
+  Enable(kIdcDetectId, true);
 }
 
 }  // namespace settings
