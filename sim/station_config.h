@@ -192,6 +192,11 @@ struct DriveConfig {
   // ---- end: keys of sim/station_file_rdt_log.cpp
   // ---- keys of sim/station_file_third_bbt.cpp
   // ---- end: keys of sim/station_file_third_bbt.cpp
+  // ---- keys of sim/station_file_param_page.cpp
+  std::string sysInfoFwVersion;  // up to 4 characters, as read (not swapped)
+  std::string sysInfoFwDate;     // up to 9 characters
+  uint8_t smartProtectMode = 0;
+  // ---- end: keys of sim/station_file_param_page.cpp
 };
 
 struct SlotConfig {

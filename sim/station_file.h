@@ -80,6 +80,10 @@
 //   EraseSeconds=5           busy after the erase-all command (0x26)
 //   EraseResult=00           result byte (hex) in LBA low of the card state when the erase ends
 //   EraseEndState=50         card state (hex) when the erase ends: 50, or 51, 00, FF
+//   SysInfoFwVersion=1A2B    firmware version in system-information bytes 348-351, as the
+//                            firmware stores it: characters in swapped pairs ("A1B2")
+//   SysInfoFwDate=Oct052026  firmware date in system-information bytes 352-360 (nine characters)
+//   SmartProtectMode=n       raw value of the protect-mode SMART attribute (0xAA, kind 0x0702)
 #pragma once
 #include <string>
 

@@ -146,4 +146,51 @@ TEST(ThirdPageDetectId, ReadsOutTheDrive) {
   EXPECT_TRUE(s.page.GetDlgItem(kIdcDetectId)->IsWindowEnabled());
 }
 
+TEST(ThirdPageDetectId, FlashFirmwareProtectModeAndInfoBlockClock) {
+  struct Case {
+    const char* clock;
+    int update;
+    int byte108;  // after the read-out
+    bool newLine;
+  } cases[] = {{"266", 1, 8, true}, {"266", 0, 7, false}, {"300", 1, 7, false}};
+  for (const Case& c : cases) {
+    Slot s("FirmwareState=MPFW\nSmartProtectMode=3\nSysInfoFwVersion=1A2B\n"
+           "SysInfoFwDate=Oct052026\n");
+    ASSERT_TRUE(s.ok()) << s.error();
+    s.OnDrive([](sim::Controller& d) {
+      uint8_t block[512] = {};
+      d.GetInfo().Read(0, block, 512);
+      block[107] = 2;
+      block[108] = 7;
+      block[416] = 0x0D;
+      return d.GetInfo().Write(0, block, 512);
+    });
+    s.Ini(".\\param.ini", "Device Info", "ControllerType", "ZN7408");
+    s.Ini(".\\param.ini", "04_MP", "Flash Clock", c.clock);
+    s.Ini(kRUZeriSettingPath, "General Info", "MPUpdateClkEnable", std::to_string(c.update));
+    s.Image({});
+    s.Open();
+    s.page.OnBnClickedDetectId();
+    std::vector<std::string> boxes = s.ui.MessageTexts();
+    auto shown = [&](const std::string& text) {
+      return std::find(boxes.begin(), boxes.end(), text) != boxes.end();
+    };
+    EXPECT_TRUE(shown("m_ROMMode")) << c.clock;
+    EXPECT_TRUE(shown("Protect Mode = 3"));
+    EXPECT_TRUE(shown(" FW ver: 1A2B\r\n FW Date: Oct052026"));
+    EXPECT_TRUE(shown("Org - Info Block: interface=2, clock=7, Write Clock=8"));
+    EXPECT_EQ(shown("New - Info Block: interface=2, clock=8"), c.newLine);
+    int stored = s.OnDrive([](sim::Controller& d) {
+      uint8_t block[512] = {};
+      d.GetInfo().Read(0, block, 512);
+      return static_cast<int>(block[108]);
+    });
+    EXPECT_EQ(stored, c.byte108) << c.clock << " " << c.update;
+    if (std::string(c.clock) == "300") {
+      EXPECT_EQ(s.page.GetDlgItem(kIdcMessages)->Items().back().text,
+                "Flash Clock 300 does not fit the info block\n");
+    }
+  }
+}
+
 }  // namespace
