@@ -20,23 +20,22 @@ namespace {
 
 const char* const kTypeNames[] = {"TLC_16K", "TLC_8K",  "MLC_16K", "MLC_8K", "MLC_4K", "MLC_2K",
                                   "MLC",     "SLC_16K", "SLC_8K",  "SLC_4K", "SLC_2K", "SLC"};
-const char* const kVendorNames[] = {"SamSung", "Toshiba", "SanDisk", "STMicro",
+const char* const kVendorNames[] = {"SamSung", "Toshiba", "SanDisk",  "STMicro",
                                     "Hynix",   "Renesas", "Infineon", "Fujitsu",
                                     "Micron",  "Intel",   "Qimonda",  "SpecTech"};
-const uint32_t kCapacities[] = {16384,  32768,  49152,  65536,  98304,   131072,  147456,
-                                196608, 262144, 294912, 393216, 524288,  589824,  786432,
-                                1048576, 8192,  24576,  245760, 327680,  344064,  442368,
-                                458752, 491520, 540672, 655360, 884736,  917504,  983040,
-                                1081344, 1179648, 11264, 22528, 45056,   174080};
+const uint32_t kCapacities[] = {16384,   32768,   49152,  65536,  98304,  131072, 147456,
+                                196608,  262144,  294912, 393216, 524288, 589824, 786432,
+                                1048576, 8192,    24576,  245760, 327680, 344064, 442368,
+                                458752,  491520,  540672, 655360, 884736, 917504, 983040,
+                                1081344, 1179648, 11264,  22528,  45056,  174080};
 struct SsdSize {
   uint32_t mb;
   uint32_t gb;
 };
-const SsdSize kSsdSizes[] = {{8192, 7},     {16384, 15},   {24576, 20},   {32768, 30},
-                             {49152, 44},   {65536, 60},   {98304, 90},   {131072, 120},
-                             {147456, 128}, {196608, 180}, {262144, 240}, {294912, 256},
-                             {393216, 360}, {524288, 480}, {540672, 480}, {589824, 512},
-                             {786432, 720}, {1048576, 960}};
+const SsdSize kSsdSizes[] = {
+    {8192, 7},     {16384, 15},   {24576, 20},   {32768, 30},   {49152, 44},   {65536, 60},
+    {98304, 90},   {131072, 120}, {147456, 128}, {196608, 180}, {262144, 240}, {294912, 256},
+    {393216, 360}, {524288, 480}, {540672, 480}, {589824, 512}, {786432, 720}, {1048576, 960}};
 
 constexpr const char* kReadError = "Read MP Bin File Error!!!";
 constexpr const char* kFlashDbPath = ".\\Configuration\\System\\FlashInfo.ini";
@@ -183,7 +182,8 @@ bool BuildFlashRecords(const std::string& binPath, bool listAll, const std::stri
   std::vector<uint8_t> bytes;
   uint32_t fileSize = 0;
   uint32_t readCount = 0;
-  if (firmware::ReadImageFile(path, &bytes, &fileSize, &readCount) != firmware::ImageFileRead::kOk ||
+  if (firmware::ReadImageFile(path, &bytes, &fileSize, &readCount) !=
+          firmware::ImageFileRead::kOk ||
       readCount == 0 || readCount < fileSize) {
     *message = kReadError;
     return false;
@@ -204,7 +204,8 @@ bool BuildFlashRecords(const std::string& binPath, bool listAll, const std::stri
   }
   if (plain.size() < 8 || (plain[0] == 'P' && plain[1] == 'S')) return true;
   const uint64_t count = Be32(&plain[4]);
-  std::string mpFilter = driveini::ReadTrimmed(g_ParamIniPath, "Flash Info", "Flh_MPBinType", "", 260);
+  std::string mpFilter =
+      driveini::ReadTrimmed(g_ParamIniPath, "Flash Info", "Flh_MPBinType", "", 260);
   for (uint64_t i = 0; i < count; ++i) {
     uint64_t at = 48 + 64 * i;
     if (at + 64 > plain.size()) break;  // records beyond the image are not read

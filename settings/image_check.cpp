@@ -29,8 +29,8 @@ bool CheckImage(const uint8_t* img, uint64_t length, const ImageCheckForm& form,
     return false;
   }
   if (form.check55Aa && (img[510] != 0x55 || img[511] != 0xAA)) {
-    *message = platform::Format("Invalid Header(Don't matched 55AA) !!!\n%c%c-%x%x", img[0],
-                                img[1], img[510], img[511]);
+    *message = platform::Format("Invalid Header(Don't matched 55AA) !!!\n%c%c-%x%x", img[0], img[1],
+                                img[510], img[511]);
     return false;
   }
   if (form.checkIcType) {
@@ -42,8 +42,8 @@ bool CheckImage(const uint8_t* img, uint64_t length, const ImageCheckForm& form,
   }
   if (!form.loadChecks) return true;
   if (form.requireRdt && !(img[97] == 'R' && img[98] == 'D' && img[99] == 'T')) {
-    *message = platform::Format("Invalid BIN Header(%c%c%c) !!!\nMust Mark RDT", img[97],
-                                img[98], img[99]);
+    *message = platform::Format("Invalid BIN Header(%c%c%c) !!!\nMust Mark RDT", img[97], img[98],
+                                img[99]);
     return false;
   }
   const uint64_t p = Be32(&img[7]);
@@ -51,9 +51,9 @@ bool CheckImage(const uint8_t* img, uint64_t length, const ImageCheckForm& form,
   const uint64_t body = length - 512;
   bool sizeOk = p + n == body || (form.allowRdtPad && length >= 1024 && p + n == length - 1024);
   if (!sizeOk) {
-    *message = platform::Format("Check File Size NOT matched: %ld != %ld+%ld !!!\n",
-                                static_cast<long>(body), static_cast<long>(p),
-                                static_cast<long>(n));
+    *message =
+        platform::Format("Check File Size NOT matched: %ld != %ld+%ld !!!\n",
+                         static_cast<long>(body), static_cast<long>(p), static_cast<long>(n));
     return false;
   }
   uint16_t pramStored = static_cast<uint16_t>((img[11] << 8) | img[12]);

@@ -17,10 +17,10 @@ struct ImageCheckForm {
   bool loadChecks = true;
   bool checkIcType = false;  // image bytes 2-3 must be 3111
   bool check55Aa = true;
-  bool requireU = false;    // byte 4 'U'
-  bool requireRdt = false;  // bytes 97-99 "RDT"
-  bool allowRdtPad = false; // P + N may also be the length - 1024
-  bool scrambled = true;    // STR_Bin_En 0
+  bool requireU = false;     // byte 4 'U'
+  bool requireRdt = false;   // bytes 97-99 "RDT"
+  bool allowRdtPad = false;  // P + N may also be the length - 1024
+  bool scrambled = true;     // STR_Bin_En 0
   const char* openMessage = "Open MP Binary File Failed !!\nMP BIN File: %s";
   const char* sizeMessage = "File Size of MP BIN Code = 0 !!!\nMP BIN File: %s";
   const char* readMessage = "Read MP BIN Code Failed !!!\nMP BIN File: %s\nNot Security CTL";

@@ -183,7 +183,11 @@ std::vector<ControlTemplate> PageTemplate() {
     int id = k < 8 ? kIdcCe0 + k : kIdcCe8 + (k - 8);
     int inner = k % 8;
     int groupY = k < 8 ? 465 : 525;
-    t.push_back(C(id, K::kCheckBox, "", 830 + (inner % 4 == 0 ? 0 : inner % 4 == 1 ? 50 : inner % 4 == 2 ? 95 : 140),
+    t.push_back(C(id, K::kCheckBox, "",
+                  830 + (inner % 4 == 0   ? 0
+                         : inner % 4 == 1 ? 50
+                         : inner % 4 == 2 ? 95
+                                          : 140),
                   groupY + (inner < 4 ? 15 : 35), 45, 20));
     t.back().caption = platform::Format("CE%d", k);
   }
@@ -268,10 +272,9 @@ std::string ToolSetting(const char* key, uint32_t size) {
 }  // namespace
 
 const int* ThirdPageCapacityValues() {
-  static const int values[39] = {2000, 1024, 1000, 960, 896, 840, 768, 750, 720, 640,
-                                 600,  512,  500,  480, 448, 420, 384, 360, 320, 300,
-                                 256,  240,  192,  180, 160, 128, 120, 110, 100, 90,
-                                 64,   60,   32,   30,  28,  24,  16,  8,   0};
+  static const int values[39] = {2000, 1024, 1000, 960, 896, 840, 768, 750, 720, 640, 600, 512, 500,
+                                 480,  448,  420,  384, 360, 320, 300, 256, 240, 192, 180, 160, 128,
+                                 120,  110,  100,  90,  64,  60,  32,  30,  28,  24,  16,  8,   0};
   return values;
 }
 
@@ -300,8 +303,9 @@ bool CThirdPropertyPage::OnInitDialog() {
   if (!found.empty()) {
     std::string full = driveini::Trim(found.front().fullPath);
     size_t slash = full.rfind('\\');
-    SetDlgItemText(kIdcPath, (slash == std::string::npos ? std::string() : full.substr(0, slash + 1)) +
-                                 "param.INI");
+    SetDlgItemText(
+        kIdcPath,
+        (slash == std::string::npos ? std::string() : full.substr(0, slash + 1)) + "param.INI");
     std::string iniPath = ToolSetting("IniFilePath", 261);
     if (!iniPath.empty()) {
       SetDlgItemText(kIdcPath, iniPath);
@@ -321,7 +325,8 @@ bool CThirdPropertyPage::OnInitDialog() {
       ui::Control* list = GetDlgItem(id);
       list->ResetContent();
       for (int n = 0; n < 36; ++n) {
-        list->AddString(std::string(1, n < 10 ? static_cast<char>('0' + n) : static_cast<char>('A' + n - 10)));
+        list->AddString(
+            std::string(1, n < 10 ? static_cast<char>('0' + n) : static_cast<char>('A' + n - 10)));
       }
       if (id == kIdcFw3 || id == kIdcBurnFw3) list->AddString(".");
       list->SetCurSel(i == 0 ? 10 : i == 1 ? 22 : 0);
@@ -657,10 +662,8 @@ bool CThirdPropertyPage::HandleEvent(int id, ui::Event event) {
       M::On(kIdcLoadMpBin, Event::kClicked, &CThirdPropertyPage::OnBnClickedLoadMpBin),
       M::On(kIdcLoadBurnInBin, Event::kClicked, &CThirdPropertyPage::OnBnClickedLoadBurnInBin),
       M::On(kIdcBrowsePath, Event::kClicked, &CThirdPropertyPage::OnBnClickedBrowseParamFile),
-      M::OnRange(kIdcFw0, kIdcFw3, Event::kSelChange,
-                 &CThirdPropertyPage::OnCbnSelchangeFwVersion),
-      M::OnRange(kIdcFw4, kIdcFw4, Event::kSelChange,
-                 &CThirdPropertyPage::OnCbnSelchangeFwVersion),
+      M::OnRange(kIdcFw0, kIdcFw3, Event::kSelChange, &CThirdPropertyPage::OnCbnSelchangeFwVersion),
+      M::OnRange(kIdcFw4, kIdcFw4, Event::kSelChange, &CThirdPropertyPage::OnCbnSelchangeFwVersion),
       M::OnRange(kIdcBurnFw0, kIdcBurnFw3, Event::kSelChange,
                  &CThirdPropertyPage::OnCbnSelchangeBurnInFwVersion),
       M::OnRange(kIdcBurnFw4, kIdcBurnFw4, Event::kSelChange,
@@ -705,10 +708,10 @@ bool CThirdPropertyPage::SetFlashMakerName(uint8_t makerCode) {
   struct Maker {
     uint8_t code;
     const char* name;
-  } static const makers[] = {{0xEC, "SamSung"}, {0x98, "Toshiba"},  {0x45, "SanDisk"},
-                             {0x20, "STMicro"}, {0xAD, "Hynix"},    {0x07, "Renesas"},
+  } static const makers[] = {{0xEC, "SamSung"},  {0x98, "Toshiba"}, {0x45, "SanDisk"},
+                             {0x20, "STMicro"},  {0xAD, "Hynix"},   {0x07, "Renesas"},
                              {0xC1, "Infineon"}, {0x04, "Fujitsu"}, {0x2C, "Micron"},
-                             {0x89, "Intel"},   {0x51, "Qimonda"},  {0xB5, "SpecTech"}};
+                             {0x89, "Intel"},    {0x51, "Qimonda"}, {0xB5, "SpecTech"}};
   for (const Maker& m : makers) {
     if (m.code == makerCode) {
       m_strFlashMaker = m.name;
@@ -742,22 +745,86 @@ std::string CThirdPropertyPage::LoadCaption(int controlId, int stringId) {
 }
 
 void CThirdPropertyPage::EnableSettingControls(bool enable) {
-  static const int kSet[] = {
-      kIdsWorkingOrder, kIdcWorkingOrder, kIdsModelName, kIdcModelName, kIdsSerial,
-      kIdcStartSerial, kIdcSnSetting, kIdsController, kIdcController, kIdsDeviceType,
-      kIdcDeviceType, kIdcSataSpeedBox, kIdsSataSpeed, kIdcSataSpeed, kIdsTotalCapacity,
-      kIdcTotalCapacity, kIdsCapacityUnit, kIdcSetSsdSize, kIdcSsdSize, kIdsSsdSizeUnit,
-      kIdcDevslpControl, kIdsMpBin, kIdcMpBin, kIdcLoadMpBin, kIdsBurnInBin, kIdcBurnInBin,
-      kIdcLoadBurnInBin, kIdcOnlyIsp, kIdcSameSerial, kIdcIndustrial, kIdcCheckBurnInMark,
-      kIdcDoPreTest, kIdcThermal, kIdcCheckSelfTable, kIdcFlashClk200, kIdcTestingCycle,
-      kIdcLoop, kIdsLoop, kIdcSlcTestingCycle, kIdcLoopSlc, kIdsLoopSlc, kIdsEcc, kIdcEcc,
-      kIdsSlcEcc, kIdcSlcEcc, kIdcSmartC3, kIdcSmartC4, kIdcSmartC5, kIdcSmartC7, kIdcSmartC2,
-      kIdcSmart01, kIdcResetSmart, kIdsMaxBad, kIdcMaxBad, kIdcSkipSdr, kIdsRdtMaxBad,
-      kIdcRdtMaxBad, kIdsFixedTemp, kIdcFixedTemp, kIdcTempMax, kIdsFwName, kIdcFwName,
-      kIdsFlashInterface, kIdcFlashInterface, kIdsBoardType, kIdcBoardType, kIdcKeepRdt,
-      kIdsMaxCapacity, kIdcMaxCapacity, kIdsMinCapacity, kIdcMinCapacity, kIdcSsc,
-      kIdcDevslpEnable, kIdcCeEnable, kIdsRdtEraseFail, kIdsRdtProgramFail, kIdsRdtReadFail,
-      kIdcCountPercent, kIdsPretest, kIdcPretest};
+  static const int kSet[] = {kIdsWorkingOrder,
+                             kIdcWorkingOrder,
+                             kIdsModelName,
+                             kIdcModelName,
+                             kIdsSerial,
+                             kIdcStartSerial,
+                             kIdcSnSetting,
+                             kIdsController,
+                             kIdcController,
+                             kIdsDeviceType,
+                             kIdcDeviceType,
+                             kIdcSataSpeedBox,
+                             kIdsSataSpeed,
+                             kIdcSataSpeed,
+                             kIdsTotalCapacity,
+                             kIdcTotalCapacity,
+                             kIdsCapacityUnit,
+                             kIdcSetSsdSize,
+                             kIdcSsdSize,
+                             kIdsSsdSizeUnit,
+                             kIdcDevslpControl,
+                             kIdsMpBin,
+                             kIdcMpBin,
+                             kIdcLoadMpBin,
+                             kIdsBurnInBin,
+                             kIdcBurnInBin,
+                             kIdcLoadBurnInBin,
+                             kIdcOnlyIsp,
+                             kIdcSameSerial,
+                             kIdcIndustrial,
+                             kIdcCheckBurnInMark,
+                             kIdcDoPreTest,
+                             kIdcThermal,
+                             kIdcCheckSelfTable,
+                             kIdcFlashClk200,
+                             kIdcTestingCycle,
+                             kIdcLoop,
+                             kIdsLoop,
+                             kIdcSlcTestingCycle,
+                             kIdcLoopSlc,
+                             kIdsLoopSlc,
+                             kIdsEcc,
+                             kIdcEcc,
+                             kIdsSlcEcc,
+                             kIdcSlcEcc,
+                             kIdcSmartC3,
+                             kIdcSmartC4,
+                             kIdcSmartC5,
+                             kIdcSmartC7,
+                             kIdcSmartC2,
+                             kIdcSmart01,
+                             kIdcResetSmart,
+                             kIdsMaxBad,
+                             kIdcMaxBad,
+                             kIdcSkipSdr,
+                             kIdsRdtMaxBad,
+                             kIdcRdtMaxBad,
+                             kIdsFixedTemp,
+                             kIdcFixedTemp,
+                             kIdcTempMax,
+                             kIdsFwName,
+                             kIdcFwName,
+                             kIdsFlashInterface,
+                             kIdcFlashInterface,
+                             kIdsBoardType,
+                             kIdcBoardType,
+                             kIdcKeepRdt,
+                             kIdsMaxCapacity,
+                             kIdcMaxCapacity,
+                             kIdsMinCapacity,
+                             kIdcMinCapacity,
+                             kIdcSsc,
+                             kIdcDevslpEnable,
+                             kIdcCeEnable,
+                             kIdsRdtEraseFail,
+                             kIdsRdtProgramFail,
+                             kIdsRdtReadFail,
+                             kIdcCountPercent,
+                             kIdsPretest,
+                             kIdcPretest};
   for (int id : kSet) Enable(id, enable);
   for (int id : {kIdcUsePartial, kIdsFlash, kIdcFlash, kIdcDetect, kIdcManual}) Enable(id, false);
   bool ce = enable && Checked(kIdcCeEnable);
@@ -769,8 +836,10 @@ void CThirdPropertyPage::EnableSettingControls(bool enable) {
   }
   bool counts = driveini::ReadInt(kRUZeriSettingPath, "General Info", "RDTLimit", 0) != 0;
   Check(kIdcCountPercent, counts);
-  for (int id : {kIdcRdtEraseFail, kIdcRdtProgramFail, kIdcRdtReadFail}) Enable(id, counts ? false : enable);
-  for (int id : {kIdcCountErase, kIdcCountProgram, kIdcCountRead}) Enable(id, counts ? enable : false);
+  for (int id : {kIdcRdtEraseFail, kIdcRdtProgramFail, kIdcRdtReadFail})
+    Enable(id, counts ? false : enable);
+  for (int id : {kIdcCountErase, kIdcCountProgram, kIdcCountRead})
+    Enable(id, counts ? enable : false);
 }
 
 void CThirdPropertyPage::OnBnClickedCountPercent() {
@@ -785,7 +854,8 @@ void CThirdPropertyPage::LoadSmartIdArray() {
   m_smartIds.clear();
   std::string piece;
   auto flush = [&] {
-    if (!piece.empty()) m_smartIds.push_back(static_cast<uint8_t>(std::strtoul(piece.c_str(), nullptr, 16)));
+    if (!piece.empty())
+      m_smartIds.push_back(static_cast<uint8_t>(std::strtoul(piece.c_str(), nullptr, 16)));
     piece.clear();
   };
   for (char ch : text) {

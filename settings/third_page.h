@@ -108,8 +108,8 @@ enum ThirdPageId : int {
   kIdcScanWwn = 1655,
   kIdcSataSpeedBox = 1664,
   kIdcCeEnable = 1901,
-  kIdcCe0 = 1906,   // CE0 to CE7: 1906 to 1913
-  kIdcCe8 = 1915,   // CE8 to CE15: 1915 to 1922
+  kIdcCe0 = 1906,  // CE0 to CE7: 1906 to 1913
+  kIdcCe8 = 1915,  // CE8 to CE15: 1915 to 1922
   kIdcCountPercent = 1930,
   // others
   kIdcMessages = 1544,

@@ -1,16 +1,16 @@
 // The Set Param page: Create Ini and the drive detections.
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <memory>
+#include <vector>
 
 #include "device/route_state.h"
 #include "device/sata_tester_port.h"
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
 #include "drive/settings_port_map.h"
-#include "drive/station_utils.h"
 #include "drive/slot_worker.h"
+#include "drive/station_utils.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
 #include "platform/paths.h"
@@ -238,9 +238,9 @@ void CThirdPropertyPage::OnBnClickedDetect() {
   m_strFlashId = worker->m_strFlashID;
   BuildFlashList(m_strMpBinPath, false, m_strFlashId);
   int kinds = GetDlgItem(kIdcFlash)->GetCount() - 1;
-  std::string message = kinds <= 0
-                            ? std::string("Found 0 Flash")
-                            : platform::Format("Found %d kind Flash, please Select Your Flash", kinds);
+  std::string message =
+      kinds <= 0 ? std::string("Found 0 Flash")
+                 : platform::Format("Found %d kind Flash, please Select Your Flash", kinds);
   int index = FindFlashIndex(m_strFlashId, m_nFlashNumber, false, "", "");
   SelectEntry(kIdcFlash, index);
   OnCbnSelchangeFlash();
@@ -262,16 +262,26 @@ namespace {
 // Info-block code of a "Flash Clock" setting in MHz; other numbers are taken as the code.
 int ClockCode(int mhz) {
   switch (mhz) {
-    case 266: return 8;
-    case 200: return 7;
-    case 166: return 6;
-    case 133: return 9;
-    case 100: return 5;
-    case 83: return 4;
-    case 50: return 3;
-    case 40: return 2;
-    case 10: return 1;
-    default: return mhz;
+    case 266:
+      return 8;
+    case 200:
+      return 7;
+    case 166:
+      return 6;
+    case 133:
+      return 9;
+    case 100:
+      return 5;
+    case 83:
+      return 4;
+    case 50:
+      return 3;
+    case 40:
+      return 2;
+    case 10:
+      return 1;
+    default:
+      return mhz;
   }
 }
 

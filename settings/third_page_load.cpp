@@ -26,7 +26,8 @@ int Int(const char* section, const char* key, int fallback = 0) {
   return driveini::ReadInt(g_ParamIniPath, section, key, fallback);
 }
 bool StartsNoCase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && platform::EqualsNoCase(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() &&
+         platform::EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 int CharPosition(char ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
@@ -157,7 +158,8 @@ void CThirdPropertyPage::LoadSettings() {
   SetDlgItemText(kIdcLoop, Text("RDT", "Cycle", "", 250));
   Check(kIdcSlcTestingCycle, Int("RDT", "Enable_Set_Cycle_SLC") == 1);
   SetDlgItemText(kIdcLoopSlc, Text("RDT", "Cycle_SLC", "", 250));
-  for (auto [id, key] : {std::pair{kIdcEcc, "ECC_threshold"}, std::pair{kIdcSlcEcc, "SLC_ECC_threshold"}}) {
+  for (auto [id, key] :
+       {std::pair{kIdcEcc, "ECC_threshold"}, std::pair{kIdcSlcEcc, "SLC_ECC_threshold"}}) {
     SelectEntry(id, 0);
     std::string v = Text("RDT", key);
     if (!v.empty()) SelectEntry(id, std::atoi(v.c_str()));
@@ -165,13 +167,18 @@ void CThirdPropertyPage::LoadSettings() {
 
   m_strSnStorePath = SnStorePath();
   const std::string& store = m_strSnStorePath;
-  m_sn.start = driveini::ReadTrimmed(store, "General Info", "SerialNum", "00000000000000000001", 256);
+  m_sn.start =
+      driveini::ReadTrimmed(store, "General Info", "SerialNum", "00000000000000000001", 256);
   SetDlgItemText(kIdcStartSerial, m_sn.start);
-  m_sn.end = driveini::ReadTrimmed(store, "General Info", "SerialNumEnd", "99999999999999999999", 256);
-  m_sn.mask = driveini::ReadTrimmed(store, "General Info", "SerialNumMask", "####################", 256);
-  m_sn.length = std::atoi(driveini::ReadTrimmed(store, "General Info", "SerialNumLength", "20", 256).c_str());
+  m_sn.end =
+      driveini::ReadTrimmed(store, "General Info", "SerialNumEnd", "99999999999999999999", 256);
+  m_sn.mask =
+      driveini::ReadTrimmed(store, "General Info", "SerialNumMask", "####################", 256);
+  m_sn.length =
+      std::atoi(driveini::ReadTrimmed(store, "General Info", "SerialNumLength", "20", 256).c_str());
   m_sn.addDate = driveini::ReadTrimmed(store, "General Info", "SerialNumAddDate", "0", 256) != "0";
-  m_sn.dateType = std::atoi(driveini::ReadTrimmed(store, "General Info", "SerialNumDateType", "0", 256).c_str());
+  m_sn.dateType = std::atoi(
+      driveini::ReadTrimmed(store, "General Info", "SerialNumDateType", "0", 256).c_str());
 
   Check(kIdcSmartC4, Int("Options", "DisableSmartC4") == 1);
   Check(kIdcSmartC7, Int("Options", "DisableSmartC7") == 1);
@@ -204,7 +211,8 @@ void CThirdPropertyPage::LoadSettings() {
     if (!v.empty() && v != "0") SelectEntry(f.list, std::min(100, std::atoi(v.c_str())));
   }
   for (const Fail& f : fails) SetDlgItemText(f.edit, Text("RDT", f.count, "", 10));
-  for (auto [id, key] : {std::pair{kIdcFixedTemp, "Temperature_Fixed"}, std::pair{kIdcTempMax, "Temperature_Max"}}) {
+  for (auto [id, key] :
+       {std::pair{kIdcFixedTemp, "Temperature_Fixed"}, std::pair{kIdcTempMax, "Temperature_Max"}}) {
     std::string v = Text("Options", key, "255");
     SelectEntry(id, (!v.empty() && !platform::EqualsNoCase(v, "255")) ? std::atoi(v.c_str()) : 0);
   }
@@ -221,7 +229,8 @@ void CThirdPropertyPage::LoadSettings() {
   int zero = maxCap->FindString(-1, "0");
   SelectEntry(kIdcMaxCapacity, zero);
   SelectEntry(kIdcMinCapacity, zero);
-  for (auto [id, key] : {std::pair{kIdcMaxCapacity, "MaxCapacity"}, std::pair{kIdcMinCapacity, "MinCapacity"}}) {
+  for (auto [id, key] :
+       {std::pair{kIdcMaxCapacity, "MaxCapacity"}, std::pair{kIdcMinCapacity, "MinCapacity"}}) {
     int found = GetDlgItem(id)->FindStringExact(-1, platform::Format("%d", Int("Options", key)));
     if (found >= 0) SelectEntry(id, found);
   }
@@ -249,10 +258,10 @@ void CThirdPropertyPage::LoadSettings() {
     Show(kIdcOnlyIsp, false);
     Show(kIdcSameSerial, false);
   } else if (s == 0) {
-    for (int id : {kIdcOnlyIsp, kIdcSameSerial, kIdsTotalCapacity, kIdcTotalCapacity,
-                   kIdsCapacityUnit, kIdsDeviceType, kIdcDeviceType, kIdsDdrSize, kIdcDdrSize,
-                   kIdsDdrUnit, kIdsSataSpeed, kIdcSataSpeed, kIdcSetSsdSize, kIdcSsdSize,
-                   kIdsSsdSizeUnit}) {
+    for (int id :
+         {kIdcOnlyIsp, kIdcSameSerial, kIdsTotalCapacity, kIdcTotalCapacity, kIdsCapacityUnit,
+          kIdsDeviceType, kIdcDeviceType, kIdsDdrSize, kIdcDdrSize, kIdsDdrUnit, kIdsSataSpeed,
+          kIdcSataSpeed, kIdcSetSsdSize, kIdcSsdSize, kIdsSsdSizeUnit}) {
       Show(id, false);
     }
     Enable(kIdcModelName, false);

@@ -15,11 +15,11 @@ namespace settings {
 namespace {
 const int kFwLists[5] = {kIdcFw0, kIdcFw1, kIdcFw2, kIdcFw3, kIdcFw4};
 const int kBurnInShown[] = {kIdsBurnInGroup, kIdsBurnInBin, kIdcBurnInBin, kIdcLoadBurnInBin};
-const int kRdtControls[] = {kIdsRdtGroup, kIdcTestingCycle, kIdcLoop, kIdsLoop,
-                            kIdcSlcTestingCycle, kIdcLoopSlc, kIdsLoopSlc, kIdsEcc,
-                            kIdcEcc, kIdsSlcEcc, kIdcSlcEcc};
-const int kBurnFwRow[] = {kIdsBurnInFwVersion, kIdcBurnFw0, kIdcBurnFw1, kIdcBurnFw2,
-                          kIdcBurnFw3, kIdcBurnFw4};
+const int kRdtControls[] = {kIdsRdtGroup, kIdcTestingCycle, kIdcLoop, kIdsLoop, kIdcSlcTestingCycle,
+                            kIdcLoopSlc,  kIdsLoopSlc,      kIdsEcc,  kIdcEcc,  kIdsSlcEcc,
+                            kIdcSlcEcc};
+const int kBurnFwRow[] = {kIdsBurnInFwVersion, kIdcBurnFw0, kIdcBurnFw1,
+                          kIdcBurnFw2,         kIdcBurnFw3, kIdcBurnFw4};
 bool In(int s, std::initializer_list<int> set) {
   for (int v : set) {
     if (v == s) return true;
@@ -91,15 +91,36 @@ void CThirdPropertyPage::OnCbnSelchangeDeviceType() {
   int sel = Sel(kIdcDeviceType);
   std::string model = "SATA SSD";
   switch (sel) {
-    case 0: m_strModuleForm = "2.5\""; break;
-    case 1: m_strModuleForm = "1.8\""; break;
-    case 3: m_strModuleForm = "CFast"; model = "CFast"; break;
-    case 4: m_strModuleForm = "mSATA"; break;
-    case 5: m_strModuleForm = "BGA_NAND_uSSD"; break;
-    case 6: m_strModuleForm = "M.2"; break;
-    case 10: m_strModuleForm = "2.5 Lite"; break;
-    case 2: case 7: case 8: case 9: m_strModuleForm = "Module"; break;
-    default: return;
+    case 0:
+      m_strModuleForm = "2.5\"";
+      break;
+    case 1:
+      m_strModuleForm = "1.8\"";
+      break;
+    case 3:
+      m_strModuleForm = "CFast";
+      model = "CFast";
+      break;
+    case 4:
+      m_strModuleForm = "mSATA";
+      break;
+    case 5:
+      m_strModuleForm = "BGA_NAND_uSSD";
+      break;
+    case 6:
+      m_strModuleForm = "M.2";
+      break;
+    case 10:
+      m_strModuleForm = "2.5 Lite";
+      break;
+    case 2:
+    case 7:
+    case 8:
+    case 9:
+      m_strModuleForm = "Module";
+      break;
+    default:
+      return;
   }
   SetDlgItemText(kIdcDdrSize, "32");
   SetDlgItemText(kIdcModelName, model);
@@ -245,9 +266,9 @@ void CThirdPropertyPage::ShowControlsForStation(int s) {
   const int boardRow[] = {kIdsBoardType, kIdcBoardType};
   const int maxCapRow[] = {kIdsMaxCapacity, kIdcMaxCapacity};
   const int minCapRow[] = {kIdsMinCapacity, kIdcMinCapacity};
-  const int failRows[] = {kIdsRdtEraseFail, kIdcRdtEraseFail, kIdcCountErase,
+  const int failRows[] = {kIdsRdtEraseFail,   kIdcRdtEraseFail,   kIdcCountErase,
                           kIdsRdtProgramFail, kIdcRdtProgramFail, kIdcCountProgram,
-                          kIdsRdtReadFail, kIdcRdtReadFail, kIdcCountRead};
+                          kIdsRdtReadFail,    kIdcRdtReadFail,    kIdcCountRead};
   const int pretestRow[] = {kIdsPretest, kIdcPretest};
   Show(kIdcResetSmart, false);
   for (int id : maxBadRow) Show(id, false);

@@ -18,9 +18,7 @@ namespace {
 const int kFwLists[5] = {kIdcFw0, kIdcFw1, kIdcFw2, kIdcFw3, kIdcFw4};
 const int kBurnFwLists[5] = {kIdcBurnFw0, kIdcBurnFw1, kIdcBurnFw2, kIdcBurnFw3, kIdcBurnFw4};
 
-bool Scrambled() {
-  return driveini::ReadInt(g_ParamIniPath, "Device Info", "STR_Bin_En", 0) == 0;
-}
+bool Scrambled() { return driveini::ReadInt(g_ParamIniPath, "Device Info", "STR_Bin_En", 0) == 0; }
 
 std::string FileNameOf(const std::string& path) {
   size_t at = path.find_last_of("\\/");
@@ -76,7 +74,8 @@ void CThirdPropertyPage::OnBnClickedLoadMpBin() {
   std::string message;
   bool ok = true;
   if (checkName == 1 && !ImageNameMatches(fileName, 'C')) {
-    message = platform::Format("File Name is not correct !!\nMP BIN File: %s", m_strMpBinPath.c_str());
+    message =
+        platform::Format("File Name is not correct !!\nMP BIN File: %s", m_strMpBinPath.c_str());
     ok = false;
   }
   if (ok) {
@@ -113,8 +112,8 @@ void CThirdPropertyPage::OnBnClickedLoadBurnInBin() {
   std::string message;
   bool ok = true;
   if (checkName == 1 && !ImageNameMatches(fileName, 'T')) {
-    message =
-        platform::Format("File Name is not correct !!\nMP BIN File: %s", m_strBurnInBinPath.c_str());
+    message = platform::Format("File Name is not correct !!\nMP BIN File: %s",
+                               m_strBurnInBinPath.c_str());
     ok = false;
   }
   if (ok) {
@@ -173,9 +172,11 @@ bool CThirdPropertyPage::RunSave(bool saveAs) {
   m_nBurnInMark = Checked(kIdcCheckBurnInMark) ? 1 : 0;
   m_nSetSsdSizeGb = 0;
   if (Checked(kIdcSetSsdSize)) {
-    m_nSetSsdSizeGb = static_cast<uint32_t>(std::atoi(driveini::Trim(GetDlgItemText(kIdcSsdSize)).c_str()));
+    m_nSetSsdSizeGb =
+        static_cast<uint32_t>(std::atoi(driveini::Trim(GetDlgItemText(kIdcSsdSize)).c_str()));
   }
-  m_nDdrSize = static_cast<uint32_t>(std::atoi(driveini::Trim(GetDlgItemText(kIdcDdrSize)).c_str()));
+  m_nDdrSize =
+      static_cast<uint32_t>(std::atoi(driveini::Trim(GetDlgItemText(kIdcDdrSize)).c_str()));
   const std::string runPath = g_ParamIniPath;
   if (saveAs) {
     // The keys the page does not write keep the run-time values. A failed copy of an existing

@@ -132,9 +132,9 @@ bool CThirdPropertyPage::WriteParamFile() {
   put(kRUZeriSettingPath, "General Info", "IniFilePath", path);
 
   if (typed != m_nFlashCapacityMb) {
-    m_nFlashNumber = static_cast<uint32_t>(static_cast<float>(m_nFlashNumber) *
-                                           (static_cast<float>(typed) /
-                                            static_cast<float>(m_nFlashCapacityMb)));
+    m_nFlashNumber =
+        static_cast<uint32_t>(static_cast<float>(m_nFlashNumber) *
+                              (static_cast<float>(typed) / static_cast<float>(m_nFlashCapacityMb)));
     m_nFlashCapacityMb = typed;
   }
   put(path, "Flash Info", "Flh_Type", m_strFlashType);
@@ -188,8 +188,8 @@ bool CThirdPropertyPage::WriteParamFile() {
     put(path, "Options", "AfterMpDoResetSMART", "1");
   }
   put(path, "Options", "Scan_MaxBadPercent", num(std::min(99, listValue(kIdcMaxBad))));
-  for (auto [id, key] : {std::pair{kIdcFixedTemp, "Temperature_Fixed"},
-                         std::pair{kIdcTempMax, "Temperature_Max"}}) {
+  for (auto [id, key] :
+       {std::pair{kIdcFixedTemp, "Temperature_Fixed"}, std::pair{kIdcTempMax, "Temperature_Max"}}) {
     ui::Control* list = GetDlgItem(id);
     int found = list->FindStringExact(0, list->GetLBText(list->GetCurSel()));
     if (found < 0) list->SetCurSel(0);
@@ -232,9 +232,9 @@ bool CThirdPropertyPage::WriteParamFile() {
     put(path, "RDT", "RDT_WrRdPattern5", "12345678");
   }
   if (missing("RDT", "SkipFLH_SortCheck_ZN")) {
-    for (const char* key : {"SkipFLH_SortCheck_ZN", "SkipFLH_EarlyBadTest_ZN",
-                            "SkipFLH_EraseTest_ZN", "SkipFLH_ProgramTest_ZN",
-                            "SkipFLH_ReadTest_ZN", "FLH_MultiPlaneTest_ZN"}) {
+    for (const char* key :
+         {"SkipFLH_SortCheck_ZN", "SkipFLH_EarlyBadTest_ZN", "SkipFLH_EraseTest_ZN",
+          "SkipFLH_ProgramTest_ZN", "SkipFLH_ReadTest_ZN", "FLH_MultiPlaneTest_ZN"}) {
       put(path, "RDT", key, "0");
     }
   }

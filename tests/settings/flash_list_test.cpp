@@ -54,11 +54,12 @@ TEST(FlashList, RecordCountIsBoundedByTheImage) {
 TEST(FlashList, FromTheDataBase) {
   Station s;
   Station::Tool("General Info", "UseFlashDBFile", "1");
-  s.dir.Write("Configuration/System/FlashInfo.ini",
-              "[General Info]\r\nTotalCount=3\r\n"
-              "[Flh_1]\r\nFlh_MakeCode=TOSHIBA\r\nFlh_PartNo=TH58\r\nFlh_ID=98 3c 98 b3 76 72 08\r\n"
-              "Flh_Number=4\r\nFlh_Capacity=131072\r\nFlh_Type=TLC_16K\r\nFlh_TLCECC=1F\r\n"
-              "[Flh_2]\r\nFlh_MakeCode=Micron\r\nFlh_PartNo=B27\r\nFlh_ID=2c 44 44 4b a9 00 00\r\n");
+  s.dir.Write(
+      "Configuration/System/FlashInfo.ini",
+      "[General Info]\r\nTotalCount=3\r\n"
+      "[Flh_1]\r\nFlh_MakeCode=TOSHIBA\r\nFlh_PartNo=TH58\r\nFlh_ID=98 3c 98 b3 76 72 08\r\n"
+      "Flh_Number=4\r\nFlh_Capacity=131072\r\nFlh_Type=TLC_16K\r\nFlh_TLCECC=1F\r\n"
+      "[Flh_2]\r\nFlh_MakeCode=Micron\r\nFlh_PartNo=B27\r\nFlh_ID=2c 44 44 4b a9 00 00\r\n");
   std::vector<std::string> texts;
   std::string message;
   ASSERT_TRUE(BuildFlashRecords("", true, "", &texts, &message));

@@ -1,9 +1,10 @@
 // The parameter page's image choices: names, outer layers, headers and the check before saving.
+#include "settings/image_check.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "settings/image_check.h"
 #include "tests/settings/third_page_test.h"
 
 namespace {
@@ -32,8 +33,8 @@ TEST(ThirdPageImages, FileNameMustStartWithTheProductCode) {
   struct Case {
     const char* name;
     bool passes;
-  } cases[] = {{"15002c.bin", false}, {"x15002C.bin", false}, {"15002CX.bin", true},
-               {"15002C.bin", true}};
+  } cases[] = {
+      {"15002c.bin", false}, {"x15002C.bin", false}, {"15002CX.bin", true}, {"15002C.bin", true}};
   for (const Case& c : cases) {
     Loading s;
     std::string shown = s.LoadMp(c.name, {GoodImage()});
@@ -115,8 +116,8 @@ TEST(ThirdPageImages, OuterLayersAreBoundedByThePayload) {
     std::string message;
     return CheckImageFile(dir.File("x.bin"), form, &message) ? std::string("ok") : message;
   };
-  const std::string read = "Read MP BIN Code Failed !!!\nMP BIN File: " + dir.File("x.bin") +
-                           "\nNot Security CTL";
+  const std::string read =
+      "Read MP BIN Code Failed !!!\nMP BIN File: " + dir.File("x.bin") + "\nNot Security CTL";
   std::vector<uint8_t> package = testsupport::BuildFlashPackage({GoodImage()}, {});
   EXPECT_EQ(check(package), "ok");
   EXPECT_EQ(check(testsupport::Frame(testsupport::ScrambleWithChecksum(package)), false), "ok");
@@ -148,8 +149,8 @@ TEST(ThirdPageImages, BurnInImageMayCarryAPad) {
   std::vector<uint8_t> rdt = GoodImage(true);
   rdt.insert(rdt.end(), 512, 0);  // 1024 + P + N bytes
   auto check = [&](const ImageCheckForm& form, const std::vector<uint8_t>& image) {
-    testsupport::WriteBytes(dir.File("x.bin"),
-                            testsupport::ScrambleWithChecksum(testsupport::BuildFlashPackage({image}, {})));
+    testsupport::WriteBytes(dir.File("x.bin"), testsupport::ScrambleWithChecksum(
+                                                   testsupport::BuildFlashPackage({image}, {})));
     std::string message;
     return CheckImageFile(dir.File("x.bin"), form, &message) ? std::string("ok") : message;
   };

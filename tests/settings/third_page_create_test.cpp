@@ -37,7 +37,8 @@ struct Tester : testsupport::SimSlotStation {
   }
   std::vector<std::string> Messages() {
     std::vector<std::string> out;
-    for (const ui::ListItem& item : page.GetDlgItem(kIdcMessages)->Items()) out.push_back(item.text);
+    for (const ui::ListItem& item : page.GetDlgItem(kIdcMessages)->Items())
+      out.push_back(item.text);
     return out;
   }
   testsupport::UiDriver ui;
@@ -57,7 +58,10 @@ TEST(ThirdPageCreate, RefusalsKeepTheOldFile) {
       {false, 0, "1234", {"Detect SATA Tester failed !!!", "Get Card Info Failed !!!"}, {}},
       // The drive core sends no card detect on the physical-drive route, so the bring-up stops
       // at the power-on wait: each port tried lists its error and its own line.
-      {true, 0, "1234", {"Get Card Info Failed !!!"},
+      {true,
+       0,
+       "1234",
+       {"Get Card Info Failed !!!"},
        {"Power On fail , Card State Is 0x00(Not detected Device)\n",
         "Device-1 Get Info Failed!!!\n"}},
   };
@@ -73,7 +77,8 @@ TEST(ThirdPageCreate, RefusalsKeepTheOldFile) {
     ASSERT_TRUE(t.ui.Click(t.page, kIdcCreateIni));
     EXPECT_EQ(t.ui.MessageTexts(), c.boxes) << c.serial;
     std::vector<std::string> lines = t.Messages();
-    if (!lines.empty() && c.route == 0) lines.erase(lines.begin());  // "Create param.ini file now ..."
+    if (!lines.empty() && c.route == 0)
+      lines.erase(lines.begin());  // "Create param.ini file now ..."
     if (c.route == 1) lines.clear();
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(driveini::ReadText(path, "Options", "Stale", "<none>", 20), "1");
@@ -90,7 +95,7 @@ TEST(ThirdPageCreate, TypedCapacityRounding) {
   struct Case {
     const char* typed;
     uint32_t mb;
-  } cases[] = {{"1000MB", 1024}, {"300MB", 256}, {"400MB", 400}, {"64GB", 65536},
+  } cases[] = {{"1000MB", 1024}, {"300MB", 256},    {"400MB", 400}, {"64GB", 65536},
                {"1TB", 1048576}, {"63.9GB", 64512}, {"819MB", 819}, {"7MB", 8}};
   for (const Case& c : cases) {
     uint32_t mb = 0;

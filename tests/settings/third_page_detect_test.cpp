@@ -59,9 +59,9 @@ TEST(ThirdPagePortMap, FileAndMappingType) {
   EXPECT_EQ(table[3], 3u);
 
   platform::CreateDirectoryTree("C:\\MP_SSD_NODE");
-  Saved(1, "n1", "");             // no link: never matched
-  Saved(2, "n2", "/dev/old");     // the node moved to a new link
-  Saved(3, "twin", "/dev/t");     // two drives with the node: the later wins
+  Saved(1, "n1", "");          // no link: never matched
+  Saved(2, "n2", "/dev/old");  // the node moved to a new link
+  Saved(3, "twin", "/dev/t");  // two drives with the node: the later wins
   List({{"n1", "/dev/a"}, {"n2", "/dev/new"}, {"twin", "/dev/t"}, {"twin", "/dev/u"}});
   portmap::BuildPortTable(portmap::Match::kNodeName, table);
   EXPECT_EQ(table[1], 0u);
@@ -87,8 +87,8 @@ struct Slot : testsupport::SimSlotStation {
   }
   ~Slot() { page.DestroyWindow(); }
   void Image(const std::vector<testsupport::FlashRecordBytes>& records) {
-    std::vector<uint8_t> bytes = testsupport::ScrambleWithChecksum(
-        testsupport::BuildFlashPackage({GoodImage()}, records));
+    std::vector<uint8_t> bytes =
+        testsupport::ScrambleWithChecksum(testsupport::BuildFlashPackage({GoodImage()}, records));
     m_dir.Write("FW/MP/15002C.bin", std::string(bytes.begin(), bytes.end()));
   }
   void Open() {
@@ -109,7 +109,8 @@ TEST(ThirdPageDetect, CountsTheMatchingFlashParts) {
     ASSERT_TRUE(s.ok()) << s.error();
     std::vector<testsupport::FlashRecordBytes> records;
     for (int i = 0; i < c.matching; ++i) {
-      records.push_back(testsupport::MakeFlashRecord(1, "TH" + std::to_string(i), kDefaultId, 5, 4));
+      records.push_back(
+          testsupport::MakeFlashRecord(1, "TH" + std::to_string(i), kDefaultId, 5, 4));
     }
     records.push_back(testsupport::MakeFlashRecord(0, "K9", {0xec, 1, 2, 3, 4, 5, 6}, 3, 2));
     s.Image(records);
@@ -154,8 +155,9 @@ TEST(ThirdPageDetectId, FlashFirmwareProtectModeAndInfoBlockClock) {
     bool newLine;
   } cases[] = {{"266", 1, 8, true}, {"266", 0, 7, false}, {"300", 1, 7, false}};
   for (const Case& c : cases) {
-    Slot s("FirmwareState=MPFW\nSmartProtectMode=3\nSysInfoFwVersion=1A2B\n"
-           "SysInfoFwDate=Oct052026\n");
+    Slot s(
+        "FirmwareState=MPFW\nSmartProtectMode=3\nSysInfoFwVersion=1A2B\n"
+        "SysInfoFwDate=Oct052026\n");
     ASSERT_TRUE(s.ok()) << s.error();
     s.OnDrive([](sim::Controller& d) {
       uint8_t block[512] = {};

@@ -122,9 +122,9 @@ TEST(ThirdPageSave, ChecksBeforeWriting) {
     bool slc;
     const char* loopSlc;
     bool saves;
-  } cases[] = {{true, "20", true, "10", true},  {true, "20", true, "11", false},
-               {false, "-1", false, "", true},   {true, "-1", false, "", false},
-               {false, "99", true, "", true},    {true, "30", false, "5", true}};
+  } cases[] = {{true, "20", true, "10", true}, {true, "20", true, "11", false},
+               {false, "-1", false, "", true}, {true, "-1", false, "", false},
+               {false, "99", true, "", true},  {true, "30", false, "5", true}};
   for (const Case& c : cases) {
     Editing s;
     s.page.CheckDlgButton(kIdcTestingCycle, c.cycle);

@@ -47,8 +47,8 @@ TEST(ThirdPageLoad, DeviceTypeCapacityAndCeMap) {
   struct Case {
     const char* size;
     int entry;
-  } sizes[] = {{"2.5 Lite", 10}, {"2.5\"", 0}, {"2.5x", 0}, {"M.2", 6}, {"Half Slim", 2},
-               {"1.8 inch", 1},  {"cfast", 3}};
+  } sizes[] = {{"2.5 Lite", 10}, {"2.5\"", 0},    {"2.5x", 0}, {"M.2", 6},
+               {"Half Slim", 2}, {"1.8 inch", 1}, {"cfast", 3}};
   for (const Case& c : sizes) {
     Station s;
     Station::Param("Device Info", "SSD Size", c.size);

@@ -2,10 +2,10 @@
 // .\param.ini naming an MP image whose flash table holds the default drive's flash, the headless
 // UI, and the page itself.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "device/route_state.h"
 #include "drive/ini_access.h"
@@ -54,8 +54,8 @@ struct Station {
   }
   void WriteMpImage(const std::string& name, const std::vector<std::vector<uint8_t>>& images,
                     const std::vector<testsupport::FlashRecordBytes>& recs, int64_t count = -1) {
-    std::vector<uint8_t> bytes = testsupport::ScrambleWithChecksum(
-        testsupport::BuildFlashPackage(images, recs, count));
+    std::vector<uint8_t> bytes =
+        testsupport::ScrambleWithChecksum(testsupport::BuildFlashPackage(images, recs, count));
     dir.Write(name, std::string(bytes.begin(), bytes.end()));
   }
   static void Tool(const char* section, const char* key, const std::string& value) {
