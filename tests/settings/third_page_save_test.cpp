@@ -160,6 +160,10 @@ TEST(ThirdPageSave, CopiesToTheRunTimeFile) {
     s.Target(s.Product());
     ASSERT_TRUE(s.ui.Click(s.page, kIdcSave));
     EXPECT_EQ(s.dir.Read("param.ini"), s.dir.Read("prod.ini"));
+    std::vector<ui::headless::ShellOpenRecord> opens = s.ui.Backend().ShellOpens();
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].path, s.Product());
+    EXPECT_EQ(opens[0].verb, "open");
     for (int id : {kIdcSave, kIdcSaveAs, kIdcCreateIni, kIdcCancel}) {
       EXPECT_FALSE(s.C(id)->IsWindowEnabled()) << id;
     }
@@ -187,6 +191,21 @@ TEST(ThirdPageSave, ReadOnlyRunTimeFileIsReported) {
   EXPECT_EQ(s.dir.Read("param.ini"), before);
   EXPECT_NE(s.ui.MessageTexts().back().find("failed"), std::string::npos);
   for (const std::string& line : s.Messages()) EXPECT_NE(line, "Create config. ini file OK.\n");
+}
+
+TEST(ThirdPageSave, SaveAsStopsWhenTheRunTimeFileCannotBeCopied) {
+  Editing s;
+  s.dir.Write("copy.ini", "[Options]\r\nOld=1\r\n");
+  ::chmod(s.dir.File("copy.ini").c_str(), 0444);
+  const std::string before = s.dir.Read("param.ini");
+  s.ui.AnswerFileDialog(s.dir.File("copy.ini"));
+  ASSERT_TRUE(s.ui.Click(s.page, kIdcSaveAs));
+  ::chmod(s.dir.File("copy.ini").c_str(), 0644);
+  EXPECT_EQ(s.dir.Read("copy.ini"), "[Options]\r\nOld=1\r\n");
+  EXPECT_EQ(s.dir.Read("param.ini"), before);
+  EXPECT_NE(s.ui.MessageTexts().back().find("failed"), std::string::npos);
+  EXPECT_TRUE(s.page.m_bEditing);
+  EXPECT_TRUE(s.C(kIdcSaveAs)->IsWindowEnabled());
 }
 
 TEST(ThirdPageSave, RoundTripShowsTheSameControls) {
