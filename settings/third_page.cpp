@@ -14,6 +14,7 @@
 #include "settings/captions.h"
 #include "settings/parameter_files.h"
 #include "ui/backend.h"
+#include "ui/hover_button.h"
 
 namespace settings {
 
@@ -313,6 +314,10 @@ bool CThirdPropertyPage::OnInitDialog() {
     }
   }
   m_bDevSlp = false;
+  if (auto* hover = GetItem<ui::CHoverButton>(kIdcCreateIni)) {
+    hover->SetIcon(135, 135);
+    hover->SetAlign(1, true);
+  }
   SetDlgItemText(kIdcWorkingOrder, "00000000");
   Show(kIdcDoPreTest, true);
   Check(kIdcDoPreTest, false);
