@@ -1,15 +1,17 @@
 #include "app/station_app.h"
 
 #include "app/device_list_lib.h"
+#include "app/page_globals.h"
+#include "drive/settings_port_map.h"
 #include "jobs/barcode_scan.h"
 #include "settings/bin_level_page.h"
 #include "settings/scan_sn_dlg.h"
 #include "ui/backend.h"
-#include "app/page_globals.h"
 #include "device/route_state.h"
 #include "drive/ini_access.h"
 #include "drive/station_utils.h"
 #include "platform/format.h"
+#include "settings/third_page.h"
 #include "viewers/bad_table_page.h"
 #include "viewers/result_pages.h"
 
@@ -56,7 +58,7 @@ bool CRUZeriApp::InitInstance() {
   });
   // No socket library to start here: nothing in the system uses sockets.
   CMultiPageStationDlg sheet(ReadSheetCaption());
-  CPlaceholderPage thirdPage(PageTabCaption(1));
+  settings::CThirdPropertyPage thirdPage;
   CPropertyPage_RDTResult rdtResultPage(PageTabCaption(4));
   CPropertyPage_LBResult laterBadPage(PageTabCaption(5));
   CPropertyPage_DBT badTablePage;
@@ -77,6 +79,9 @@ bool CRUZeriApp::InitInstance() {
   }
 
   CDeviceListLib::GetInstance();
+  // The settings pages list drives and keep the mapping type through the shell's own.
+  portmap::g_pfnListDrives = &ListDevices;
+  portmap::g_pMappingType = &g_nMappingType;
   gbU2AMode = driveini::ReadInt(kRUZeriSettingPath, "General Info", "ZN_U2A", 1) != 0 ? 1 : 0;
 
   m_pSheet = &sheet;
@@ -84,6 +89,8 @@ bool CRUZeriApp::InitInstance() {
   sheet.DoModal();
   m_pSheet = nullptr;
 
+  portmap::g_pfnListDrives = nullptr;
+  portmap::g_pMappingType = nullptr;
   CDeviceListLib::DeleteInstance();
   SetBarCodeAsker(nullptr);
   // The sheet's destructor destroys the pages' windows first, then its own.

@@ -240,6 +240,7 @@ void Controller::BuildSystemInfo(uint8_t out[512]) const {
   MediaTestSystemInfo(out);
   RdtLogSystemInfo(out);
   ThirdBbtSystemInfo(out);
+  ParamPageSystemInfo(out);
 }
 
 AtaRegisters Controller::Refuse(const AtaCommand& cmd, uint8_t error) {
@@ -596,7 +597,7 @@ AtaRegisters Controller::Smart(const AtaCommand& cmd, uint8_t* data) {
       std::vector<Attribute> attributes = {
           {0x01, 0}, {0x05, 0}, {0x09, 1000}, {0x0C, m_powerCycles}};
       for (uint16_t t : m_config.temperatures) attributes.push_back({0xC2, t});
-      attributes.push_back({0xAA, 0});
+      attributes.push_back({0xAA, m_config.smartProtectMode});
       attributes.push_back({0xF1, m_sectorsWritten >> 11});
       int slot = 0;
       for (const Attribute& a : attributes) {

@@ -150,6 +150,8 @@ class Controller {
   void ThirdBbtIdentify(uint8_t out[512]) const;
   void ThirdBbtSystemInfo(uint8_t out[512]) const;
   void ThirdBbtPowerOn();
+  // sim/controller_param_page.cpp: firmware version and date of the system information.
+  void ParamPageSystemInfo(uint8_t out[512]) const;
   void ReadSram(uint32_t window, uint8_t* out, uint32_t bytes) const;
   void WriteSram(uint32_t window, const uint8_t* data, uint32_t bytes);
   const std::string& Revision() const;

@@ -68,10 +68,6 @@ void Controller::RdtLogSystemInfo(uint8_t out[512]) const {
   }
   m_rdt.FillSystemInfo(out);
   out[0xE2] |= m_config.systemInfoE2;
-  const std::string& version = m_config.fwVersionWord;
-  for (size_t i = 0; i < version.size() && i < 4; ++i) {
-    out[348 + (i ^ 1)] = static_cast<uint8_t>(version[i]);
-  }
 }
 
 void Controller::RdtLogPowerOn() {}

@@ -199,12 +199,14 @@ struct DriveConfig {
   uint8_t systemInfoE2 = 0;
   // Four characters of the firmware version in system-information bytes 348-351 (each 16-bit
   // word byte-swapped); empty leaves them zero.
-  std::string fwVersionWord;
   // ---- end: keys of sim/station_file_rdt_log.cpp
   // ---- keys of sim/station_file_third_bbt.cpp
   // The drive holds no 3rd table: reads of a selector are refused until a host writes it.
   bool noThirdBbt = false;
   // ---- end: keys of sim/station_file_third_bbt.cpp
+  // ---- keys of sim/station_file_param_page.cpp
+  uint8_t smartProtectMode = 0;
+  // ---- end: keys of sim/station_file_param_page.cpp
 };
 
 struct SlotConfig {

@@ -285,7 +285,8 @@ bool ParseStationText(const std::string& text, StationConfig* out, std::string* 
         !ParseScanKeys(ini, sec, &slot, error) ||
         !ParseMediaTestKeys(ini, sec, &slot, error) ||
         !ParseRdtLogKeys(ini, sec, &slot, error) ||
-        !ParseThirdBbtKeys(ini, sec, &slot, error)) {
+        !ParseThirdBbtKeys(ini, sec, &slot, error) ||
+        !ParseParamPageKeys(ini, sec, &slot, error)) {
       return false;
     }
     station.slots.push_back(std::move(slot));

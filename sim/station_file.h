@@ -85,11 +85,11 @@
 //   NoThirdBBT=1             the drive holds no 3rd bad-block table (reading it is refused)
 //   FwVersion=8312           system-information bytes 348-351, the running firmware's version
 //                            (default: the last four characters of the running code's revision)
-//   FwVersion=S311           system-information bytes 348-351: the version, words byte-swapped
 //   SystemInfoE2=0x40        bits ORed into system-information byte 0xE2 (bit 6 B0KB flash)
 //   (A drive whose RDT image is programmed into flash starts its own RDT run then: the logs
 //   left before are gone, IDENTIFY byte 282 shows the start mark, and once RdtSeconds (60 when
 //   unset) have passed on the program clock it holds what a drive with that RdtSeconds holds.)
+//   SmartProtectMode=n       raw value of the protect-mode SMART attribute (0xAA, kind 0x0702)
 #pragma once
 #include <string>
 

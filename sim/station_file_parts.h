@@ -28,4 +28,8 @@ bool ParseRdtLogKeys(const IniText& ini, const std::string& section, SlotConfig*
 bool ParseThirdBbtKeys(const IniText& ini, const std::string& section, SlotConfig* slot,
                   std::string* error);
 
+// firmware version and date of the system information, SMART protect mode
+bool ParseParamPageKeys(const IniText& ini, const std::string& section, SlotConfig* slot,
+                        std::string* error);
+
 }  // namespace sim

@@ -391,6 +391,8 @@ const char* EventName(Event event) {
       return "item click";
     case Event::kItemDouble:
       return "item double-click";
+    case Event::kRightDoubleClicked:
+      return "right double-click";
   }
   return "?";
 }

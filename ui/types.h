@@ -87,6 +87,7 @@ enum class Event {
   kChange,      // edit or combo text changed by the user
   kItemClick,   // a row (report list) or cell (grid) was clicked
   kItemDouble,  // a row or cell was double-clicked
+  kRightDoubleClicked,  // the right button double-clicked on the window itself (id 0)
 };
 const char* EventName(Event event);
 

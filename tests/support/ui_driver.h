@@ -31,6 +31,10 @@ class UiDriver {
   bool Click(ui::Window& window, int id);
   bool DoubleClick(ui::Window& window, int id);
   bool RightClick(ui::Window& window, int id);
+  // A right-button double click on the window itself, outside its controls.
+  void RightDoubleClickWindow(ui::Window& window) {
+    window.Notify(0, ui::Event::kRightDoubleClicked);
+  }
   // Replaces the text of an edit or editable combo as typing would (read-only, digits-only and
   // the length limit apply) and notifies the change.
   bool Type(ui::Window& window, int id, const std::string& text);

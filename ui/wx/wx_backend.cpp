@@ -121,6 +121,10 @@ class WxBackend : public Backend {
         wxSize client = panel->GetClientSize();
         if (IsLive(page)) page->Resize(client.GetWidth(), client.GetHeight());
       });
+      panel->Bind(wxEVT_RIGHT_DCLICK, [page](wxMouseEvent& e) {
+        e.Skip();
+        if (IsLive(page)) page->Notify(0, Event::kRightDoubleClicked);
+      });
     } else if (auto* dialog = dynamic_cast<Dialog*>(w)) {
       auto* dlg =
           new wxDialog(TopOf(w->GetParent()), wxID_ANY, ToWx(w->GetWindowText()), wxDefaultPosition,
