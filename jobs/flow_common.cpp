@@ -63,6 +63,15 @@ uint8_t CTestJob::FlowPassEnd() {
   return 1;
 }
 
+void CTestJob::FlowLockVolume() {
+  if (m_pDevice->LockVolume()) {
+    m_bDriveHandleOpen = 1;
+    m_pDevice->WriteReport("Drive Letter are Locked.", true);
+  } else {
+    m_pDevice->WriteReport("Drive Letter are Not Locked.", true);
+  }
+}
+
 void CTestJob::FlowReleaseVolume() {
   if (!m_bDriveHandleOpen) return;
   if (m_pDevice->DismountAndUnlockVolume()) {

@@ -49,12 +49,7 @@ uint8_t CTestJob::DoEraseAllFlow() {
       m_bDriveHandleOpen = 1;
       dev->WriteReport("Delete Disk.", true);
     }
-    if (dev->LockVolume()) {
-      m_bDriveHandleOpen = 1;
-      dev->WriteReport("Drive Letter are Locked.", true);
-    } else {
-      dev->WriteReport("Drive Letter are Not Locked.", true);
-    }
+    FlowLockVolume();
     dev->WriteReport("ROM mode", true);
   } else if (dev->m_bBootCodeRunning) {
     dev->WriteReport("Boot mode", true);

@@ -162,12 +162,7 @@ bool CTestJob::MpRunningCodeAndGuards(MPFlowState& s) {
   }
 
   if (dev->m_bFlashCodeRunning) {
-    if (dev->LockVolume()) {
-      m_bDriveHandleOpen = 1;
-      dev->WriteReport("Drive Letter are Locked.", true);
-    } else {
-      dev->WriteReport("Drive Letter are Not Locked.", true);
-    }
+    FlowLockVolume();
     s.rdtFwSeen = s.romRdt = dev->m_bRdtFwRunning != 0;
     dev->WriteReport(s.romRdt ? "ROM mode - RDTFW, Should output RDT result" : "ROM mode", true);
     if (m_nTestStation == 4) {

@@ -76,12 +76,7 @@ bool CTestJob::RdtPreparationStage(RdtFlowState& s) {
   }
   if (!dev->CheckRunningCode(3, false, true, std::string(), nullptr)) return RdtExit(0, 0);
   if (dev->m_bFlashCodeRunning) {
-    if (dev->LockVolume()) {
-      m_bDriveHandleOpen = 1;
-      dev->WriteReport("Drive Letter are Locked.", true);
-    } else {
-      dev->WriteReport("Drive Letter are Not Locked.", true);
-    }
+    FlowLockVolume();
     dev->WriteReport("ROM mode", true);
   } else if (dev->m_bBootCodeRunning) {
     dev->WriteReport("Boot mode", true);

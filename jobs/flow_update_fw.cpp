@@ -34,12 +34,7 @@ uint8_t CTestJob::DoUpdateFWFlow() {
 
   FlowProgress(20);
   if (dev->m_bFlashCodeRunning) {
-    if (dev->LockVolume()) {
-      m_bDriveHandleOpen = 1;
-      dev->WriteReport("Drive Letter are Locked.", true);
-    } else {
-      dev->WriteReport("Drive Letter are Not Locked.", true);
-    }
+    FlowLockVolume();
     if (!dev->ForceToBootCode()) return FlowFail();
     if (!dev->CheckRunningCode(0, false, true, std::string(), nullptr)) return FlowFail();
     if (!dev->CheckFlashID()) return FlowFailWith("I_V02", "Controller version is not correct!!");

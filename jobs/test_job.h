@@ -162,6 +162,8 @@ class CTestJob : public CPoolJob {
   // A volume the flow locked (m_bDriveHandleOpen) dismounted and unlocked; a failed unlock is
   // only noted in the report.
   void FlowReleaseVolume();
+  // Locks the drive's volume (the job then holds it) and says so in the report.
+  void FlowLockVolume();
   // ---- end: EraseAll, UpdateFW, RMADBG, ScanBB flows ---------------------------------------
 
   // ---- Slot status, cell messages, failure exit (jobs/slot_status.cpp) ---------------------
