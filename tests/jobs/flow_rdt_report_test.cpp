@@ -236,3 +236,30 @@ TEST(RdtResultReport, ABadBlockFailureShowsThePictureUnlessBinLevelsAreSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// One drive through the stations of its life: RDT, RDTResult once its own RDT has ended, MP
+// and QC, each passing, with the marks each station leaves.
+TEST(StationChain, RdtRdtResultMpQcOnOneDrive) {
+  // A serial whose controller identity passes the MP flow's eFuse check.
+  StationFlow station("Serial=ZN7408D00001\nChannels=2\nRdtSeconds=1200\n");
+  ASSERT_TRUE(station.ok()) << station.error();
+  station.SetStation("RDT");
+  ASSERT_EQ(station.RunJob(1), "0_00") << station.Report();
+  platform::Sleep(1201000);
+  station.SetStation("RDTResult");
+  ASSERT_EQ(station.RunJob(10), "0_00") << station.Report();
+  station.SetStation("MP");
+  // The product's settings as the demo station gives them.
+  station.Ini(".\\param.ini", "Options", "SkipCheckRDTBinType", "1");
+  station.Ini(".\\param.ini", "Options", "SetSSDSize", "64");
+  ASSERT_EQ(station.RunJob(1), "0_00") << station.Report();
+  EXPECT_TRUE(station.ReportHas("RDT Info_RDT Loop")) << "the MP report holds the RDT log lines";
+  EXPECT_EQ(station.GoodMark(), 0x05);
+  station.SetStation("QC");
+  ASSERT_EQ(station.RunJob(4), "0_00") << station.Report();
+  EXPECT_EQ(station.GoodMark(), 0x07);
+}
+
+}  // namespace
