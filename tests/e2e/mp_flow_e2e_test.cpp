@@ -22,6 +22,7 @@
 #include "sim/station.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/page_fixture.h"
+#include "tests/e2e/demo_run.h"
 #include "ui/color_edit.h"
 #include "ui/window.h"
 
@@ -29,77 +30,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadHost(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string DemoText(const std::string& name) {
-  std::string text = ReadHost(fs::path(ZN_DEMO_STATION) / name);
-  std::string lf;
-  for (char c : text) {
-    if (c != '\r') lf += c;
-  }
-  return lf;
-}
+using e2etest::kDemoDrives;
 
 // A copy of the demo station run headless: Scan, then Start.
-class MPDemo : public ::testing::Test {
- protected:
-  MPDemo() : m_fast(1000), m_station(DemoText("Configuration/System/RUZeriSetting.ini")) {
-    m_station.InstallListingLibrary();
-    m_station.WriteIni("param.ini", DemoText("param.ini"));
-    for (const char* folder : {"FW", "INI_files"}) {
-      fs::copy(fs::path(ZN_DEMO_STATION) / folder, fs::path(m_station.path()) / folder,
-               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-  }
-
-  void RunDemo(const std::string& extraSimText) {
-    m_station.WriteIni("sim/sim-station.ini", DemoText("sim/sim-station.ini") + extraSimText);
-    std::string error;
-    m_sim = sim::Station::FromFile(m_station.HostName("sim/sim-station.ini"), &error);
-    ASSERT_TRUE(m_sim) << error;
-    sim::Activate(m_sim);
-    CPropertyPage_ZNMP& page = m_app.m_ZNMPPage;
-    m_station.ui.OnNextModal([&](ui::Dialog&) {
-      apptest::ScanDrives(m_station, page);
-      m_started = m_station.ui.Click(page, znmp::kIdStart);
-      for (int slot = 1; slot <= 6; ++slot) {
-        ui::CColorEdit* cell = page.SlotStatusEdit(slot);
-        m_cells.push_back(cell ? cell->GetWindowText() : std::string());
-      }
-    });
-    m_app.InitInstance();
-    sim::Deactivate();
-    ASSERT_TRUE(m_started);
-  }
-
-  CPropertyPage_ZNMP& Page() { return m_app.m_ZNMPPage; }
-  template <typename F>
-  auto OnDrive(uint32_t slot, F&& f) {
-    return m_sim->GetSlot(slot)->Inspect(
-        [&](sim::Controller* drive, auto&, auto*) { return f(*drive); });
-  }
-  std::string Report(int slot) {
-    std::string path = Format("%s\\D_Reports\\%s_%d_Report.txt", Page().m_strLogRoot.c_str(),
-                              "001A2B3C4D5E", slot);
-    std::string text;
-    platform::ReadHostFile(platform::HostPath(path), &text);
-    return text;
-  }
-
-  platform::ClockSpeedGuard m_fast;
-  apptest::StationFolder m_station;
-  std::shared_ptr<sim::Station> m_sim;
-  CRUZeriApp m_app;
-  bool m_started = false;
-  std::vector<std::string> m_cells;
-};
-
-const std::vector<int> kDemoDrives = {1, 2, 3, 4, 6};
+class MPDemo : public ::testing::Test, public e2etest::DemoRun {};
 
 // Each text found after the one before it.
 void ExpectInOrder(const std::string& text, const std::vector<std::string>& parts) {
@@ -130,9 +64,9 @@ TEST_F(MPDemo, EveryDriveBecomesAFinishedProduct) {
                            "[ Success ] GoodCard Mark OK.",
                            "[ Success ] MP PreTest Process Total take(sec): ", "[ End ] Time: "});
     // The drive leaves with the demo's MP image in flash, its good-card mark and a new serial.
-    EXPECT_EQ(OnDrive(slot, [](sim::Controller& d) { return d.Config().firmware; }), "SBFB1001");
+    EXPECT_EQ(OnSlot(slot, [](sim::Controller& d) { return d.Config().firmware; }), "SBFB1001");
     uint8_t block[512] = {};
-    OnDrive(slot, [&](sim::Controller& d) { return d.GetInfo().Read(0, block, sizeof block); });
+    OnSlot(slot, [&](sim::Controller& d) { return d.GetInfo().Read(0, block, sizeof block); });
     EXPECT_EQ(block[511], 0x01);
     std::string serial(reinterpret_cast<const char*>(block + 18), 20);
     EXPECT_EQ(serial.find("ZN7408D"), std::string::npos) << serial;

@@ -31,6 +31,7 @@
 #include "sim/station.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/page_fixture.h"
+#include "tests/e2e/demo_run.h"
 #include "ui/color_edit.h"
 #include "ui/window.h"
 
@@ -38,96 +39,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadHost(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The demo station's files, with "\r\n" line ends as the station keeps them.
-std::string DemoText(const std::string& name) {
-  std::string text = ReadHost(fs::path(ZN_DEMO_STATION) / name);
-  std::string lf;
-  for (char c : text) {
-    if (c != '\r') lf += c;
-  }
-  return lf;
-}
-
-// The demo station in a temporary folder, run headless: its settings, its firmware images and
-// its station file (with extra lines for a test), Start pressed once the page is open.
-class DemoRun {
- public:
-  DemoRun() : m_fast(1000), m_station(DemoText("Configuration/System/RUZeriSetting.ini")) {
-    m_station.InstallListingLibrary();
-    m_station.WriteIni("param.ini", DemoText("param.ini"));
-    for (const char* folder : {"FW", "INI_files"}) {
-      fs::copy(fs::path(ZN_DEMO_STATION) / folder, fs::path(m_station.path()) / folder,
-               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-  }
-
-  void RunDemo(const std::string& extraSimText) {
-    m_station.WriteIni("sim/sim-station.ini", DemoText("sim/sim-station.ini") + extraSimText);
-    std::string error;
-    m_sim = sim::Station::FromFile(m_station.HostName("sim/sim-station.ini"), &error);
-    ASSERT_TRUE(m_sim) << error;
-    sim::Activate(m_sim);
-    CPropertyPage_ZNMP& page = m_app.m_ZNMPPage;
-    m_station.ui.OnNextModal([&](ui::Dialog&) {
-      apptest::ScanDrives(m_station, page);
-      m_deviceSize = page.GetDlgItemText(znmp::kIdDeviceSize);
-      if (m_beforeStart) m_beforeStart();
-      m_started = m_station.ui.Click(page, znmp::kIdStart);
-      for (int id : {znmp::kIdTotal, znmp::kIdGood, znmp::kIdBad}) {
-        m_yield.push_back(page.GetDlgItemText(id));
-      }
-      m_startEnabledAfter = page.GetDlgItem(znmp::kIdStart)->IsWindowEnabled();
-      for (int slot = 1; slot <= 6; ++slot) {
-        ui::CColorEdit* cell = page.SlotStatusEdit(slot);
-        m_cells.push_back(cell ? cell->GetWindowText() : std::string());
-      }
-    });
-    m_app.InitInstance();
-    sim::Deactivate();
-    ASSERT_TRUE(m_started);
-  }
-
-  CPropertyPage_ZNMP& Page() { return m_app.m_ZNMPPage; }
-  std::string Firmware(uint32_t slot) {
-    return m_sim->GetSlot(slot)->Inspect([](sim::Controller* drive, auto&, auto*) {
-      return drive ? drive->Config().firmware : std::string();
-    });
-  }
-  std::string Report(int slot) {
-    std::string path = Format("%s\\D_Reports\\%s_%d_Report.txt", Page().m_strLogRoot.c_str(),
-                              "001A2B3C4D5E", slot);
-    std::string text;
-    platform::ReadHostFile(platform::HostPath(path), &text);
-    return text;
-  }
-
-  platform::ClockSpeedGuard m_fast;
-  apptest::StationFolder m_station;
-  std::shared_ptr<sim::Station> m_sim;
-  CRUZeriApp m_app;
-  std::function<void()> m_beforeStart;  // runs on the open page, before Start
-  bool m_started = false;
-  bool m_startEnabledAfter = false;
-  std::string m_deviceSize;
-  std::vector<std::string> m_yield;
-  std::vector<std::string> m_cells;
-};
+using e2etest::DemoRun;
+using e2etest::DemoText;
+using e2etest::kDemoDrives;
+using e2etest::ReadHost;
 
 class DemoStation : public ::testing::Test, public DemoRun {
  protected:
   // Station MP only upgrades the firmware.
   void OnlyUpgrade() { driveini::WriteText(".\\param.ini", "Options", "OnlyDoISP", "1"); }
 };
-
-// Slots 1 to 4 and 6 of the demo hold a drive; slot 5 is empty.
-const std::vector<int> kDemoDrives = {1, 2, 3, 4, 6};
 
 TEST_F(DemoStation, UpgradesEveryDriveToPass) {
   OnlyUpgrade();

@@ -21,91 +21,17 @@
 #include "sim/station.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/page_fixture.h"
+#include "tests/e2e/demo_run.h"
 #include "ui/color_edit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A demo-station file without its carriage returns.
-std::string Demo(const std::string& name) {
-  std::ifstream in(fs::path(ZN_DEMO_STATION) / name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  std::string text;
-  for (char c : s.str()) {
-    if (c != '\r') text += c;
-  }
-  return text;
-}
-
-std::string WithStation(const std::string& settings, const std::string& station) {
-  std::string text = settings;
-  size_t at = text.find("TestStation=MP\n");
-  if (at != std::string::npos) text.replace(at, 15, "TestStation=" + station + "\n");
-  return text;
-}
-
-// A copy of the demo station with its TestStation set, run once from Scan and Start.
-class DemoStationRun {
- public:
-  explicit DemoStationRun(const std::string& station)
-      : m_fast(1000),
-        m_station(WithStation(Demo("Configuration/System/RUZeriSetting.ini"), station)) {
-    m_station.InstallListingLibrary();
-    m_station.WriteIni("param.ini", Demo("param.ini"));
-    for (const char* folder : {"FW", "INI_files"}) {
-      fs::copy(fs::path(ZN_DEMO_STATION) / folder, fs::path(m_station.path()) / folder,
-               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-  }
-
-  void Run(const std::string& extraSimText) {
-    m_station.WriteIni("sim/sim-station.ini", Demo("sim/sim-station.ini") + extraSimText);
-    std::string error;
-    m_sim = sim::Station::FromFile(m_station.HostName("sim/sim-station.ini"), &error);
-    ASSERT_TRUE(m_sim) << error;
-    sim::Activate(m_sim);
-    CPropertyPage_ZNMP& page = m_app.m_ZNMPPage;
-    m_station.ui.OnNextModal([&](ui::Dialog&) {
-      apptest::ScanDrives(m_station, page);
-      m_started = m_station.ui.Click(page, znmp::kIdStart);
-      for (int slot = 1; slot <= 6; ++slot) {
-        ui::CColorEdit* cell = page.SlotStatusEdit(slot);
-        m_cells.push_back(cell ? cell->GetWindowText() : std::string());
-      }
-    });
-    m_app.InitInstance();
-    sim::Deactivate();
-    ASSERT_TRUE(m_started);
-  }
-
-  std::string Result(int slot) { return m_app.m_ZNMPPage.m_strResultCode[slot - 1]; }
-  std::string Report(int slot) {
-    std::string path = Format("%s\\D_Reports\\%s_%d_Report.txt",
-                              m_app.m_ZNMPPage.m_strLogRoot.c_str(), "001A2B3C4D5E", slot);
-    std::string text;
-    platform::ReadHostFile(platform::HostPath(path), &text);
-    return text;
-  }
-  template <typename F>
-  auto OnSlot(uint32_t slot, F&& f) {
-    return m_sim->GetSlot(slot)->Inspect([&](sim::Controller* d, auto&, auto*) { return f(*d); });
-  }
-
-  platform::ClockSpeedGuard m_fast;
-  apptest::StationFolder m_station;
-  std::shared_ptr<sim::Station> m_sim;
-  CRUZeriApp m_app;
-  bool m_started = false;
-  std::vector<std::string> m_cells;
-};
-
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-const std::vector<int> kDemoDrives = {1, 2, 3, 4, 6};
+using e2etest::DemoRun;
+using e2etest::DemoText;
+using e2etest::Has;
+using e2etest::kDemoDrives;
 
 // The demo's drives with more than one CE lay them out over both channels.
 const char* const kTwoChannels =
@@ -113,8 +39,8 @@ const char* const kTwoChannels =
     "[Slot6]\nChannels=2\n";
 
 TEST(DemoStationFlows, EraseAllErasesEveryDrive) {
-  DemoStationRun demo("EraseAll");
-  demo.Run(kTwoChannels);
+  DemoRun demo("EraseAll");
+  demo.RunDemo(kTwoChannels);
   for (int slot : kDemoDrives) {
     SCOPED_TRACE(slot);
     EXPECT_EQ(demo.Result(slot), "0_00");
@@ -127,9 +53,9 @@ TEST(DemoStationFlows, EraseAllErasesEveryDrive) {
 }
 
 TEST(DemoStationFlows, UpdateFWUpdatesTheDrivesOfTheProductsFlashCount) {
-  DemoStationRun demo("UpdateFW");
+  DemoRun demo("UpdateFW");
   // Two drives of another flash count than the product's four.
-  demo.Run("\n[Slot3]\nCE=2\n[Slot6]\nCE=8\n");
+  demo.RunDemo("\n[Slot3]\nCE=2\n[Slot6]\nCE=8\n");
   for (int slot : {1, 2, 4}) {
     SCOPED_TRACE(slot);
     EXPECT_EQ(demo.Result(slot), "0_00");
@@ -150,12 +76,12 @@ TEST(DemoStationFlows, UpdateFWUpdatesTheDrivesOfTheProductsFlashCount) {
 }
 
 TEST(DemoStationFlows, RMADBGReadsTheSmartListOfEveryDrive) {
-  DemoStationRun demo("RMADBG");
+  DemoRun demo("RMADBG");
   std::string keys;
   for (int slot : kDemoDrives) {
     keys += Format("\n[Slot%d]\nGoodMark=0x01\nSmartDebugTable=1\n", slot);
   }
-  demo.Run(keys);
+  demo.RunDemo(keys);
   for (int slot : kDemoDrives) {
     SCOPED_TRACE(slot);
     EXPECT_EQ(demo.Result(slot), "0_00");
@@ -166,12 +92,12 @@ TEST(DemoStationFlows, RMADBGReadsTheSmartListOfEveryDrive) {
 }
 
 TEST(DemoStationFlows, ScanBBCountsADriveOverTheLimitBad) {
-  DemoStationRun demo("ScanBB");
+  DemoRun demo("ScanBB");
   demo.m_station.WriteIni(
-      "param.ini", Demo("param.ini") + "\n[Options]\nSetSSDSize=60\nSkipCheckRDTBinType=1\n");
+      "param.ini", DemoText("param.ini") + "\n[Options]\nSetSSDSize=60\nSkipCheckRDTBinType=1\n");
   // The product file Scan picks judges one-CE drives for 60 GB at 2 %: 20 bad blocks per plane.
   const std::string product = "INI_files/ini_Toshiba(98)/Demo_983C98B3767208.ini";
-  demo.m_station.WriteIni(product, Demo(product) +
+  demo.m_station.WriteIni(product, DemoText(product) +
                                        "AutoCapacity_SizeArray=60\n"
                                        "AutoCapacity_MaxBadPercent_1CE=2\n");
   std::string keys;
@@ -179,7 +105,7 @@ TEST(DemoStationFlows, ScanBBCountsADriveOverTheLimitBad) {
     keys += Format("\n[Slot%d]\nCE=1\nDies=2\nPlanes=2\nBlocksPerPlane=1024\nBadBlocks=%d\n", slot,
                    slot == 2 ? 21 : 2);
   }
-  demo.Run(keys);
+  demo.RunDemo(keys);
   CPropertyPage_ZNMP& page = demo.m_app.m_ZNMPPage;
   for (int slot : kDemoDrives) {
     SCOPED_TRACE(slot);
