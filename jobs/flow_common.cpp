@@ -10,6 +10,17 @@ void CTestJob::FlowProgress(int pos) {
   if (m_pProgressBar) m_pProgressBar->SetPos(pos);
 }
 
+ChannelCount CountChannelRecords(const uint8_t* page512) {
+  ChannelCount count;
+  for (uint32_t record = 0; record < 16; ++record) {
+    const uint8_t* id = page512 + record * 8;
+    bool present = false;
+    for (int i = 0; i < 7; ++i) present = present || id[i] != 0;
+    if (present) ++(record < 8 ? count.channel0 : count.channel1);
+  }
+  return count;
+}
+
 double CTestJob::FlowSeconds(int64_t startClock) {
   return static_cast<double>(platform::ProgramClock() - startClock) / 1000.0;
 }

@@ -8,29 +8,10 @@
 #include "drive/path_globals.h"
 #include "drive/slot_worker.h"
 #include "drive/station_utils.h"
+#include "jobs/flow_common.h"
 #include "jobs/test_job.h"
 #include "platform/clock.h"
 #include "platform/format.h"
-
-namespace {
-
-// The info page starts with one 8-byte flash-ID record per CE: records 0-7 are channel 0,
-// 8-15 channel 1. A record is present when any of its first seven bytes is set.
-//
-//   byte 0..6  flash ID
-//   byte 7     not looked at
-void CountChannelRecords(const uint8_t* page, uint32_t* channel0, uint32_t* channel1) {
-  *channel0 = 0;
-  *channel1 = 0;
-  for (uint32_t record = 0; record < 16; ++record) {
-    const uint8_t* id = page + record * 8;
-    bool present = false;
-    for (int i = 0; i < 7; ++i) present = present || id[i] != 0;
-    if (present) ++(record < 8 ? *channel0 : *channel1);
-  }
-}
-
-}  // namespace
 
 uint8_t CTestJob::DoEraseAllFlow() {
   CSlotWorker* dev = m_pDevice;
@@ -67,16 +48,11 @@ uint8_t CTestJob::DoEraseAllFlow() {
 
   uint8_t page[512] = {};
   if (dev->ReadInfoPage512(page)) {
-    uint32_t channel0 = 0;
-    uint32_t channel1 = 0;
-    CountChannelRecords(page, &channel0, &channel1);
-    dev->m_nCECount = channel0 + channel1;
-    if (driveini::ReadInt(kRUZeriSettingPath, "General Info", "ChkCHCE", 1) == 1) {
-      // A lone CE on channel 0 is a one-channel build the controller supports; more CEs must
-      // spread over both channels, channel 1 never holding more than channel 0.
-      if ((channel1 == 0 && channel0 > 1) || channel1 > channel0) {
-        return FlowFailWith("S_x19", "Not Support one CH!");
-      }
+    ChannelCount count = CountChannelRecords(page);
+    dev->m_nCECount = count.Total();
+    if (driveini::ReadInt(kRUZeriSettingPath, "General Info", "ChkCHCE", 1) == 1 &&
+        count.Unsupported()) {
+      return FlowFailWith("S_x19", "Not Support one CH!");
     }
   }
 

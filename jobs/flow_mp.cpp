@@ -10,6 +10,7 @@
 #include "drive/path_globals.h"
 #include "drive/slot_worker.h"
 #include "drive/station_utils.h"
+#include "jobs/flow_common.h"
 #include "jobs/flow_mp_state.h"
 #include "jobs/test_job.h"
 #include "platform/clock.h"
@@ -167,23 +168,12 @@ bool CTestJob::MpBringUpAndChannels(MPFlowState& s) {
 
   uint8_t page[512] = {};
   if (!dev->ReadInfoPage512(page)) return true;
-  // 64 rows of 8 bytes, one per CE position: rows 0-7 channel 0, rows 8-15 channel 1.
-  auto populated = [&](int row) {
-    const uint8_t* r = page + row * 8;
-    for (int i = 0; i < 7; ++i) {
-      if (r[i] != 0) return true;
-    }
-    return false;
-  };
-  int ch0 = 0, ch1 = 0;
-  for (int row = 0; row < 8; ++row) ch0 += populated(row) ? 1 : 0;
-  for (int row = 8; row < 16; ++row) ch1 += populated(row) ? 1 : 0;
-  dev->m_nCECount = static_cast<uint32_t>(ch0 + ch1);
-  s.pageCECount = ch0 + ch1;
-  if (driveini::ReadInt(kRUZeriSettingPath, "General Info", "ChkCHCE", 1) == 1) {
-    if ((ch1 == 0 && ch0 > 1) || ch1 > ch0) {
-      return MpFailWith(s, "S_x19", "Not Support one CH!", 0);
-    }
+  ChannelCount count = CountChannelRecords(page);
+  dev->m_nCECount = count.Total();
+  s.pageCECount = static_cast<int>(count.Total());
+  if (driveini::ReadInt(kRUZeriSettingPath, "General Info", "ChkCHCE", 1) == 1 &&
+      count.Unsupported()) {
+    return MpFailWith(s, "S_x19", "Not Support one CH!", 0);
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include "device/route_state.h"
 #include "drive/ata_text.h"
 #include "drive/slot_worker.h"
+#include "jobs/flow_common.h"
 #include "jobs/flow_qc_rdt_common.h"
 #include "jobs/test_job.h"
 #include "platform/clock.h"
@@ -79,7 +80,7 @@ uint8_t CTestJob::DoQCFlow() {
   }
   {
     // The info block draws on the serial-number store all slots share.
-    qcrdt::RunLockHold lock(m_pRunLock);
+    FlowLockHolder lock(m_pRunLock);
     uint8_t rdtInfo[64] = {};
     if (!dev->ReadRDTInfo(rdtInfo, nullptr)) std::memset(rdtInfo, 0, sizeof(rdtInfo));
     if (!dev->WriteInfoBlock(false, false, rdtInfo, true)) return failed();
@@ -128,7 +129,7 @@ uint8_t CTestJob::DoQCFlow() {
   if (qcrdt::ParamInt("Options", "DoResetSMART", 0) != 0 && !dev->ResetSmart()) return failed();
   if (!dev->StandbyImmediate()) return failed();
   dev->WriteReport(
-      Format("%s Process Total take(sec): %.3f sec.", "QC", qcrdt::SecondsSince(start)));
+      Format("%s Process Total take(sec): %.3f sec.", "QC", FlowSeconds(start)));
   SetSlotStatus(1, "Pass", "");
   progress(100);
   dev->WriteReport("END");

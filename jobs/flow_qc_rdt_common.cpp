@@ -5,7 +5,6 @@
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
 #include "drive/station_utils.h"
-#include "platform/clock.h"
 
 namespace qcrdt {
 
@@ -26,26 +25,6 @@ std::string FdbText(const char* section, const char* key, uint32_t bufferSize) {
 }
 std::string StationText(const char* section, const char* key, uint32_t bufferSize) {
   return driveini::ReadTrimmed(kRUZeriSettingPath, section, key, "", bufferSize);
-}
-
-double SecondsSince(int64_t start) {
-  return static_cast<double>(platform::ProgramClock() - start) / 1000.0;
-}
-
-ChannelCount CountChannelRecords(const uint8_t* page512) {
-  ChannelCount count;
-  for (uint32_t record = 0; record < 16; ++record) {
-    const uint8_t* id = page512 + record * 8;
-    bool present = false;
-    for (int i = 0; i < 7; ++i) present = present || id[i] != 0;
-    if (!present) continue;
-    if (record < 8) {
-      ++count.channel0;
-    } else {
-      ++count.channel1;
-    }
-  }
-  return count;
 }
 
 uint16_t ParseHexMap(const std::string& text) {
@@ -69,19 +48,6 @@ std::string ReplaceStepLetter(std::string code, char letter) {
     if (c == 'x') c = letter;
   }
   return code;
-}
-
-}  // namespace qcrdt
-
-#include "platform/sync.h"
-
-namespace qcrdt {
-
-RunLockHold::RunLockHold(platform::CriticalSection* lock) : m_lock(lock) {
-  if (m_lock) m_lock->Enter();
-}
-RunLockHold::~RunLockHold() {
-  if (m_lock) m_lock->Leave();
 }
 
 }  // namespace qcrdt

@@ -5,6 +5,7 @@
 
 #include "device/route_state.h"
 #include "drive/slot_worker.h"
+#include "jobs/flow_common.h"
 #include "jobs/flow_qc_rdt_common.h"
 #include "jobs/flow_rdt_state.h"
 #include "jobs/test_job.h"
@@ -43,7 +44,7 @@ bool CTestJob::RdtPreparationStage(RdtFlowState& s) {
   dev->WriteReport("START");
   {
     // Only the serial number is handed out here, under the lock all slots share.
-    qcrdt::RunLockHold lock(m_pRunLock);
+    FlowLockHolder lock(m_pRunLock);
     if (!dev->WriteInfoBlock(true, false, nullptr, false)) return RdtExit(0, 0);
   }
   dev->WriteSettingsReport();
@@ -88,7 +89,7 @@ bool CTestJob::RdtPreparationStage(RdtFlowState& s) {
   if (m_pProgressBar) m_pProgressBar->SetPos(10);
   uint8_t page[512] = {};
   if (dev->ReadInfoPage512(page)) {
-    qcrdt::ChannelCount count = qcrdt::CountChannelRecords(page);
+    ChannelCount count = CountChannelRecords(page);
     dev->m_nCECount = count.Total();
     if (qcrdt::StationInt("General Info", "ChkCHCE", 1) == 1 && count.Unsupported()) {
       SetOwnFailure("S_x19", "Not Support one CH!");

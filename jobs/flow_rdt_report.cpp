@@ -8,6 +8,7 @@
 #include "drive/block_info_record.h"
 #include "drive/slot_worker.h"
 #include "drive/station_utils.h"
+#include "jobs/flow_common.h"
 #include "jobs/flow_qc_rdt_common.h"
 #include "jobs/test_job.h"
 #include "platform/clock.h"
@@ -150,7 +151,7 @@ uint8_t CTestJob::DoRDTResultReport() {
       std::string listPath = GetProgramFolder() + "\\Configuration\\BBT\\BBT.txt";
       {
         // One list file for every slot: each drive writes its whole list alone.
-        qcrdt::RunLockHold lock(m_pRunLock);
+        FlowLockHolder lock(m_pRunLock);
         dev->SaveBadBlockFile(listPath, ceCount, header, rdtInfo);
       }
       dev->Write3rdBBT(header);
@@ -180,7 +181,7 @@ uint8_t CTestJob::DoRDTResultReport() {
     }
     SetSlotStatus(1, passText, "");
     dev->WriteReport(
-        Format("Read RDT Log, Total take(sec): %.3f sec.", qcrdt::SecondsSince(start)));
+        Format("Read RDT Log, Total take(sec): %.3f sec.", FlowSeconds(start)));
   } else {
     if (!dev->GetSystemInfo()) {
       dev->m_strErrorCode = qcrdt::ReplaceStepLetter(dev->m_strErrorCode, 'S');
@@ -204,7 +205,7 @@ uint8_t CTestJob::DoRDTResultReport() {
     SetSlotStatus(7, passText, "");
     progress(95);
     dev->WriteReport(
-        Format("Read BBT Info, Total take(sec): %.3f sec.", qcrdt::SecondsSince(start)));
+        Format("Read BBT Info, Total take(sec): %.3f sec.", FlowSeconds(start)));
   }
   progress(100);
   dev->WriteReport("END");

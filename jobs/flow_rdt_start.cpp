@@ -69,7 +69,7 @@ bool CTestJob::RdtStartStage(RdtFlowState& s) {
   }
   progress(95);
   dev->WriteReport(
-      Format("RDT PreTest OK, Total take(sec): %.3f sec.", qcrdt::SecondsSince(s.start)));
+      Format("RDT PreTest OK, Total take(sec): %.3f sec.", FlowSeconds(s.start)));
 
   // System information bytes 348-351: the firmware version as two byte-swapped words;
   // 352-360: the firmware date.

@@ -37,7 +37,7 @@ uint8_t CTestJob::DoResultQCFlow() {
   if (!dev->SDRWriteReadTest(m_pProgressBar, 30, false)) return failed(0, dev->m_strErrorMsg);
   progress(95);
   dev->WriteReport(
-      Format("0MB Check Process Total take(sec): %.3f sec.", qcrdt::SecondsSince(start)));
+      Format("0MB Check Process Total take(sec): %.3f sec.", FlowSeconds(start)));
   SetSlotStatus(1, "Pass", "");
   progress(100);
   dev->WriteReport("END");
