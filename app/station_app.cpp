@@ -5,6 +5,7 @@
 #include "drive/settings_port_map.h"
 #include "jobs/barcode_scan.h"
 #include "settings/bin_level_page.h"
+#include "settings/new_setting_page.h"
 #include "settings/scan_sn_dlg.h"
 #include "ui/backend.h"
 #include "device/route_state.h"
@@ -67,7 +68,7 @@ bool CRUZeriApp::InitInstance() {
     ListDevices();
   };
   badTablePage.m_mappingType = [] { return static_cast<int>(g_nMappingType.load()); };
-  CPlaceholderPage newSettingPage(PageTabCaption(2));
+  CPropertyPage_NewSetting newSettingPage;
   CPropertyPage_BinLevel binLevelPage;
 
   uint32_t mask = ReadPageMask();

@@ -11,13 +11,6 @@
 #include "app/znmp_page.h"
 #include "ui/sheet.h"
 
-// A tab whose page is built by the settings editors or the result viewers: shown empty, with
-// its caption, until then.
-class CPlaceholderPage : public ui::PropertyPage {
- public:
-  explicit CPlaceholderPage(const std::string& caption) : ui::PropertyPage(caption) {}
-};
-
 // "ZN %s MP Tool %s": the kind "SSD", or "7408 UIN SSD" when the low byte of PortType is 1, and
 // the build version.
 std::string BuildSheetCaption(int portType, const std::string& buildVersion);

@@ -1,5 +1,6 @@
-// Cost of the flash list over an MP image: BuildFlashRecords on a 2 MiB scrambled package of
-// 1,000 flash records, against one plain read of the same file.
+// Cost of the flash list and of the image check over an MP image: BuildFlashRecords and the
+// "Load" check of the quick parameter page on a 2 MiB scrambled package of 1,000 flash records,
+// against one plain read of the same file.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "settings/flash_list.h"
+#include "settings/image_check.h"
 #include "tests/support/firmware_image_builder.h"
 #include "tests/support/flash_package.h"
 #include "tests/support/temp_dir.h"
@@ -51,6 +53,20 @@ void BM_BuildFlashList(benchmark::State& state) {
   state.counters["listed"] = static_cast<double>(texts.size());
 }
 BENCHMARK(BM_BuildFlashList)->Unit(benchmark::kMillisecond);
+
+void BM_CheckImageFile(benchmark::State& state) {
+  BenchStation station;
+  settings::ImageCheckForm form = settings::MpLoadForm();
+  form.emptyIsSizeError = false;
+  std::string message;
+  for (auto _ : state) {
+    if (!settings::CheckImageFile(".\\mp.bin", form, &message)) {
+      state.SkipWithError(message.c_str());
+      break;
+    }
+  }
+}
+BENCHMARK(BM_CheckImageFile)->Unit(benchmark::kMillisecond);
 
 void BM_ReadImageFileOnly(benchmark::State& state) {
   BenchStation station;

@@ -44,11 +44,10 @@ void Scramble(uint8_t* data, size_t length) {
 
 bool ChecksumMatches(const uint8_t* data, size_t length) {
   if (length < kChecksumOffset + kChecksumLength) return false;
+  // Two plain loops around the checksum text, so that the compiler can vectorise them.
   uint32_t sum = 0;
-  for (size_t i = 0; i < length; ++i) {
-    if (i >= kChecksumOffset && i < kChecksumOffset + kChecksumLength) continue;
-    sum += data[i];
-  }
+  for (size_t i = 0; i < kChecksumOffset; ++i) sum += data[i];
+  for (size_t i = kChecksumOffset + kChecksumLength; i < length; ++i) sum += data[i];
   char text[kChecksumLength + 1];
   std::memcpy(text, data + kChecksumOffset, kChecksumLength);
   text[kChecksumLength] = '\0';

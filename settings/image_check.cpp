@@ -7,6 +7,7 @@
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "settings/flash_list.h"
+#include "ui/backend.h"
 
 namespace settings {
 
@@ -23,7 +24,7 @@ std::string WithPath(const char* fmt, const std::string& path) {
 
 // One image of `length` bytes.
 bool CheckImage(const uint8_t* img, uint64_t length, const ImageCheckForm& form,
-                const std::string& path, std::string* message) {
+                const std::string& path, std::string* message, ImageCheckFacts* facts) {
   if (length < firmware::kBinHeaderSize) {
     *message = WithPath(form.readMessage, path);
     return false;
@@ -48,6 +49,8 @@ bool CheckImage(const uint8_t* img, uint64_t length, const ImageCheckForm& form,
   }
   const uint64_t p = Be32(&img[7]);
   const uint64_t n = Be32(&img[14]);
+  facts->pramSize = static_cast<uint32_t>(p);
+  facts->normalSize = static_cast<uint32_t>(n);
   const uint64_t body = length - 512;
   bool sizeOk = p + n == body || (form.allowRdtPad && length >= 1024 && p + n == length - 1024);
   if (!sizeOk) {
@@ -102,16 +105,20 @@ ImageCheckForm MpSaveCheckForm() {
 }
 
 uint16_t ByteSum16(const uint8_t* bytes, uint64_t count) {
-  uint32_t sum = 0;
-  for (uint64_t i = 0; i < count; ++i) sum = (sum + bytes[i]) & 0xFFFF;
-  return static_cast<uint16_t>(sum);
+  // The sum modulo 65536 is the low half of the whole sum.
+  uint64_t sum = 0;
+  for (uint64_t i = 0; i < count; ++i) sum += bytes[i];
+  return static_cast<uint16_t>(sum & 0xFFFF);
 }
 
 bool ImageNameMatches(const std::string& fileName, char mark) {
   return fileName.size() >= 6 && fileName.compare(0, 5, "15002") == 0 && fileName[5] == mark;
 }
 
-bool CheckImageFile(const std::string& path, const ImageCheckForm& form, std::string* message) {
+bool CheckImageFile(const std::string& path, const ImageCheckForm& form, std::string* message,
+                    ImageCheckFacts* facts) {
+  ImageCheckFacts scratch;
+  if (!facts) facts = &scratch;
   std::vector<uint8_t> bytes;
   uint32_t fileSize = 0;
   uint32_t readCount = 0;
@@ -120,7 +127,7 @@ bool CheckImageFile(const std::string& path, const ImageCheckForm& form, std::st
     *message = WithPath(form.openMessage, path);
     return false;
   }
-  if (read == firmware::ImageFileRead::kSeekFailed || fileSize == 0) {
+  if (read == firmware::ImageFileRead::kSeekFailed || (fileSize == 0 && form.emptyIsSizeError)) {
     *message = WithPath(form.sizeMessage, path);
     return false;
   }
@@ -131,6 +138,9 @@ bool CheckImageFile(const std::string& path, const ImageCheckForm& form, std::st
   const uint8_t* data = bytes.data();
   uint64_t length = readCount;
   if (IsWrappedBinImage(data, readCount, fileSize)) {
+    facts->framed = true;
+    facts->frameBytes[0] = data[1];
+    facts->frameBytes[1] = data[fileSize - 2];
     data += 2;
     length -= 4;
   }
@@ -144,7 +154,7 @@ bool CheckImageFile(const std::string& path, const ImageCheckForm& form, std::st
   }
   const uint8_t* p = payload.data();
   const uint64_t size = payload.size();
-  if (size >= 2 && p[0] == 'P' && p[1] == 'S') return CheckImage(p, size, form, path, message);
+  if (size >= 2 && p[0] == 'P' && p[1] == 'S') return CheckImage(p, size, form, path, message, facts);
   if (size < 48 || !platform::EqualsNoCase(std::string(p + 8, p + 14), "Kestro")) {
     *message = WithPath(form.markMessage, path);
     return false;
@@ -164,8 +174,21 @@ bool CheckImageFile(const std::string& path, const ImageCheckForm& form, std::st
       *message = WithPath(form.readMessage, path);
       return false;
     }
-    if (!CheckImage(p + offset + 48, stored - 48, form, path, message)) return false;
+    if (!CheckImage(p + offset + 48, stored - 48, form, path, message, facts)) return false;
   }
+  return true;
+}
+
+bool ChooseImageFile(ui::Window* owner, const std::string& initialDir, std::string* path,
+                     std::string* fileName) {
+  ui::FileDialogRequest request;
+  request.open = true;
+  request.filter = "(*.bin)|*.bin||";
+  request.flags = ui::kOfnHideReadOnly | ui::kOfnFileMustExist;
+  request.initialDir = initialDir;
+  if (!ui::FileDialog(owner, request, path)) return false;
+  size_t at = path->find_last_of("\\/");
+  *fileName = at == std::string::npos ? *path : path->substr(at + 1);
   return true;
 }
 

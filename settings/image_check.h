@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <string>
 
+namespace ui {
+class Window;
+}
+
 namespace settings {
 
 struct ImageCheckForm {
@@ -27,6 +31,16 @@ struct ImageCheckForm {
   const char* checksumMessage = "MP Bin Code Fail";
   const char* markMessage = "Read MP BIN Code Failed !!!\n";
   const char* pramSumMessage = "PRAM Code CHKSUM NOT matched (%04x-%04x) !!!\n";
+  bool emptyIsSizeError = true;  // an empty file: the size message (false: the read message)
+};
+
+// What the check found: the frame and its two frame bytes, and the code sizes of the last image
+// it looked at.
+struct ImageCheckFacts {
+  bool framed = false;
+  uint8_t frameBytes[2] = {0, 0};
+  uint32_t pramSize = 0;
+  uint32_t normalSize = 0;
 };
 
 // The form of the MP "Load", of the burn-in "Load" and of the check before saving.
@@ -35,7 +49,14 @@ ImageCheckForm BurnInLoadForm();
 ImageCheckForm MpSaveCheckForm();
 
 // True when the file passes; otherwise false with the message to show.
-bool CheckImageFile(const std::string& path, const ImageCheckForm& form, std::string* message);
+bool CheckImageFile(const std::string& path, const ImageCheckForm& form, std::string* message,
+                    ImageCheckFacts* facts = nullptr);
+
+// The file-open dialog of the image "Load" buttons: "(*.bin)|*.bin||", the file must exist, no
+// read-only box, starting in initialDir (empty: where the dialog chooses). On OK the full path and
+// the file name without its folder; false when left.
+bool ChooseImageFile(ui::Window* owner, const std::string& initialDir, std::string* path,
+                     std::string* fileName);
 
 // The 16-bit byte sum (modulo 65536).
 uint16_t ByteSum16(const uint8_t* bytes, uint64_t count);

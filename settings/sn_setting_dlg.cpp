@@ -361,3 +361,21 @@ void CSNSettingDlg::OnOK() {
 }
 
 void CSNSettingDlg::OnBnClickedCancel() { EndDialog(ui::kIdCancel); }
+
+bool EditSnRule(ui::Window* owner, SnRule* rule) {
+  CSNSettingDlg dialog(owner);
+  dialog.m_nLength = rule->length;
+  dialog.m_strBegin = rule->start;
+  dialog.m_strEnd = rule->end;
+  dialog.m_strMask = rule->mask;
+  dialog.m_bDateUsed = rule->addDate;
+  dialog.m_nDateType = rule->dateType;
+  if (dialog.DoModal(owner) != ui::kIdOk) return false;
+  rule->length = dialog.m_nLength;
+  rule->start = dialog.m_strBegin;
+  rule->end = dialog.m_strEnd;
+  rule->mask = dialog.m_strMask;
+  rule->addDate = dialog.m_bDateUsed;
+  rule->dateType = dialog.m_nDateType;
+  return true;
+}

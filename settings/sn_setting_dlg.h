@@ -82,3 +82,13 @@ class CSNSettingDlg : public ui::Dialog {
   int SelectedLength() const;
   void ShowLength(int countId, int editId);
 };
+
+// A serial-number rule as the parameter pages keep it.
+struct SnRule {
+  std::string start, end, mask;
+  bool addDate = false;
+  int length = 20;
+  int dateType = 0;
+};
+// The rule dialog with both name rows hidden: true on OK with the rule changed in place.
+bool EditSnRule(ui::Window* owner, SnRule* rule);

@@ -11,6 +11,7 @@
 
 #include "drive/settings_port_map.h"
 #include "settings/flash_list.h"
+#include "settings/sn_setting_dlg.h"
 #include "ui/sheet.h"
 
 class CSataTesterPort;
@@ -246,12 +247,7 @@ class CThirdPropertyPage : public ui::PropertyPage {
 
   // The serial-number rule dialog, opened by "..." 1779; set by whoever builds that dialog.
   // It gets the page's rule and returns true on OK with the rule changed in place.
-  struct SnRule {
-    std::string start, end, mask;
-    bool addDate = false;
-    int length = 20;
-    int dateType = 0;
-  };
+  using SnRule = ::SnRule;
   using SnRuleEditor = bool (*)(ui::Window* owner, SnRule* rule);
   static SnRuleEditor s_snRuleEditor;
 

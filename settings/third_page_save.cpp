@@ -20,11 +20,6 @@ const int kBurnFwLists[5] = {kIdcBurnFw0, kIdcBurnFw1, kIdcBurnFw2, kIdcBurnFw3,
 
 bool Scrambled() { return driveini::ReadInt(g_ParamIniPath, "Device Info", "STR_Bin_En", 0) == 0; }
 
-std::string FileNameOf(const std::string& path) {
-  size_t at = path.find_last_of("\\/");
-  return at == std::string::npos ? path : path.substr(at + 1);
-}
-
 }  // namespace
 
 void CThirdPropertyPage::StartAnimation() {
@@ -60,16 +55,11 @@ bool CThirdPropertyPage::CheckMpBinFile() {
 void CThirdPropertyPage::OnBnClickedLoadMpBin() {
   int checkName = driveini::ReadInt(kRUZeriSettingPath, "General Info", "CheckBinFileName", 1);
   EnableCommandButtons(true, false);
-  ui::FileDialogRequest request;
-  request.open = true;
-  request.filter = "(*.bin)|*.bin||";
-  request.flags = ui::kOfnHideReadOnly | ui::kOfnFileMustExist;
   std::string chosen;
   std::string fileName;
-  if (ui::FileDialog(this, request, &chosen)) {
+  if (ChooseImageFile(this, "", &chosen, &fileName)) {
     m_strMpBinPath = chosen;
     SetDlgItemText(kIdcMpBin, chosen);
-    fileName = FileNameOf(chosen);
   }
   std::string message;
   bool ok = true;
@@ -98,16 +88,11 @@ void CThirdPropertyPage::OnBnClickedLoadMpBin() {
 void CThirdPropertyPage::OnBnClickedLoadBurnInBin() {
   int checkName = driveini::ReadInt(kRUZeriSettingPath, "General Info", "CheckBinFileName", 1);
   EnableCommandButtons(true, false);
-  ui::FileDialogRequest request;
-  request.open = true;
-  request.filter = "(*.bin)|*.bin||";
-  request.flags = ui::kOfnHideReadOnly | ui::kOfnFileMustExist;
   std::string chosen;
   std::string fileName;
-  if (ui::FileDialog(this, request, &chosen)) {
+  if (ChooseImageFile(this, "", &chosen, &fileName)) {
     m_strBurnInBinPath = chosen;
     SetDlgItemText(kIdcBurnInBin, chosen);
-    fileName = FileNameOf(chosen);
   }
   std::string message;
   bool ok = true;
