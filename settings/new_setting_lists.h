@@ -30,6 +30,18 @@ inline const FailRow kFailRows[3] = {
      "RDT_MaxReadBadBlkRatio", "RDT_MaxReadBadBlkCount"},
 };
 
+// The SMART boxes and their keys of "Options" of param.ini.
+struct BoxKey {
+  int id;
+  const char* key;
+};
+inline const BoxKey kSmartBoxes[7] = {
+    {Page::kIdResetSmart, "AfterMpDoResetSMART"}, {Page::kIdSmart01, "DisableSmart01"},
+    {Page::kIdSmartC2, "DisableSmartC2"},         {Page::kIdSmartC3, "DisableSmartC3"},
+    {Page::kIdSmartC4, "DisableSmartC4"},         {Page::kIdSmartC5, "DisableSmartC5"},
+    {Page::kIdSmartC7, "DisableSmartC7"},
+};
+
 // `head` followed by the numbers first .. last.
 inline std::vector<std::string> Numbered(std::vector<std::string> head, int first, int last) {
   for (int n = first; n <= last; ++n) head.push_back(platform::Format("%d", n));

@@ -216,13 +216,9 @@ void CPropertyPage_NewSetting::LoadParam() {
     if (!ecc.empty()) select(id, ScanInt(ecc, "%d"));
   }
 
-  CheckDlgButton(kIdResetSmart, ParamIsOne("Options", "AfterMpDoResetSMART"));
-  CheckDlgButton(kIdSmart01, ParamIsOne("Options", "DisableSmart01"));
-  CheckDlgButton(kIdSmartC2, ParamIsOne("Options", "DisableSmartC2"));
-  CheckDlgButton(kIdSmartC3, ParamIsOne("Options", "DisableSmartC3"));
-  CheckDlgButton(kIdSmartC4, ParamIsOne("Options", "DisableSmartC4"));
-  CheckDlgButton(kIdSmartC5, ParamIsOne("Options", "DisableSmartC5"));
-  CheckDlgButton(kIdSmartC7, ParamIsOne("Options", "DisableSmartC7"));
+  for (const BoxKey& smart : kSmartBoxes) {
+    CheckDlgButton(smart.id, ParamIsOne("Options", smart.key));
+  }
 
   Fill(kIdFixedTemp, FixedTempEntries());
   Fill(kIdTempMax, TempMaxEntries());

@@ -167,13 +167,7 @@ void CPropertyPage_NewSetting::WriteParamFile() {
   if (ui::Control* c = GetDlgItem(kIdLogFolder); c && c->IsWindowVisible()) {
     put(target, "Other", "LogFolder", text(kIdLogFolder));
   }
-  put(target, "Options", "AfterMpDoResetSMART", box(kIdResetSmart));
-  put(target, "Options", "DisableSmart01", box(kIdSmart01));
-  put(target, "Options", "DisableSmartC2", box(kIdSmartC2));
-  put(target, "Options", "DisableSmartC3", box(kIdSmartC3));
-  put(target, "Options", "DisableSmartC4", box(kIdSmartC4));
-  put(target, "Options", "DisableSmartC5", box(kIdSmartC5));
-  put(target, "Options", "DisableSmartC7", box(kIdSmartC7));
+  for (const BoxKey& smart : kSmartBoxes) put(target, "Options", smart.key, box(smart.id));
   for (int id : {kIdFixedTemp, kIdTempMax}) {
     const char* key = id == kIdFixedTemp ? "Temperature_Fixed" : "Temperature_Max";
     put(target, "Options", key, "255");
