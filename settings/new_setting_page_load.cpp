@@ -101,9 +101,9 @@ void CPropertyPage_NewSetting::LoadParam() {
 
   if (ui::Control* c = list(kIdModelName)) c->SetLimitText(40);
   std::string model = ParamText("General Info", "ModelName", "", 250);
-  SetDlgItemText(kIdModelName, model.empty() ? "SATA SSD" : model.substr(0, 40));
+  SetDlgItemText(kIdModelName, model.empty() ? "SATA SSD" : model);
   if (ui::Control* c = list(kIdFwName)) c->SetLimitText(8);
-  SetDlgItemText(kIdFwName, ParamText("Options", "Set Firmware Name", "", 10).substr(0, 8));
+  SetDlgItemText(kIdFwName, ParamText("Options", "Set Firmware Name", "", 10));
 
   // The serial-number rule lives in the store the serial-number engine uses.
   m_strSnStorePath = SnStorePath();
@@ -120,7 +120,7 @@ void CPropertyPage_NewSetting::LoadParam() {
   m_nSnDateType = ScanInt(sn("SerialNumDateType", "0"), "%d");
 
   if (ui::Control* c = list(kIdVendorInfo)) c->SetLimitText(58);
-  SetDlgItemText(kIdVendorInfo, ParamText("Options", "VendorInfo", "", 250).substr(0, 58));
+  SetDlgItemText(kIdVendorInfo, ParamText("Options", "VendorInfo", "", 250));
 
   CheckDlgButton(kIdSetSsdSize, 0);
   std::string ssd = ParamText("Options", "SetSSDSize", "", 20);

@@ -165,6 +165,9 @@ TEST(QuickPageLoad, StoredValuesSelectTheirEntries) {
         {kParam, "Options", "Set Firmware Name", " FW01 "}},
        {{P::kIdModelName, "SATA SSD"}, {P::kIdFwName, "FW01"}}},
       {{{kParam, "Options", "SetSSDSize", "256"}}, {{P::kIdSsdSize, "256"}}},
+      // The limits hold for typing; a longer stored name is shown whole.
+      {{{kParam, "General Info", "ModelName", "M123456789012345678901234567890123456789X"}},
+       {{P::kIdModelName, "M123456789012345678901234567890123456789X"}}},
       {{{kFdb, "RDT", "Enable_Set_Cycle", "1"}, {kFdb, "RDT", "Cycle", "12"}},
        {{P::kIdXlcCycle, "12"}}},
   };
