@@ -268,7 +268,7 @@ void CPropertyPage_BinLevel::LayoutControls() {
   y += row + spacing;
   for (int bin = 0; bin < kBins; ++bin) {
     place(LabelId(bin), margin * 2, tenth, row);
-    place(ListId(bin), margin * 2 + tenth, tenth, row * 8);
+    place(ListId(bin), margin * 2 + tenth, tenth, row);
     place(UnitId(bin), margin * 3 + tenth * 2, tenth / 2, row);
     y += row + spacing;
   }

@@ -119,11 +119,7 @@ void CPropertyPage_NewSetting::LayoutControls() {
       ui::Control* c = GetDlgItem(id);
       bool label = first || (c && c->Kind() == ui::ControlKind::kCheckBox) ||
                    (c && c->Kind() == ui::ControlKind::kStatic);
-      int height =
-          c && (c->Kind() == ui::ControlKind::kCombo || c->Kind() == ui::ControlKind::kDropList)
-              ? m.row * 8
-              : m.row;
-      place(id, {x, rowY() - (label ? 0 : 3), width, height});
+      place(id, {x, rowY() - (label ? 0 : 3), width, m.row});
       x += width + m.fieldGap;
       first = false;
     }

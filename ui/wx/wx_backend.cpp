@@ -121,6 +121,10 @@ class WxBackend : public Backend {
         wxSize client = panel->GetClientSize();
         if (IsLive(page)) page->Resize(client.GetWidth(), client.GetHeight());
       });
+      // The tab has its size already: pages that lay themselves out need it before their
+      // initialisation, as no size event may follow.
+      wxSize initial = panel->GetClientSize();
+      page->Resize(initial.GetWidth(), initial.GetHeight());
       panel->Bind(wxEVT_RIGHT_DCLICK, [page](wxMouseEvent& e) {
         e.Skip();
         if (IsLive(page)) page->Notify(0, Event::kRightDoubleClicked);
