@@ -10,19 +10,28 @@
 namespace {
 
 using namespace settings;
-using thirdpage::GoodImage;
 using thirdpage::kDefaultId;
 
-// The default drive (65536 MB, DRAM 512 MB, flash 98 3c 98 b3 76 72 08) behind the tester.
+// The default drive (65536 MB, DRAM 512 MB, flash 98 3c 98 b3 76 72 08) behind the tester, with
+// an MP image whose program-RAM code the boot code can load.
+std::vector<uint8_t> LoadableImage() {
+  testsupport::ImageSpec spec;
+  spec.sections = {std::vector<uint8_t>(512, 0x4D)};
+  spec.normalCode.assign(1024, 0x5A);
+  return testsupport::BuildImage(spec);
+}
+
 struct Tester : testsupport::SimSlotStation {
-  explicit Tester(const std::string& slotKeys = "FirmwareState=BOOT\n",
-                  const std::string& stationKeys = "")
-      : testsupport::SimSlotStation(testsupport::OneSlotStation(slotKeys, stationKeys)) {
+  explicit Tester(
+      const std::string& stationText = testsupport::OneSlotStation("FirmwareState=BOOT\n"),
+      const std::vector<testsupport::FlashRecordBytes>& records = {testsupport::MakeFlashRecord(
+          1, "TH58", kDefaultId, 3, 4)})
+      : testsupport::SimSlotStation(stationText) {
     g_CurrentFolder = platform::CurrentFolder();
     ResetParamPaths();
     Ini(kRUZeriSettingPath, "General Info", "TestStation", "MP");
-    std::vector<uint8_t> bytes = testsupport::ScrambleWithChecksum(testsupport::BuildFlashPackage(
-        {GoodImage()}, {testsupport::MakeFlashRecord(1, "TH58", kDefaultId, 3, 4)}));
+    std::vector<uint8_t> bytes = testsupport::ScrambleWithChecksum(
+        testsupport::BuildFlashPackage({LoadableImage()}, records));
     m_dir.Write("FW/MP/15002C.bin", std::string(bytes.begin(), bytes.end()));
     Ini(".\\param.ini", "Device Info", "ISP_MPBINCode", ".\\FW\\MP\\15002C.bin");
     Ini(".\\param.ini", "Options", "DDRSize", "512");
@@ -56,17 +65,19 @@ TEST(ThirdPageCreate, RefusalsKeepTheOldFile) {
       {true, 1, "1234", {"Not in Tester mode!!"}, {}},
       {true, 0, "123456789", {"Key-In serial number Length must <= 8 digital !!"}, {}},
       {false, 0, "1234", {"Detect SATA Tester failed !!!", "Get Card Info Failed !!!"}, {}},
-      // The drive core sends no card detect on the physical-drive route, so the bring-up stops
-      // at the power-on wait: each port tried lists its error and its own line.
+      // An empty tester port: the bridge reports no card, so the bring-up of the only port
+      // fails at its power-on and lists its error and its own line.
       {true,
        0,
        "1234",
        {"Get Card Info Failed !!!"},
-       {"Power On fail , Card State Is 0x00(Not detected Device)\n",
+       {"Power On fail , Card State Is 0xff(Not detected Device)\n",
         "Device-1 Get Info Failed!!!\n"}},
   };
   for (const Case& c : cases) {
-    Tester t("FirmwareState=BOOT\n", c.tester ? "" : "Tester=0\n");
+    Tester t(c.lines.empty()
+                 ? testsupport::OneSlotStation("FirmwareState=BOOT\n", c.tester ? "" : "Tester=0\n")
+                 : "[Station]\nSlots=1\n");
     ASSERT_TRUE(t.ok()) << t.error();
     t.Open();
     gbU2AMode = c.route;
