@@ -144,6 +144,9 @@ void CThirdPropertyPage::OnBnClickedCreateIni() {
     abort("Key-In serial number Length must <= 8 digital !!");
     return;
   }
+  // What was typed is taken before the detection: the "Flash" list's handler then shows the
+  // drive's capacity in the same edit, and the check would compare the drive with itself.
+  const std::string typedCapacity = GetDlgItemText(kIdcTotalCapacity);
   SelectEntry(kIdcController, 0);
   m_strControllerType = "ZN7408";
   if (!DetectDriveForCreate()) {
@@ -154,7 +157,7 @@ void CThirdPropertyPage::OnBnClickedCreateIni() {
   const uint32_t typedDdr =
       static_cast<uint32_t>(std::atoi(driveini::Trim(GetDlgItemText(kIdcDdrSize)).c_str()));
   if (m_nStation != 0) {
-    if (!ParseTypedCapacity(GetDlgItemText(kIdcTotalCapacity), &typed)) {
+    if (!ParseTypedCapacity(typedCapacity, &typed)) {
       abort("The value Unit of Total Capacity must be MB/GB/TB.");
       return;
     }

@@ -102,6 +102,114 @@ TEST(ThirdPageCreate, RefusalsKeepTheOldFile) {
   }
 }
 
+// What Create Ini shows and leaves behind for one click with the drive in the tester.
+struct Outcome {
+  std::vector<std::string> boxes;
+  std::vector<std::string> lines;  // the message list
+  bool oldKept;
+  bool written;  // the new file has the writer's keys
+};
+
+const char* const kDetected =
+    "Maker:Toshiba\n Type:TLC_16K\n ID:98 3c 98 b3 76 72 08\n Cap:65536\n FlashNum: 4\n "
+    "Channel:2\n flash index: 1";
+const char* const kDdrQuestion =
+    "DDR setting size Not matched with default.\r\n <=256GB->256MB, =512GB->512MB, "
+    "=1TB->1024MB.\r\nContinue?";
+
+Outcome CreateIni(Tester& t, const std::string& path, std::vector<int> answers = {}) {
+  driveini::WriteText(path, "Options", "Stale", "1");
+  t.page.SetDlgItemText(kIdcPath, path);
+  t.page.SetDlgItemText(kIdcStartSerial, "1234");
+  for (int answer : answers) t.ui.AnswerMessageBox(answer);
+  EXPECT_TRUE(t.ui.Click(t.page, kIdcCreateIni));
+  Outcome o;
+  o.boxes = t.ui.MessageTexts();
+  o.lines = t.Messages();
+  o.oldKept = driveini::ReadText(path, "Options", "Stale", "<none>", 20) == "1";
+  o.written = driveini::ReadText(path, "Flash Info", "Flh_ID", "<none>", 40) != "<none>";
+  return o;
+}
+
+TEST(ThirdPageCreate, TypedValuesAreCheckedAgainstTheDriveInTheTester) {
+  const std::string ok = "Create config. ini file OK.\n";
+  const std::string now = "Create param.ini file now ...\n";
+  struct Case {
+    const char* capacity;
+    const char* ddr;
+    const char* ssdSize;  // "Set SSD Size" checked with this size (GB) when not null
+    std::vector<int> answers;
+    std::vector<std::string> boxes;
+    std::string line;
+  } cases[] = {
+      {"64GB", "512", nullptr, {ui::kIdOk, ui::kIdYes}, {kDetected, kDdrQuestion}, ok},
+      {"65536MB", "512", "64", {ui::kIdOk, ui::kIdYes}, {kDetected, kDdrQuestion}, ok},
+      {"64GB", "512", nullptr, {ui::kIdOk, ui::kIdNo}, {kDetected, kDdrQuestion}, now},
+      {"32GB",
+       "512",
+       nullptr,
+       {},
+       {kDetected,
+        "Key In Total Capacity: 32768MB\n        Not Matched\nCard actually size: 65536MB !!!\n\n"},
+       now},
+      {"64GB",
+       "256",
+       nullptr,
+       {},
+       {kDetected,
+        "Key In DDR Size: 256MB\n        Not Matched\nDevice used DDR size: 512MB !!!\n\n"},
+       now},
+      {"64",
+       "512",
+       nullptr,
+       {},
+       {kDetected, "The value Unit of Total Capacity must be MB/GB/TB."},
+       now},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.capacity) + " " + c.ddr + " " + (c.ssdSize ? c.ssdSize : "-"));
+    Tester t;
+    ASSERT_TRUE(t.ok()) << t.error();
+    t.Open();
+    t.page.SetDlgItemText(kIdcModelName, " SIM MODEL ");
+    t.page.SetDlgItemText(kIdcTotalCapacity, c.capacity);
+    t.page.SetDlgItemText(kIdcDdrSize, c.ddr);
+    if (c.ssdSize) {
+      t.page.CheckDlgButton(kIdcSetSsdSize, 1);
+      t.page.SetDlgItemText(kIdcSsdSize, c.ssdSize);
+    }
+    const std::string path = g_CurrentFolder + "old.ini";
+    Outcome o = CreateIni(t, path, c.answers);
+    EXPECT_EQ(o.boxes, c.boxes);
+    ASSERT_FALSE(o.lines.empty());
+    EXPECT_EQ(o.lines.back(), c.line);
+    const bool created = c.line == ok;
+    EXPECT_EQ(o.oldKept, !created);
+    EXPECT_EQ(o.written, created);
+    EXPECT_EQ(t.page.GetDlgItem(kIdcSave)->IsWindowEnabled(), !created);
+    EXPECT_TRUE(t.page.GetDlgItem(kIdcCreateIni)->IsWindowVisible());
+    EXPECT_FALSE(t.page.GetDlgItem(kIdcAnimation)->IsWindowVisible());
+    EXPECT_TRUE(t.page.m_bEditing);
+    // The drive was powered off again after the bring-up.
+    EXPECT_FALSE(t.OnDrive([](sim::Controller& d) { return d.IsPowered(); }));
+    if (!created) continue;
+    auto key = [&](const char* section, const char* name) {
+      return driveini::ReadText(path, section, name, "<none>", 80);
+    };
+    EXPECT_EQ(key("General Info", "ModelName"), "SIM MODEL");
+    EXPECT_EQ(key("Flash Info", "Flh_ID"), "98 3c 98 b3 76 72 08");
+    EXPECT_EQ(key("Flash Info", "Flh_Capacity"), "65536");
+    EXPECT_EQ(key("Flash Info", "Flh_Number"), "4");
+    EXPECT_EQ(key("Flash Info", "Flh_SingleCE_Capacity"), "16384");
+    EXPECT_EQ(key("Device Info", "ControllerType"), "ZN7408");
+    EXPECT_EQ(key("Device Info", "SATASpeed"), "3");
+    EXPECT_EQ(key("Options", "DDRSize"), "512");
+    // The "Flash" list's handler puts the size of the drive's capacity (60 GB) in the edit.
+    EXPECT_EQ(key("Options", "SetSSDSize"), c.ssdSize ? "60" : "0");
+    EXPECT_EQ(driveini::ReadText(kRUZeriSettingPath, "General Info", "IniFilePath", "", 260), path);
+  }
+}
+
 TEST(ThirdPageCreate, TypedCapacityRounding) {
   struct Case {
     const char* typed;
