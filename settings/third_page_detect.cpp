@@ -1,4 +1,5 @@
 // The Set Param page: Create Ini and the drive detections.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -41,6 +42,20 @@ std::string FlashTypeOf(const CSlotWorker& w) {
     if (f.set) return f.name;
   }
   return "";
+}
+
+bool ReadWholeFile(const std::string& path, std::string* out) {
+  platform::UniqueFile file(platform::OpenFile(path, "rb"));
+  if (!file) return false;
+  char chunk[4096];
+  size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) out->append(chunk, n);
+  return std::ferror(file.get()) == 0;
+}
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+  platform::UniqueFile file(platform::OpenFile(path, "wb"));
+  if (file) std::fwrite(bytes.data(), 1, bytes.size(), file.get());
 }
 
 }  // namespace
@@ -199,9 +214,13 @@ void CThirdPropertyPage::OnBnClickedCreateIni() {
   }
   m_nDdrSize = typedDdr;
   m_bFlashDetected = true;
-  // The old file goes only once every check has passed, so a refused Create Ini keeps it.
+  // The old file goes only once every check has passed, so a refused Create Ini keeps it; the
+  // writer's own refusal (no flash known) puts it back.
+  std::string oldFile;
+  const bool hadOldFile = ReadWholeFile(path, &oldFile);
   platform::DeleteFile(path);
   if (!WriteParamFile()) {
+    if (hadOldFile) WriteWholeFile(path, oldFile);
     abort("");
     return;
   }

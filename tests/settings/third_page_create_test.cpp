@@ -113,6 +113,9 @@ struct Outcome {
 const char* const kDetected =
     "Maker:Toshiba\n Type:TLC_16K\n ID:98 3c 98 b3 76 72 08\n Cap:65536\n FlashNum: 4\n "
     "Channel:2\n flash index: 1";
+const char* const kNotListed =
+    "Maker:Toshiba\n Type:TLC_16K\n ID:98 3c 98 b3 76 72 08\n Cap:65536\n FlashNum: 4\n "
+    "Channel:2\n flash index: 0, Not in flash list";
 const char* const kDdrQuestion =
     "DDR setting size Not matched with default.\r\n <=256GB->256MB, =512GB->512MB, "
     "=1TB->1024MB.\r\nContinue?";
@@ -207,6 +210,89 @@ TEST(ThirdPageCreate, TypedValuesAreCheckedAgainstTheDriveInTheTester) {
     // The "Flash" list's handler puts the size of the drive's capacity (60 GB) in the edit.
     EXPECT_EQ(key("Options", "SetSSDSize"), c.ssdSize ? "60" : "0");
     EXPECT_EQ(driveini::ReadText(kRUZeriSettingPath, "General Info", "IniFilePath", "", 260), path);
+  }
+}
+
+// A drive whose flash the image's list does not hold: the detection still passes; the file then
+// takes the drive's values only when the station uses them (UseFlashDBFile), else the writer
+// knows no flash and the old file stays.
+TEST(ThirdPageCreate, AFlashOutsideTheListAndAFlashCountOfZero) {
+  const std::array<uint8_t, 7> otherId = {0x2c, 0x84, 0x64, 0x54, 0xa9, 0x00, 0x00};
+  struct Case {
+    const char* name;
+    std::string slotKeys;
+    const char* station;
+    int useFlashDb;
+    const char* deviceSize;  // Current_DeviceSize
+    std::vector<std::string> boxes;
+    bool created;
+    const char* capacity;  // Flh_Capacity, Flh_Number, Flh_SingleCE_Capacity
+    const char* number;
+    const char* single;
+  } cases[] = {
+      {"list only",
+       "FirmwareState=BOOT\n",
+       "MP",
+       0,
+       "0",
+       {std::string(kNotListed), kDdrQuestion, "Flash Unknown !!"},
+       false,
+       "",
+       "",
+       ""},
+      {"drive's values",
+       "FirmwareState=BOOT\n",
+       "MP",
+       1,
+       "0",
+       {std::string(kNotListed), kDdrQuestion},
+       true,
+       "65536",
+       "4",
+       "16384"},
+      // No capacity check at EraseAll: a capacity shown as 1GB of a single flash of 2047 MB
+      // scales the flash count to 0, and no single-CE capacity is written.
+      {"count 0",
+       "FirmwareState=BOOT\nCE=1\n",
+       "EraseAll",
+       1,
+       "2047",
+       {"Maker:Toshiba\n Type:TLC_16K\n ID:98 3c 98 b3 76 72 08\n Cap:16384\n FlashNum: 1\n "
+        "Channel:2\n flash index: 0, Not in flash list"},
+       true,
+       "1024",
+       "0",
+       "<none>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tester t(testsupport::OneSlotStation(c.slotKeys),
+             {testsupport::MakeFlashRecord(1, "MT29", otherId, 3, 4)});
+    ASSERT_TRUE(t.ok()) << t.error();
+    t.Ini(kRUZeriSettingPath, "General Info", "TestStation", c.station);
+    t.Ini(kRUZeriSettingPath, "General Info", "UseFlashDBFile", std::to_string(c.useFlashDb));
+    t.Ini(".\\param.ini", "Flash Info", "Current_DeviceSize", c.deviceSize);
+    t.Open();
+    t.page.SetDlgItemText(kIdcTotalCapacity, "64GB");
+    t.page.SetDlgItemText(kIdcDdrSize, "512");
+    const std::string path = g_CurrentFolder + "old.ini";
+    Outcome o = CreateIni(t, path, {ui::kIdOk, ui::kIdYes});
+    EXPECT_EQ(o.boxes, c.boxes);
+    EXPECT_EQ(o.oldKept, !c.created);
+    EXPECT_EQ(o.written, c.created);
+    ASSERT_FALSE(o.lines.empty());
+    EXPECT_EQ(o.lines.back(),
+              c.created ? "Create config. ini file OK.\n" : "Create param.ini file now ...\n");
+    if (!c.created) continue;
+    auto key = [&](const char* name) {
+      return driveini::ReadText(path, "Flash Info", name, "<none>", 80);
+    };
+    EXPECT_EQ(key("Flh_ID"), "98 3c 98 b3 76 72 08");
+    EXPECT_EQ(key("Flh_MakeCode"), "Toshiba");
+    EXPECT_EQ(key("Flh_Type"), "TLC_16K");
+    EXPECT_EQ(key("Flh_Capacity"), c.capacity);
+    EXPECT_EQ(key("Flh_Number"), c.number);
+    EXPECT_EQ(key("Flh_SingleCE_Capacity"), c.single);
   }
 }
 
