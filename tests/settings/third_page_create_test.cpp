@@ -61,10 +61,11 @@ TEST(ThirdPageCreate, RefusalsKeepTheOldFile) {
     const char* serial;
     std::vector<std::string> boxes;
     std::vector<std::string> lines;  // message-list lines after the first
+    std::string station;             // the simulated station when not the default one
   } cases[] = {
-      {true, 1, "1234", {"Not in Tester mode!!"}, {}},
-      {true, 0, "123456789", {"Key-In serial number Length must <= 8 digital !!"}, {}},
-      {false, 0, "1234", {"Detect SATA Tester failed !!!", "Get Card Info Failed !!!"}, {}},
+      {true, 1, "1234", {"Not in Tester mode!!"}, {}, ""},
+      {true, 0, "123456789", {"Key-In serial number Length must <= 8 digital !!"}, {}, ""},
+      {false, 0, "1234", {"Detect SATA Tester failed !!!", "Get Card Info Failed !!!"}, {}, ""},
       // An empty tester port: the bridge reports no card, so the bring-up of the only port
       // fails at its power-on and lists its error and its own line.
       {true,
@@ -72,12 +73,20 @@ TEST(ThirdPageCreate, RefusalsKeepTheOldFile) {
        "1234",
        {"Get Card Info Failed !!!"},
        {"Power On fail , Card State Is 0xff(Not detected Device)\n",
-        "Device-1 Get Info Failed!!!\n"}},
+        "Device-1 Get Info Failed!!!\n"},
+       "[Station]\nSlots=1\n"},
+      // A drive still running its own burn-in code is not opened.
+      {true,
+       0,
+       "1234",
+       {"Get Card Info Failed !!!"},
+       {"Device run on Self Burnin Code\n", "Device-1 Get Info Failed!!!\n"},
+       testsupport::OneSlotStation("FirmwareState=BOOT\nCardStates=50:ABCD\n")},
   };
   for (const Case& c : cases) {
-    Tester t(c.lines.empty()
-                 ? testsupport::OneSlotStation("FirmwareState=BOOT\n", c.tester ? "" : "Tester=0\n")
-                 : "[Station]\nSlots=1\n");
+    Tester t(!c.station.empty() ? c.station
+                                : testsupport::OneSlotStation("FirmwareState=BOOT\n",
+                                                              c.tester ? "" : "Tester=0\n"));
     ASSERT_TRUE(t.ok()) << t.error();
     t.Open();
     gbU2AMode = c.route;
