@@ -1,8 +1,9 @@
 // Route state shared by all command objects.
 //
 // gbU2AMode        1: drives are opened by their ROOT_Device path and blocks go as SAT CDBs;
-//                  0: drives are opened as "\\.\PhysicalDrive%d" and most drive commands send
-//                  nothing. Set at start-up from ZN_U2A (default 1).
+//                  0: drives are opened as "\\.\PhysicalDrive%d" (the tester's port); blocks go
+//                  on the SCSI route, the tester's own untranslated. Set at start-up from ZN_U2A
+//                  (default 1).
 // gbAtaPassThrough 1: ports may use the ATA route. Set by the production page (PortType 1).
 // gbPortAtaRoute   per port: 1 the port answered IDENTIFY on the ATA route and keeps using it.
 //                  Written only by CSataCmd::IdentifyDevice, each entry by its port's thread.

@@ -325,8 +325,9 @@ int CSataCmd::Issue(Pattern pattern, const Transfer& t) {
       break;
   }
   if (!gbU2AMode) {
-    if (pattern != Pattern::kR3s) return 0;  // physical-drive mode: reported done, nothing sent
-    return SendScsi(true, t);
+    // Physical-drive mode goes the way R3s goes there: reporting success for a command that was
+    // never sent would hand back the caller's own buffer as the drive's answer.
+    return SendScsi(pattern != Pattern::kR3Untranslated, t);
   }
   if (gbAtaPassThrough) {
     uint8_t entry = 1;

@@ -6,9 +6,10 @@
 //               CDB through platform::DeviceHandle::ScsiPassThrough;
 //   ATA route   the block's registers as task files through platform::DeviceHandle::AtaPassThrough.
 // Which route a command takes follows its pattern and the route state (device/route_state.h):
-//   R3   gbU2AMode 0: nothing is sent, success; else ATA route on a port whose gbPortAtaRoute
-//        entry is 1 (with gbAtaPassThrough set), SCSI route with the translated block otherwise.
-//   R3s  as R3, but with gbU2AMode 0 the translated block still goes on the SCSI route.
+//   R3   gbU2AMode 0: the translated block on the SCSI route, as R3s; else ATA route on a port
+//        whose gbPortAtaRoute entry is 1 (with gbAtaPassThrough set), SCSI route with the
+//        translated block otherwise.
+//   R3s  three-way, and with gbU2AMode 0 the translated block goes on the SCSI route.
 //   RS   SCSI route only (translated when gbU2AMode is set).
 //   RN   SCSI route with the untranslated block in every mode.
 //

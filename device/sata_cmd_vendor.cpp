@@ -385,8 +385,9 @@ int CSataCmd::SetAPKey(bool check) {
 }
 
 int CSataCmd::CardDetect(BYTE* buffer) {
-  if (!gbU2AMode) return 1;
-  if (!gbAtaPassThrough) {
+  // The bridge's card detect; in physical-drive mode it goes untranslated like the bridge's other
+  // blocks, so the card state is read there too.
+  if (!gbU2AMode || !gbAtaPassThrough) {
     Native({0x50, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0x01});
     return Num(Issue(Pattern::kRS, {1, buffer, 14}));
   }

@@ -304,16 +304,17 @@ bool CSlotWorker::GetCardState(uint8_t* state, uint16_t* value, bool reportError
     if (reportError) Fail("T_x07", "Issue Card Detect command Fail");
     return false;
   }
-  if (!gbU2AMode) return true;
   uint8_t entry = 0;
-  bool ataRoute = gbAtaPassThrough && route::PortAtaRouteOf(m_nPort, &entry) && entry == 1;
+  bool ataRoute =
+      gbU2AMode && gbAtaPassThrough && route::PortAtaRouteOf(m_nPort, &entry) && entry == 1;
   if (ataRoute) {
     if (state) *state = m_pSataCmd->CurrentTaskFile()[6];
     return true;
   }
-  // Card-state reply: byte 13 status, bytes 10-11 the value (low byte first).
+  // Card-state reply: byte 13 status, bytes 10-11 the value (low byte first). With both flags a
+  // SCSI-route port's detect is the access key, which brings no state back.
   uint8_t status = m_CardState[13];
-  if (status == 0 && gbAtaPassThrough) status = 0x50;
+  if (status == 0 && gbU2AMode && gbAtaPassThrough) status = 0x50;
   if (state) *state = status;
   if (value) *value = static_cast<uint16_t>(m_CardState[11] * 256 + m_CardState[10]);
   return true;

@@ -1,4 +1,5 @@
 // The Set Param page: Create Ini and the drive detections.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -41,6 +42,20 @@ std::string FlashTypeOf(const CSlotWorker& w) {
     if (f.set) return f.name;
   }
   return "";
+}
+
+bool ReadWholeFile(const std::string& path, std::string* out) {
+  platform::UniqueFile file(platform::OpenFile(path, "rb"));
+  if (!file) return false;
+  char chunk[4096];
+  size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) out->append(chunk, n);
+  return std::ferror(file.get()) == 0;
+}
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+  platform::UniqueFile file(platform::OpenFile(path, "wb"));
+  if (file) std::fwrite(bytes.data(), 1, bytes.size(), file.get());
 }
 
 }  // namespace
@@ -144,6 +159,9 @@ void CThirdPropertyPage::OnBnClickedCreateIni() {
     abort("Key-In serial number Length must <= 8 digital !!");
     return;
   }
+  // What was typed is taken before the detection: the "Flash" list's handler then shows the
+  // drive's capacity in the same edit, and the check would compare the drive with itself.
+  const std::string typedCapacity = GetDlgItemText(kIdcTotalCapacity);
   SelectEntry(kIdcController, 0);
   m_strControllerType = "ZN7408";
   if (!DetectDriveForCreate()) {
@@ -154,7 +172,7 @@ void CThirdPropertyPage::OnBnClickedCreateIni() {
   const uint32_t typedDdr =
       static_cast<uint32_t>(std::atoi(driveini::Trim(GetDlgItemText(kIdcDdrSize)).c_str()));
   if (m_nStation != 0) {
-    if (!ParseTypedCapacity(GetDlgItemText(kIdcTotalCapacity), &typed)) {
+    if (!ParseTypedCapacity(typedCapacity, &typed)) {
       abort("The value Unit of Total Capacity must be MB/GB/TB.");
       return;
     }
@@ -196,9 +214,13 @@ void CThirdPropertyPage::OnBnClickedCreateIni() {
   }
   m_nDdrSize = typedDdr;
   m_bFlashDetected = true;
-  // The old file goes only once every check has passed, so a refused Create Ini keeps it.
+  // The old file goes only once every check has passed, so a refused Create Ini keeps it; the
+  // writer's own refusal (no flash known) puts it back.
+  std::string oldFile;
+  const bool hadOldFile = ReadWholeFile(path, &oldFile);
   platform::DeleteFile(path);
   if (!WriteParamFile()) {
+    if (hadOldFile) WriteWholeFile(path, oldFile);
     abort("");
     return;
   }

@@ -139,22 +139,35 @@ TEST_F(SataCmdTransport, RequestBuildersKeepTheirLimits) {
 
 class SataCmdRoute : public DeviceTest {};
 
-TEST_F(SataCmdRoute, PhysicalDriveModeSendsNothingForR3AndReportsSuccess) {
+// In physical-drive mode a three-way command reaches the drive behind the tester (never the ATA
+// route), so a read that reports success has read something.
+TEST_F(SataCmdRoute, PhysicalDriveModeSendsThreeWayCommandsOnTheScsiRoute) {
   gbU2AMode = 0;
+  gbAtaPassThrough = 1;
   CSataCmd cmd(3);
   std::vector<BYTE> buf(4096, 0x11);
   EXPECT_TRUE(cmd.IdentifyDevice(buf.data()));
-  EXPECT_TRUE(cmd.ReadSectors(buf.data(), 512, 0));
-  EXPECT_TRUE(cmd.ReadDmaExt2(buf.data(), 8, 0, 0));
+  EXPECT_EQ(buf[0], 0xA5);
+  EXPECT_TRUE(cmd.ReadDmaExt2(buf.data(), 8, 0x01020304, 0));
   EXPECT_EQ(cmd.GetSystemInfo(buf.data(), 1), 1);
-  EXPECT_TRUE(cmd.DirectReadInfoBlock(buf.data(), 3));
+  EXPECT_EQ(cmd.GetICFWName(buf.data()), 1);
+  std::fill(buf.begin(), buf.end(), 0x11);
   EXPECT_EQ(cmd.CardDetect(buf.data()), 1);
+  EXPECT_EQ(buf[13], 0xA5);
+  EXPECT_EQ(buf[14], 0x11);
   EXPECT_EQ(cmd.PowerResetCard(1, 2, 3, true), 1);  // sent only in this mode
-  EXPECT_EQ(buf[0], 0x11);
-  EXPECT_EQ(buf[4095], 0x11);
-  ASSERT_EQ(backend->requests.size(), 1u);
-  EXPECT_EQ(backend->requests[0].path, "\\\\.\\PhysicalDrive3");
-  EXPECT_EQ(backend->requests[0].Cdb(), Hex("08 F2 85 01 00 02 03 00 01"));
+  ASSERT_EQ(backend->requests.size(), 6u);
+  for (const auto& r : backend->requests) {
+    EXPECT_FALSE(r.ata);
+    EXPECT_EQ(r.path, "\\\\.\\PhysicalDrive3");
+  }
+  EXPECT_EQ(backend->requests[0].Cdb(), Hex("A1 08 0E 00 01 00 00 00 00 EC"));
+  EXPECT_EQ(backend->requests[1].Cdb(), Hex("85 15 0E 00 00 00 08 01 04 00 03 00 02 00 25"));
+  EXPECT_EQ(backend->requests[2].Cdb(), Hex("A1 08 0E 13 01 00 00 00 A0 21"));
+  EXPECT_EQ(backend->requests[3].Cdb(), Hex("08 F2 50 60 01"));  // never translated
+  EXPECT_EQ(backend->requests[4].Cdb(), Hex("08 F2 50 00 01 00 00 00 00 00 00 01"));
+  EXPECT_EQ(backend->requests[4].scsi.dataLength, 14u);
+  EXPECT_EQ(backend->requests[5].Cdb(), Hex("08 F2 85 01 00 02 03 00 01"));
 }
 
 TEST_F(SataCmdRoute, PhysicalDriveModeStillSendsItsOwnCommands) {

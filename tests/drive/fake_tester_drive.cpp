@@ -1,5 +1,6 @@
 #include "tests/drive/fake_tester_drive.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "device/root_device.h"
@@ -12,6 +13,7 @@ namespace drivetest {
 namespace {
 
 const char* const kPrefix = "fake:drive:";
+const char* const kPhysicalPrefix = "\\\\.\\PhysicalDrive";
 
 class FakeHandle : public platform::DeviceHandle {
  public:
@@ -77,14 +79,17 @@ FakeTesterDrive::FakeTesterDrive(uint32_t portCount) : m_portCount(portCount) {
 }
 
 bool FakeTesterDrive::Claims(const std::string& path) const {
-  if (path.rfind(kPrefix, 0) == 0) return true;
+  if (path.rfind(kPrefix, 0) == 0 || path.rfind(kPhysicalPrefix, 0) == 0) return true;
   return path.size() == 6 && path.rfind("\\\\.\\", 0) == 0 && path[5] == ':';
 }
 
 std::unique_ptr<platform::DeviceHandle> FakeTesterDrive::Open(const std::string& path,
                                                               uint32_t* error) {
-  if (path.rfind(kPrefix, 0) == 0) {
-    uint32_t port = static_cast<uint32_t>(std::stoul(path.substr(std::strlen(kPrefix))));
+  // Without the U2A route the ports are opened by their physical-drive numbers.
+  const char* prefix = path.rfind(kPhysicalPrefix, 0) == 0 ? kPhysicalPrefix : kPrefix;
+  if (path.rfind(prefix, 0) == 0) {
+    uint32_t port =
+        static_cast<uint32_t>(std::strtoul(path.c_str() + std::strlen(prefix), nullptr, 10));
     if (port == 0 || port > m_portCount) {
       *error = platform::kErrorFileNotFound;
       return nullptr;
@@ -131,6 +136,11 @@ std::string FakeTesterDrive::Decode(const platform::ScsiRequest& request) const 
     return Format("Ata(%02X/%02X)", c[9], c[3]);
   }
   if (c[0] == 0x08 && c[1] == 0xF2) {
+    satasettings::AccessKey key = satasettings::GetAccessKey();
+    if (c[2] == 0x71 && c[4] == key.command && c[6] == key.count && c[7] == key.lbaLow &&
+        c[8] == key.lbaMid && c[9] == key.lbaHigh && c[10] == key.device) {
+      return "APKey";  // untranslated, without the U2A route
+    }
     switch (c[2]) {
       case 0xA0:
         return "ReadUSBPage";
@@ -143,6 +153,7 @@ std::string FakeTesterDrive::Decode(const platform::ScsiRequest& request) const 
       case 0x99:
         return "PowerGroundShort";
       case 0x50:
+        if (c[3] == 0x00) return "CardDetect";  // untranslated, without the U2A route
         if (c[3] == 0x20) return "GetCardCurrent";
         if (c[3] == 0x24) return c[4] == 1 ? "ClearCurrentBuffer" : "GetMaxCurrent";
         if (c[3] == 0x18) return Format("AdjustCardVoltage(%u)", c[4]);
@@ -177,7 +188,12 @@ bool FakeTesterDrive::Serve(uint32_t /*port*/, platform::ScsiRequest& request) {
   auto put = [&](size_t offset, uint8_t value) {
     if (data && offset < request.dataLength) data[offset] = value;
   };
-  if (kind == "CardDetect") {
+  if (kind == "APKey") {
+    // Asked for, the tester returns the task file of an accepted key.
+    put(1, 1);
+    put(2, 1);
+    put(6, 0x50);
+  } else if (kind == "CardDetect") {
     uint8_t state = cardStates.front();
     if (cardStates.size() > 1) cardStates.pop_front();
     put(0, 0x09);

@@ -151,16 +151,25 @@ TEST(RunningCode, IdentifyDataCopiedForFlashCodeAndAlwaysInMode4) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(identify) + 20, 2), "DR");  // "RD" byte-swapped
 }
 
-TEST(RunningCode, PhysicalDriveModeReadsAnEmptyVendorName) {
-  IdentityStation station("FirmwareState=BOOT\n");
-  ASSERT_TRUE(station.m_sim.ok()) << station.m_sim.error();
-  auto worker = StartedWorker();
-  gbU2AMode = 0;  // nothing is sent on this route: the name reads empty
-  EXPECT_TRUE(worker->CheckRunningCode(3, false, false, ""));
-  EXPECT_EQ(worker->m_strFwName, "");
-  EXPECT_EQ(worker->m_bFlashCodeRunning, 1);
-  EXPECT_FALSE(worker->CheckRunningCode(0, false, false, ""));
-  EXPECT_EQ(worker->m_strErrorCode, "P_B03");
+// Without the U2A route the name comes from the vendor firmware-name read, and mode 0 then
+// really requires the boot code.
+TEST(RunningCode, PhysicalDriveModeReadsTheVendorName) {
+  struct Case {
+    const char* state;
+    const char* name;
+    bool boot;
+  } cases[] = {{"BOOT", "SBR10100", true}, {"MPFW", "SBF10100", false}};
+  for (const Case& c : cases) {
+    IdentityStation station(std::string("FirmwareState=") + c.state + "\n");
+    ASSERT_TRUE(station.m_sim.ok()) << station.m_sim.error();
+    auto worker = StartedWorker();
+    gbU2AMode = 0;
+    EXPECT_TRUE(worker->CheckRunningCode(3, false, false, "")) << c.state;
+    EXPECT_EQ(worker->m_strFwName, c.name);
+    EXPECT_EQ(worker->m_bBootCodeRunning, c.boot ? 1 : 0);
+    EXPECT_EQ(worker->CheckRunningCode(0, false, false, ""), c.boot) << c.state;
+    EXPECT_EQ(worker->m_strErrorCode, c.boot ? "" : "I_B65");
+  }
 }
 
 TEST(RunningCode, UnsupportedControllerFails) {

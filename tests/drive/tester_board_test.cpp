@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <regex>
 #include <string>
 #include <vector>
@@ -109,6 +110,32 @@ TEST_F(TesterBoard, StatusWaitRecoversOnceAndIsBoundedOnTheClock) {
   EXPECT_GT(took, 3000);
   EXPECT_LT(took, 5000);
   EXPECT_GT(m_worker.m_dPowerResetElapsed, 3.0);
+}
+
+// Without the U2A route the state comes from the tester's own card detect: 0x51 is not ready
+// and gets one access-key recovery, 0 gets one power reset of the card.
+TEST_F(TesterBoard, StatusWaitWithoutTheU2aRouteRecoversThroughTheTester) {
+  gbU2AMode = 0;
+  uint8_t state = 0;
+  struct Case {
+    std::deque<uint8_t> states;
+    int result;
+    const char* recovery;
+  } cases[] = {{{0x51, 0x50}, 1, "APKey"},
+               {{0x51, 0x51}, 0, "APKey"},
+               {{0x00, 0x50}, 1, "PowerResetCard(35,0,0,1)"},
+               {{0xFF, 0x00}, 0, "PowerResetCard(35,0,0,1)"}};
+  for (const Case& c : cases) {
+    m_drive->cardStates = c.states;
+    m_drive->ClearLog();
+    EXPECT_EQ(m_worker.PowerReset(&state, 10), c.result) << c.recovery;
+    EXPECT_EQ(state, c.states.back());
+    Log log = m_drive->Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "CardDetect"), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), c.recovery), 1) << c.recovery;
+  }
+  EXPECT_EQ(m_drive->lastCdb[2], 0x50);  // the block went as it is
+  gbU2AMode = 1;
 }
 
 TEST_F(TesterBoard, PollDeviceStatusWritesFailureBlock) {

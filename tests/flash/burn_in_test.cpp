@@ -173,8 +173,8 @@ TEST(BurnIn, ConfiguredSectorCountIsLimitedToTheBuffers) {
 
 namespace {
 
-// A read that sends nothing (gbU2AMode clear) leaves the cleared buffer, so a chunk equal to
-// the previous one cannot pass.
+// The buffer is cleared before each read, so a chunk equal to the previous one passes only
+// when the drive hands the data back; on the tester's route too, sectors never written differ.
 TEST(BurnIn, ReadThatDeliversNothingFailsTheComparison) {
   IdentityStation station(kMillionSectors);
   ASSERT_TRUE(station.ok()) << station.error();

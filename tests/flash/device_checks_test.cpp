@@ -90,8 +90,8 @@ TEST(DeviceSleep, U2aRouteChecksOnlyTheSupportBit) {
   }
 }
 
-// Without the U2A route IDENTIFY and the card state are not sent, so the full sequence never
-// sees the drive take the feature: it sets it ten times and gives up.
+// Without the U2A route the tester runs the whole sequence: the feature is set, the signal puts
+// the drive to sleep and its release wakes it, and the feature is cleared again.
 TEST(DeviceSleep, FullSequenceWithoutTheU2aRoute) {
   IdentityStation station("");
   ASSERT_TRUE(station.ok()) << station.error();
@@ -104,22 +104,24 @@ TEST(DeviceSleep, FullSequenceWithoutTheU2aRoute) {
 
   worker->m_bNewTester = 1;
   station.m_sim.StartTrace();
-  EXPECT_FALSE(worker->CheckDEVSLP());
-  EXPECT_EQ(worker->m_strErrorCode, "T_W10");
-  EXPECT_EQ(worker->m_strErrorMsg, "DEVSLP NOT enable after set feature 10 times !");
-  EXPECT_TRUE(station.ReportHas("   DEVSLP_SET_Feature enable, retry_1 \r\n"));
-  EXPECT_TRUE(station.ReportHas("   DEVSLP_SET_Feature enable, retry_10 \r\n"));
+  EXPECT_TRUE(worker->CheckDEVSLP()) << worker->m_strErrorMsg;
+  EXPECT_FALSE(station.ReportHas("retry_"));
+  EXPECT_TRUE(station.ReportHas("   DEVSLP_IO_Control enable. \r\n"));
+  EXPECT_TRUE(station.ReportHas("[ Success ] Check DEVSLP Done. \r\n"));
   auto all = testsupport::DecodeTrace(station.m_sim.TraceLines());
-  int released = 0, enables = 0;
+  int released = 0, asserted = 0, enables = 0, disables = 0;
   for (const auto& t : all) {
     if (t.cdb.size() < 5 || t.cdb[0] != 0x08 || t.cdb[2] != 0x50) continue;
     released += t.cdb[3] == 0x05 && t.cdb[4] == 0x02;
+    asserted += t.cdb[3] == 0x05 && t.cdb[4] == 0x01;
     enables += t.cdb[3] == 0x06 && t.cdb[4] == 0x01;
+    disables += t.cdb[3] == 0x06 && t.cdb[4] == 0x00;
   }
-  EXPECT_EQ(released, 1);
-  EXPECT_EQ(enables, 10);
-  // The drive did take the feature; the signal stays released.
-  EXPECT_TRUE(station.OnDrive([](sim::Controller& d) { return d.DevSleepEnabled(); }));
+  EXPECT_EQ(released, 2);
+  EXPECT_EQ(asserted, 1);
+  EXPECT_EQ(enables, 1);
+  EXPECT_EQ(disables, 1);
+  EXPECT_FALSE(station.OnDrive([](sim::Controller& d) { return d.DevSleepEnabled(); }));
 }
 
 }  // namespace
