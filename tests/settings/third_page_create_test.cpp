@@ -190,8 +190,16 @@ TEST(ThirdPageCreate, TypedValuesAreCheckedAgainstTheDriveInTheTester) {
       t.page.CheckDlgButton(kIdcSetSsdSize, 1);
       t.page.SetDlgItemText(kIdcSsdSize, c.ssdSize);
     }
+    t.page.CheckDlgButton(kIdcOpenConfig, c.ssdSize ? 1 : 0);
     const std::string path = g_CurrentFolder + "old.ini";
     Outcome o = CreateIni(t, path, c.answers);
+    // "Open Config File" opens the file written, and only that.
+    std::vector<ui::headless::ShellOpenRecord> opens = t.ui.Backend().ShellOpens();
+    ASSERT_EQ(opens.size(), c.ssdSize && c.line == ok ? 1u : 0u);
+    if (!opens.empty()) {
+      EXPECT_EQ(opens[0].path, path);
+      EXPECT_EQ(opens[0].verb, "open");
+    }
     EXPECT_EQ(o.boxes, c.boxes);
     ASSERT_FALSE(o.lines.empty());
     EXPECT_EQ(o.lines.back(), c.line);
