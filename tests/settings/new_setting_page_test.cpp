@@ -491,7 +491,13 @@ TEST(QuickPageSave, ShownClocksAndLogFolderAreWritten) {
   s.Edit();
   s.ui.Pick(s.page, P::kIdFlashIf, "Toggle 1");
   s.ui.Pick(s.page, P::kIdMpClock, "166");
-  s.ui.Type(s.page, P::kIdLogFolder, " E:\\Runs ");
+  s.ui.AnswerFolder("");  // left without a choice: unchanged
+  ASSERT_TRUE(s.ui.Click(s.page, P::kIdLogFolderLoad));
+  EXPECT_EQ(s.Text(P::kIdLogFolder), ".\\LogBySN");
+  s.ui.AnswerFolder(" E:\\Runs ");
+  ASSERT_TRUE(s.ui.Click(s.page, P::kIdLogFolderLoad));
+  EXPECT_TRUE(s.Enabled(P::kIdSave));
+  EXPECT_TRUE(s.Enabled(P::kIdCancel));
   s.ui.Pick(s.page, P::kIdBoardType, "UNIT");
   ASSERT_TRUE(s.Save().empty());
   EXPECT_EQ(Read(kFdb, "Options", "EnableToggle2"), "2");
