@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <vector>
+
 #include "drive/sn_store_path.h"
 #include "settings/access_lock.h"
 #include "tests/settings/third_page_test.h"
+#include "tests/support/bring_up_station.h"
 
 namespace {
 
@@ -238,6 +242,97 @@ TEST(ThirdPageSave, RoundTripShowsTheSameControls) {
   EXPECT_TRUE(again.IsDlgButtonChecked(kIdcSmartC4));
   EXPECT_EQ(again.GetDlgItem(kIdcFlash)->GetCurSel(), 1);
   again.DestroyWindow();
+}
+
+// What the page saves is what the run's own readers see on the simulated drive (4 CEs, 512 MB
+// of DDR, SATA generation 3, the current its slot keys give).
+TEST(ThirdPageSave, TheRunReadsWhatWasSaved) {
+  enum class Reader { kCardScan, kFlashCheck, kBringUp, kCurrent };
+  auto ces = [](std::vector<int> checked) {
+    return [=](Editing& s) {
+      s.page.CheckDlgButton(kIdcCeEnable, 1);
+      for (int n : checked) s.page.CheckDlgButton(n < 8 ? kIdcCe0 + n : kIdcCe8 + n - 8, 1);
+    };
+  };
+  auto drive = [](int sataEntry, const char* ddr) {
+    return [=](Editing& s) {
+      s.C(kIdcSataSpeed)->SetCurSel(sataEntry);
+      s.page.OnCbnSelchangeSataSpeed();
+      s.page.SetDlgItemText(kIdcDdrSize, ddr);
+    };
+  };
+  auto form = [](int entry) {
+    return [=](Editing& s) {
+      s.C(kIdcDeviceType)->SetCurSel(entry);
+      s.page.OnCbnSelchangeDeviceType();
+    };
+  };
+  auto nothing = [](Editing&) {};
+  struct Case {
+    const char* name;
+    std::function<void(Editing&)> edit;
+    const char* slotKeys;
+    const char* stationKeys;
+    Reader reader;
+    const char* code;     // empty for a pass
+    const char* message;  // part of the failure text
+  } cases[] = {
+      {"CE map the drive lacks", ces({0, 11}), "", "", Reader::kCardScan, "F_x02",
+       "Got Different Flash ID CE Map (801 != 1)"},
+      {"CE map of the drive", ces({0, 1, 2, 3}), "", "", Reader::kCardScan, "", ""},
+      {"DDR size", drive(2, "256"), "", "", Reader::kFlashCheck, "D_D01",
+       "Wrong DDR Size.(Ini:256-Get:512)"},
+      {"SATA speed", drive(1, "512"), "", "", Reader::kFlashCheck, "M_D02",
+       "SATA Speed is un-corrected!!! ini:2, Device:3"},
+      {"DDR size and SATA speed of the drive", drive(2, "512"), "", "", Reader::kFlashCheck, "",
+       ""},
+      {"BGA module on an old tester", form(5), "", "TesterKind=1\n", Reader::kBringUp, "P_x15",
+       "Use Wrong SATA Tester (Must after v2.51) !!!"},
+      {"2.5 inch module on an old tester", form(0), "", "TesterKind=1\n", Reader::kBringUp, "", ""},
+      {"current under the written 500", nothing, "CurrentmA=450\n", "", Reader::kCurrent, "", ""},
+      {"current over the written 500", nothing, "CurrentmA=550\n", "", Reader::kCurrent, "M_I16",
+       " mA (setting= 500 mA)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string saved;
+    {
+      Editing s;
+      c.edit(s);
+      ASSERT_TRUE(s.ui.Click(s.page, kIdcSave));
+      ASSERT_FALSE(s.page.m_bEditing) << "not saved";
+      saved = s.dir.Read("param.ini");
+    }
+    testsupport::BringUpStation station(c.slotKeys, c.stationKeys);
+    ASSERT_TRUE(station.ok()) << station.error();
+    station.m_dir.Write("param.ini", saved);
+    // The run's flash keys come from the quick page's file.
+    for (auto [key, value] :
+         {std::pair{"Flh_Number", "4"}, std::pair{"Flh_Type", "TLC_16K"},
+          std::pair{"Flh_MakeCode", "Toshiba"}, std::pair{"Flh_ID", "98 3C 98 B3 76 72 08"},
+          std::pair{"Flh_Capacity", "65536"}}) {
+      station.Ini(".\\paramFDB.ini", "Flash Info", key, value);
+    }
+    auto worker = testsupport::StartedRunWorker();
+    bool ok = false;
+    switch (c.reader) {
+      case Reader::kCardScan:
+        ok = worker->GetCardInfomation(false, false, false, true);
+        break;
+      case Reader::kFlashCheck:
+        ok = worker->CheckFlash(1, false, nullptr);
+        break;
+      case Reader::kBringUp:
+        ok = worker->BringUpDevice(1);
+        break;
+      case Reader::kCurrent:
+        ok = worker->CheckNormalCurrent(0);
+        break;
+    }
+    EXPECT_EQ(ok, c.code[0] == '\0') << worker->m_strErrorMsg;
+    EXPECT_EQ(worker->m_strErrorCode, c.code);
+    EXPECT_NE(worker->m_strErrorMsg.find(c.message), std::string::npos) << worker->m_strErrorMsg;
+  }
 }
 
 TEST(ThirdPageEdit, LockCodeAndLeavingTheTab) {
