@@ -306,7 +306,7 @@ TEST(ThirdPageSave, TheRunReadsWhatWasSaved) {
     testsupport::BringUpStation station(c.slotKeys, c.stationKeys);
     ASSERT_TRUE(station.ok()) << station.error();
     station.m_dir.Write("param.ini", saved);
-    // The run reads its flash keys from .\\paramFDB.ini, which this page does not write.
+    // The run reads its flash keys from .\paramFDB.ini, which this page does not write.
     for (auto [key, value] :
          {std::pair{"Flh_Number", "4"}, std::pair{"Flh_Type", "TLC_16K"},
           std::pair{"Flh_MakeCode", "Toshiba"}, std::pair{"Flh_ID", "98 3C 98 B3 76 72 08"},
