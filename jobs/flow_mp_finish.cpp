@@ -153,15 +153,7 @@ bool CTestJob::MpPostProductionTests(MPFlowState& s) {
     bool scanned = dev->ScanBadBlockAutoCapacity(0, 0, m_pProgressBar, 5, 0, s.blockInfo.get(), 0);
     WriteBlockInfoToFile(s.blockInfo.get(), BlockInfoRecord::kSize);
     if (!scanned) {
-      const std::string& code = dev->m_strErrorCode;
-      if ((code == "F_J27" || code == "F_J10") && s.scanSlotNumber == 8 &&
-          ParamInt("ShowBinLevel") != 0 && ParamInt("SetBin1Cap") != 0) {
-        std::string counts;
-        counts.swap(s.countText);
-        MpFail(s, 1);
-        s.countText.swap(counts);
-        return false;
-      }
+      if (MpFailOutOfBins(s)) return false;
       return MpFail(s, 1);
     }
   }

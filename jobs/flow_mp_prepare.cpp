@@ -368,6 +368,21 @@ bool CTestJob::MpFollowUp(MPFlowState& s) {
   return true;
 }
 
+// A scan that found no capacity bin while bin levels are set ends without the bad-block counts in
+// the cell (they are kept for the later stages); true when it was such a scan.
+bool CTestJob::MpFailOutOfBins(MPFlowState& s) {
+  const std::string& code = s.dev->m_strErrorCode;
+  if ((code != "F_J27" && code != "F_J10") || s.scanSlotNumber != 8 ||
+      ParamInt("ShowBinLevel") == 0 || ParamInt("SetBin1Cap") == 0) {
+    return false;
+  }
+  std::string counts;
+  counts.swap(s.countText);
+  MpFail(s, 1);
+  s.countText.swap(counts);
+  return true;
+}
+
 // Stage 11: the bad-block scan and the capacity it allows.
 bool CTestJob::MpBadBlockScan(MPFlowState& s) {
   CSlotWorker* dev = s.dev;
@@ -384,15 +399,8 @@ bool CTestJob::MpBadBlockScan(MPFlowState& s) {
   bool scanned = dev->ScanBadBlockAutoCapacity(1, 0, m_pProgressBar, 10, 0, s.blockInfo.get(), 0);
   WriteBlockInfoToFile(s.blockInfo.get(), BlockInfoRecord::kSize);
   if (scanned) return true;
+  if (MpFailOutOfBins(s)) return false;
   const std::string& code = dev->m_strErrorCode;
-  if ((code == "F_J27" || code == "F_J10") && s.scanSlotNumber == 8 &&
-      ParamInt("ShowBinLevel") != 0 && ParamInt("SetBin1Cap") != 0) {
-    std::string counts;
-    counts.swap(s.countText);
-    MpFail(s, 1);
-    s.countText.swap(counts);
-    return false;
-  }
   if (code == "F_x15" && ParamInt("ChkLBBIncreasing") == 2) {
     dev->EraseAllBlock(1, true, m_pProgressBar, 10, s.polling);
   }

@@ -100,6 +100,7 @@ class CTestJob : public CPoolJob {
   bool MpEraseFlash(MPFlowState& s, int span);
   void MpTakeRunInfoMap(MPFlowState& s);
   bool MpRestartToBoot(MPFlowState& s, bool forceAfterPowerCycle);
+  bool MpFailOutOfBins(MPFlowState& s);
   // The common failure exit with the device object's code and message; false.
   bool MpFail(MPFlowState& s, uint8_t showMessage, int32_t state = 0);
   // A failure the flow finds itself: code and message set, failure block, common exit; false.
