@@ -237,6 +237,8 @@ class CThirdPropertyPage : public ui::PropertyPage {
   void OnBnClickedTestingCycle();
   void OnBnClickedSlcTestingCycle();
   void OnCbnSelchangeFlash();
+  // The flash fields (type, maker, capacity, count, ID) of a flash-list record.
+  void TakeFlashRecord(const FlashRecord& record);
   void OnCbnSelchangeFlashInterface();
   void OnCbnSelchangeBoardType();
   void OnBnClickedCheckKeepRdtResult();

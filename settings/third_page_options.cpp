@@ -475,15 +475,19 @@ void CThirdPropertyPage::OnBnClickedSnSetting() {
   }
 }
 
+void CThirdPropertyPage::TakeFlashRecord(const FlashRecord& r) {
+  m_strFlashType = FlashTypeName(r[0]);
+  m_strFlashMaker = FlashVendorName(r[1]);
+  m_nFlashCapacityMb = MapFlashCapacity(false, r[2]);
+  m_nFlashNumber = r[3];
+  m_strFlashId = FlashIdText(&r[8]);
+}
+
 void CThirdPropertyPage::OnCbnSelchangeFlash() {
   int k = Sel(kIdcFlash);
   if (k > 0 && static_cast<size_t>(k) < g_FlashList.size()) {
     const FlashRecord& r = g_FlashList[k];
-    m_strFlashType = FlashTypeName(r[0]);
-    m_strFlashMaker = FlashVendorName(r[1]);
-    m_nFlashCapacityMb = MapFlashCapacity(false, r[2]);
-    m_nFlashNumber = r[3];
-    m_strFlashId = FlashIdText(&r[8]);
+    TakeFlashRecord(r);
     SelectEntry(kIdcEcc, r[55]);
     SelectEntry(kIdcSlcEcc, r[56]);
     SetDlgItemText(kIdcLoop, platform::Format("%d", r[57]));

@@ -58,12 +58,7 @@ bool CThirdPropertyPage::WriteParamFile() {
   if (!m_bFlashDetected) {
     int k = Sel(kIdcFlash);
     if (k > 0 && static_cast<size_t>(k) < g_FlashList.size()) {
-      const FlashRecord& r = g_FlashList[k];
-      m_strFlashType = FlashTypeName(r[0]);
-      m_strFlashMaker = FlashVendorName(r[1]);
-      m_nFlashCapacityMb = MapFlashCapacity(false, r[2]);
-      m_nFlashNumber = r[3];
-      m_strFlashId = FlashIdText(&r[8]);
+      TakeFlashRecord(g_FlashList[k]);
     } else {
       m_strFlashType.clear();
       m_strFlashMaker.clear();
