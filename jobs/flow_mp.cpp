@@ -37,10 +37,6 @@ class MpLock {
 
 }  // namespace
 
-void CTestJob::MpProgress(int pos) {
-  if (m_pProgressBar) m_pProgressBar->SetPos(pos);
-}
-
 bool CTestJob::MpFail(MPFlowState& s, uint8_t showMessage, int32_t state) {
   m_strErrorCode = s.dev->m_strErrorCode;
   if (m_pResultCode) *m_pResultCode = m_strErrorCode;
@@ -158,12 +154,12 @@ bool CTestJob::MpSettingsAndInputs(MPFlowState& s) {
 // Stages 5 and 6: bring-up, controller version, channel and CE population.
 bool CTestJob::MpBringUpAndChannels(MPFlowState& s) {
   CSlotWorker* dev = s.dev;
-  MpProgress(5);
+  FlowProgress(5);
   if (!gbU2AMode && !dev->BringUpDevice(1)) {
     bool noCard = dev->m_strErrorCode == "P_A01" || dev->m_strErrorCode == "P_x01";
     return MpFail(s, 1, noCard ? 4 : 0);
   }
-  MpProgress(5);
+  FlowProgress(5);
   if (!dev->CheckICVer()) return MpFailWith(s, "I_V01", "IC ver error!!", 1);
 
   uint8_t page[512] = {};

@@ -100,7 +100,7 @@ bool CTestJob::MpFirmwareToFlash(MPFlowState& s) {
   }
   if (!dev->PollDeviceStatus(20)) return MpFail(s, 1);
   if (!dev->CheckCapacity(false)) return MpFail(s, 1);
-  MpProgress(85);
+  FlowProgress(85);
   return true;
 }
 
@@ -139,7 +139,7 @@ bool CTestJob::MpPostProductionTests(MPFlowState& s) {
       }
     }
   }
-  MpProgress(90);
+  FlowProgress(90);
 
   if (ParamInt("SkipMPScan") == 0) {
     if (s.scanSlotNumber == 8 || s.scanSlotNumber == 16) {
@@ -342,10 +342,6 @@ uint8_t CTestJob::MpFinish(MPFlowState& s) {
       }
     }
   }
-  MpProgress(100);
-  dev->WriteReport("END");
-  platform::Sleep(100);
-  MpProgress(0);
-  if (m_pResultCode) *m_pResultCode = "0_00";
-  return 1;
+  FlowProgress(100);
+  return FlowPassEnd();
 }

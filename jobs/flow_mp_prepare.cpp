@@ -264,7 +264,7 @@ bool CTestJob::MpPrepareByFirmwareState(MPFlowState& s) {
     }
     dev->WriteReport(Format("Run info CE map=%x", map), true);
   }
-  MpProgress(10);
+  FlowProgress(10);
   return true;
 }
 
@@ -386,7 +386,7 @@ bool CTestJob::MpFailOutOfBins(MPFlowState& s) {
 // Stage 11: the bad-block scan and the capacity it allows.
 bool CTestJob::MpBadBlockScan(MPFlowState& s) {
   CSlotWorker* dev = s.dev;
-  MpProgress(45);
+  FlowProgress(45);
   if (ParamInt("SkipMPScan") != 0) return true;
   s.scanSlotNumber = driveini::ReadInt(kRUZeriSettingPath, "General Info", "SlotNumber", 8);
   if (s.scanSlotNumber == 8 || s.scanSlotNumber == 16) {

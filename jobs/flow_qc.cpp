@@ -37,9 +37,6 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
 
 uint8_t CTestJob::DoQCFlow() {
   CSlotWorker* dev = m_pDevice;
-  auto progress = [this](int pos) {
-    if (m_pProgressBar) m_pProgressBar->SetPos(pos);
-  };
   auto failed = [&]() -> uint8_t {
     m_strErrorCode = dev->m_strErrorCode;
     if (m_pResultCode) *m_pResultCode = m_strErrorCode;
@@ -53,13 +50,13 @@ uint8_t CTestJob::DoQCFlow() {
 
   int64_t start = platform::ProgramClock();
   dev->WriteReport("START");
-  progress(5);
+  FlowProgress(5);
   if (gbU2AMode) {
     if (!dev->GetIdentify(false, true)) return failed();
   } else if (!dev->BringUpDevice(4)) {
     return failed();
   }
-  progress(10);
+  FlowProgress(10);
   bool goodMark = qcrdt::ParamInt("Options", "SkipGoodMarkCheck", 0) == 0;
   if (!dev->CheckICVer()) {
     dev->m_strErrorCode = "I_V01";
@@ -85,12 +82,12 @@ uint8_t CTestJob::DoQCFlow() {
     if (!dev->ReadRDTInfo(rdtInfo, nullptr)) std::memset(rdtInfo, 0, sizeof(rdtInfo));
     if (!dev->WriteInfoBlock(false, false, rdtInfo, true)) return failed();
   }
-  progress(15);
+  FlowProgress(15);
   if (!dev->CheckCapacity(false)) return failed();
   if (qcrdt::ParamInt("Options", "DEVSLP_Enable", 0) == 1 && !dev->CheckDEVSLP()) {
     return failed();
   }
-  progress(30);
+  FlowProgress(30);
   bool media = true;
   if (qcrdt::ParamInt("Write_Read BurnIn", "Enable", 0) == 0) {
     media = dev->CopyCompareTestPIO(m_pProgressBar, 40);
@@ -118,23 +115,16 @@ uint8_t CTestJob::DoQCFlow() {
       qcrdt::ParamInt("Options", "SkipBuildFAT", 0) != 0 && !dev->SecurityEraseTest()) {
     return failed();
   }
-  progress(70);
+  FlowProgress(70);
   int scanMode = qcrdt::ParamInt("Options", "Save_BadBlock_Log", 0) == 1 ? 0 : 2;
   if (!dev->ScanBadBlockAutoCapacity(0, scanMode, m_pProgressBar, 15, 0, nullptr, 0)) {
     return failed();
   }
-  progress(95);
+  FlowProgress(95);
   if (!dev->GoodCardMark(2)) return failed();
   if (!dev->CheckSmartReturnStatus()) return failed();
   if (qcrdt::ParamInt("Options", "DoResetSMART", 0) != 0 && !dev->ResetSmart()) return failed();
   if (!dev->StandbyImmediate()) return failed();
-  dev->WriteReport(
-      Format("%s Process Total take(sec): %.3f sec.", "QC", FlowSeconds(start)));
-  SetSlotStatus(1, "Pass", "");
-  progress(100);
-  dev->WriteReport("END");
-  platform::Sleep(100);
-  progress(0);
-  if (m_pResultCode) *m_pResultCode = "0_00";
-  return 1;
+  FlowPassStatus(Format("%s Process Total take(sec): %.3f sec.", "QC", FlowSeconds(start)), "Pass");
+  return FlowPassEnd();
 }

@@ -47,9 +47,6 @@ bool CTestJob::ReportCopyExit(const std::string& reportPath) {
 
 uint8_t CTestJob::DoRDTResultReport() {
   CSlotWorker* dev = m_pDevice;
-  auto progress = [this](int pos) {
-    if (m_pProgressBar) m_pProgressBar->SetPos(pos);
-  };
   auto ownFailure = [&](const char* code, const std::string& message) {
     dev->m_strErrorCode = code;
     dev->m_strErrorMsg = message;
@@ -60,9 +57,9 @@ uint8_t CTestJob::DoRDTResultReport() {
   dev->WriteReport("START");
   // The writer's own path, so the copy is always the report that was written.
   const std::string reportPath = dev->ReportPath();
-  progress(5);
+  FlowProgress(5);
   if (!gbU2AMode && !dev->BringUpDevice(1)) return ReportCopyExit(reportPath);
-  progress(10);
+  FlowProgress(10);
   if (!dev->CheckICVer()) {
     ownFailure("I_V01", "IC ver error!!");
     return ReportCopyExit(reportPath);
@@ -159,7 +156,7 @@ uint8_t CTestJob::DoRDTResultReport() {
       dev->m_nBlockStatusMapSize = 0;
     }
 
-    progress(95);
+    FlowProgress(95);
     std::string floor = qcrdt::StationText("General Info", "Capacity", 40);
     if (!floor.empty() && floor != "default" && floor != "MaxSize") {
       uint64_t floorMB = static_cast<uint64_t>(qcrdt::LeadingNumber(floor)) * 1024;
@@ -180,8 +177,7 @@ uint8_t CTestJob::DoRDTResultReport() {
       passText = "Pass*" + dev->WriteBadBlockCounts(10, true, record.get(), rdtInfo);
     }
     SetSlotStatus(1, passText, "");
-    dev->WriteReport(
-        Format("Read RDT Log, Total take(sec): %.3f sec.", FlowSeconds(start)));
+    dev->WriteReport(Format("Read RDT Log, Total take(sec): %.3f sec.", FlowSeconds(start)));
   } else {
     if (!dev->GetSystemInfo()) {
       dev->m_strErrorCode = qcrdt::ReplaceStepLetter(dev->m_strErrorCode, 'S');
@@ -203,15 +199,14 @@ uint8_t CTestJob::DoRDTResultReport() {
     dev->m_pBlockStatusMap.reset();
     dev->m_nBlockStatusMapSize = 0;
     SetSlotStatus(7, passText, "");
-    progress(95);
-    dev->WriteReport(
-        Format("Read BBT Info, Total take(sec): %.3f sec.", FlowSeconds(start)));
+    FlowProgress(95);
+    dev->WriteReport(Format("Read BBT Info, Total take(sec): %.3f sec.", FlowSeconds(start)));
   }
-  progress(100);
+  FlowProgress(100);
   dev->WriteReport("END");
   CopyReportToLogFolder(reportPath, m_nTestStation, 0);
   platform::Sleep(100);
-  progress(0);
+  FlowProgress(0);
   if (m_pResultCode) *m_pResultCode = "0_00";
   return 1;
 }

@@ -24,11 +24,8 @@ bool IsCapacityValue(const std::string& text) {
 
 bool CTestJob::RdtStartStage(RdtFlowState& s) {
   CSlotWorker* dev = m_pDevice;
-  auto progress = [this](int pos) {
-    if (m_pProgressBar) m_pProgressBar->SetPos(pos);
-  };
   if (!dev->CheckRunningCode(1, false, true, std::string(), nullptr)) return RdtExit(0, 0);
-  progress(35);
+  FlowProgress(35);
   if (!dev->SDRWriteReadTest(m_pProgressBar, 15, false)) return RdtExit(0, 0);
 
   uint16_t map = s.runInfoCEMap != 0 ? s.runInfoCEMap : s.uiCEMap;
@@ -67,9 +64,8 @@ bool CTestJob::RdtStartStage(RdtFlowState& s) {
       }
     }
   }
-  progress(95);
-  dev->WriteReport(
-      Format("RDT PreTest OK, Total take(sec): %.3f sec.", FlowSeconds(s.start)));
+  FlowProgress(95);
+  dev->WriteReport(Format("RDT PreTest OK, Total take(sec): %.3f sec.", FlowSeconds(s.start)));
 
   // System information bytes 348-351: the firmware version as two byte-swapped words;
   // 352-360: the firmware date.
@@ -115,7 +111,7 @@ bool CTestJob::RdtStartStage(RdtFlowState& s) {
     bool unsorted = m_nTestStation == kSortRDT && !s.thirdTableFound;
     SetSlotStatus(unsorted ? 9 : 1, Format("Pass*%s", s.fwDate.c_str()), "");
   }
-  progress(100);
+  FlowProgress(100);
   if (m_bDriveHandleOpen) {
     if (dev->DismountAndUnlockVolume()) {
       m_bDriveHandleOpen = 0;
@@ -123,9 +119,6 @@ bool CTestJob::RdtStartStage(RdtFlowState& s) {
       dev->WriteReport("UN Lock Drive Fail", true);
     }
   }
-  dev->WriteReport("END");
-  platform::Sleep(100);
-  progress(0);
-  if (m_pResultCode) *m_pResultCode = "0_00";
+  FlowPassEnd();
   return true;
 }

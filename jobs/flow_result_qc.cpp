@@ -9,9 +9,6 @@
 
 uint8_t CTestJob::DoResultQCFlow() {
   CSlotWorker* dev = m_pDevice;
-  auto progress = [this](int pos) {
-    if (m_pProgressBar) m_pProgressBar->SetPos(pos);
-  };
   auto failed = [&](int32_t state, const std::string& message) -> uint8_t {
     m_strErrorCode = dev->m_strErrorCode;
     if (m_pResultCode) *m_pResultCode = m_strErrorCode;
@@ -21,28 +18,22 @@ uint8_t CTestJob::DoResultQCFlow() {
 
   int64_t start = platform::ProgramClock();
   dev->WriteReport("START");
-  progress(5);
+  FlowProgress(5);
   // The bring-up runs on either route: this check needs the drive freshly powered in boot code.
   if (!dev->BringUpDevice(1)) {
     if (dev->m_strErrorCode == "P_A01" || dev->m_strErrorCode == "P_x01") return failed(4, "");
     return failed(0, dev->m_strErrorMsg);
   }
-  progress(10);
+  FlowProgress(10);
   if (!dev->CheckRunningCode(0, false, true, std::string(), nullptr)) {
     return failed(0, dev->m_strErrorMsg);
   }
-  progress(50);
+  FlowProgress(50);
   if (!dev->IspToPram(false)) return failed(0, dev->m_strErrorMsg);
-  progress(60);
+  FlowProgress(60);
   if (!dev->SDRWriteReadTest(m_pProgressBar, 30, false)) return failed(0, dev->m_strErrorMsg);
-  progress(95);
-  dev->WriteReport(
-      Format("0MB Check Process Total take(sec): %.3f sec.", FlowSeconds(start)));
-  SetSlotStatus(1, "Pass", "");
-  progress(100);
-  dev->WriteReport("END");
-  platform::Sleep(100);
-  progress(0);
-  if (m_pResultCode) *m_pResultCode = "0_00";
-  return 1;
+  FlowProgress(95);
+  FlowPassStatus(Format("0MB Check Process Total take(sec): %.3f sec.", FlowSeconds(start)),
+                 "Pass");
+  return FlowPassEnd();
 }

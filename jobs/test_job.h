@@ -106,7 +106,6 @@ class CTestJob : public CPoolJob {
   // A failure the flow finds itself: code and message set, failure block, common exit; false.
   bool MpFailWith(MPFlowState& s, const char* code, const std::string& message,
                   uint8_t showMessage);
-  void MpProgress(int pos);
   // The job's text of the MP flow: the station PC's address, then settings texts.
   std::string m_strMpText;
   // ---- end: MP flow ------------------------------------------------------------------------
