@@ -1,11 +1,10 @@
 #include "ui/backend.h"
 
-#include <memory>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -212,23 +211,8 @@ int MessageBox(Window* owner, const std::string& text, const std::string& title,
   if (IsUiThread()) return b->MessageBox(owner, text, title, type);
   // A job thread's box is shown by the UI thread; the job waits for the answer, as it would
   // wait for the operator.
-  struct Answer {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool ready = false;
-    int result = 0;
-  };
-  auto answer = std::make_shared<Answer>();
-  Post([answer, owner, text, title, type] {
-    int result = MessageBox(owner, text, title, type);
-    std::lock_guard<std::mutex> lock(answer->mutex);
-    answer->result = result;
-    answer->ready = true;
-    answer->done.notify_all();
-  });
-  std::unique_lock<std::mutex> lock(answer->mutex);
-  answer->done.wait(lock, [&] { return answer->ready; });
-  return answer->result;
+  return CallOnUiThread(
+      [owner, text, title, type] { return MessageBox(owner, text, title, type); });
 }
 
 int CallOnUiThread(const std::function<int()>& fn) {
