@@ -119,27 +119,13 @@ int WriteClockCode(int mhz) {
   }
 }
 
-std::vector<int> ListNumbers(const std::string& text) {
-  std::vector<int> out;
-  std::string token;
-  for (char c : text + " ") {
-    if (c == ' ' || c == ',' || c == '\t') {
-      if (!token.empty()) out.push_back(std::atoi(token.c_str()));
-      token.clear();
-    } else {
-      token += c;
-    }
-  }
-  return out;
-}
-
 // Levels 1 to 4 of a write-clock key pair: the first level whose list holds `wanted` gives its
 // clock; a level clock of 0 ends the search.
 bool WriteClockLevel(const char* clockForm, const char* listForm, int wanted, int* clock) {
   for (int level = 1; level <= 4; ++level) {
     int c = FdbInt(kOptions, Format(clockForm, level).c_str());
     if (c == 0) return false;
-    for (int n : ListNumbers(Fdb(kOptions, Format(listForm, level).c_str(), 260))) {
+    for (int n : platform::NumberList(Fdb(kOptions, Format(listForm, level).c_str(), 260))) {
       if (n == wanted) {
         *clock = c;
         return true;

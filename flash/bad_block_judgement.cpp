@@ -28,21 +28,6 @@ constexpr uint32_t kStationMP = 3;
 constexpr uint32_t kStationEraseMP = 4;
 constexpr uint32_t kStationScanBB = 10;
 
-std::vector<int> Numbers(const std::string& text) {
-  std::vector<int> out;
-  std::string token;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    char c = i < text.size() ? text[i] : ' ';
-    if (c == ' ' || c == ',' || c == '\t') {
-      if (!token.empty()) out.push_back(std::atoi(token.c_str()));
-      token.clear();
-    } else {
-      token += c;
-    }
-  }
-  return out;
-}
-
 // The replacement list: board locations of failing CEs, each once.
 class ReplaceList {
  public:
@@ -133,11 +118,11 @@ bool CSlotWorker::JudgeBadBlockScan(BadBlockScanState& s) {
     percentKey = Format("AutoCapacity_MaxBadPercent_%uCE", m_nCECount);
     WriteReport("Select " + percentKey, true);
   }
-  std::vector<int> sizes = Numbers(
+  std::vector<int> sizes = platform::NumberList(
       driveini::ReadTrimmed(g_ParamFDBIniPath, "Options", "AutoCapacity_SizeArray", "", 512));
   std::vector<int> percents;
-  for (int p :
-       Numbers(driveini::ReadTrimmed(g_ParamFDBIniPath, "Options", percentKey.c_str(), "", 512))) {
+  for (int p : platform::NumberList(
+           driveini::ReadTrimmed(g_ParamFDBIniPath, "Options", percentKey.c_str(), "", 512))) {
     percents.push_back(static_cast<uint8_t>(p));
   }
   std::sort(sizes.begin(), sizes.end(), std::greater<int>());

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -41,6 +42,21 @@ std::string WithoutBlanks(const std::string& text) {
   out.reserve(text.size());
   for (char c : text) {
     if (c != ' ') out += c;
+  }
+  return out;
+}
+
+std::vector<int> NumberList(const std::string& text) {
+  std::vector<int> out;
+  std::string token;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    char c = i < text.size() ? text[i] : ' ';
+    if (c == ' ' || c == ',' || c == '\t') {
+      if (!token.empty()) out.push_back(std::atoi(token.c_str()));
+      token.clear();
+    } else {
+      token += c;
+    }
   }
   return out;
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -13,6 +14,8 @@ std::string ToLower(std::string text);
 std::string ToUpper(std::string text);
 // The text without its ' ' characters.
 std::string WithoutBlanks(const std::string& text);
+// The numbers of a settings list separated by blanks, commas or tabs, each read as atoi reads it.
+std::vector<int> NumberList(const std::string& text);
 
 }  // namespace platform
 
