@@ -15,21 +15,6 @@ namespace {
 // strtol-like: optional blanks and sign, then decimal digits; anything else ends the number.
 int64_t ParseDecimal(const std::string& token) { return std::strtoll(token.c_str(), nullptr, 10); }
 
-std::vector<std::string> Tokens(const std::string& text) {
-  std::vector<std::string> tokens;
-  std::string current;
-  for (char c : driveini::Trim(text)) {
-    if (c == ' ' || c == '\t' || c == ',') {
-      if (!current.empty()) tokens.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) tokens.push_back(current);
-  return tokens;
-}
-
 std::string PercentKey(uint32_t ceCount) {
   return Format("AutoCapacity_MaxBadPercent_%dCE", static_cast<int>(ceCount));
 }
@@ -64,7 +49,7 @@ const std::vector<uint32_t>& StandardSizes() {
 
 std::vector<uint32_t> ParseSizeList(const std::string& text) {
   std::vector<uint32_t> values;
-  for (const std::string& token : Tokens(text)) {
+  for (const std::string& token : platform::ListTokens(driveini::Trim(text))) {
     values.push_back(static_cast<uint32_t>(ParseDecimal(token)));
   }
   return values;
@@ -72,7 +57,7 @@ std::vector<uint32_t> ParseSizeList(const std::string& text) {
 
 std::vector<uint8_t> ParsePercentList(const std::string& text) {
   std::vector<uint8_t> values;
-  for (const std::string& token : Tokens(text)) {
+  for (const std::string& token : platform::ListTokens(driveini::Trim(text))) {
     values.push_back(static_cast<uint8_t>(ParseDecimal(token) & 0xFF));
   }
   return values;

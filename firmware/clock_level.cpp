@@ -37,25 +37,6 @@ int ClockCode(int mhz) {
 
 int ReadOption(const char* key) { return driveini::ReadInt(kFdb, "Options", key, 0); }
 
-// Base-10 tokens of a list split at blanks and commas (a token that is no number counts as 0).
-std::vector<int> ListTokens(const std::string& text) {
-  std::vector<int> out;
-  std::string token;
-  auto flush = [&]() {
-    if (!token.empty()) out.push_back(std::atoi(token.c_str()));
-    token.clear();
-  };
-  for (char c : driveini::Trim(text)) {
-    if (c == ' ' || c == ',' || c == '\t') {
-      flush();
-    } else {
-      token += c;
-    }
-  }
-  flush();
-  return out;
-}
-
 // The first 8 hexadecimal digits and the next 6 as numbers.
 void SplitId(const std::string& digits, uint32_t* high, uint32_t* low) {
   std::string a = digits.substr(0, std::min<size_t>(8, digits.size()));
@@ -76,7 +57,7 @@ void CSlotWorker::ApplyClockLevel(const char* clockKeyForm, const char* listKeyF
     if (clock == 0) return;
     std::string listKey = Format(listKeyForm, level);
     std::string list = driveini::ReadText(kFdb, "Options", listKey.c_str(), "", 260);
-    for (int token : ListTokens(list)) {
+    for (int token : platform::NumberList(driveini::Trim(list))) {
       if (token != wanted) continue;
       WriteReport(Format("%s=%d, %s=%d", clockKey.c_str(), clock, listKey.c_str(), wanted), true);
       int mapped = ClockCode(clock);

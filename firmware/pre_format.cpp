@@ -90,20 +90,6 @@ int FindSlot(const uint8_t* area, uint8_t id) {
   return -1;
 }
 
-std::vector<std::string> Tokens(const std::string& text) {
-  std::vector<std::string> out;
-  std::string token;
-  for (char c : text + " ") {
-    if (c == ' ' || c == ',' || c == '\t') {
-      if (!token.empty()) out.push_back(token);
-      token.clear();
-    } else {
-      token += c;
-    }
-  }
-  return out;
-}
-
 uint32_t Get32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
@@ -136,7 +122,7 @@ bool CSlotWorker::BuildPreFormatBlock() {
   if (!ids.empty() && ids != "0") {
     WriteReport(Format("Smart ID Array: %s", ids.c_str()), true);
     std::vector<uint8_t> sorted;
-    for (const std::string& t : Tokens(ids)) {
+    for (const std::string& t : platform::ListTokens(ids)) {
       sorted.push_back(static_cast<uint8_t>(std::strtoul(t.c_str(), nullptr, 16)));
     }
     std::sort(sorted.begin(), sorted.end());

@@ -46,18 +46,24 @@ std::string WithoutBlanks(const std::string& text) {
   return out;
 }
 
-std::vector<int> NumberList(const std::string& text) {
-  std::vector<int> out;
+std::vector<std::string> ListTokens(const std::string& text) {
+  std::vector<std::string> out;
   std::string token;
   for (size_t i = 0; i <= text.size(); ++i) {
     char c = i < text.size() ? text[i] : ' ';
     if (c == ' ' || c == ',' || c == '\t') {
-      if (!token.empty()) out.push_back(std::atoi(token.c_str()));
+      if (!token.empty()) out.push_back(token);
       token.clear();
     } else {
       token += c;
     }
   }
+  return out;
+}
+
+std::vector<int> NumberList(const std::string& text) {
+  std::vector<int> out;
+  for (const std::string& token : ListTokens(text)) out.push_back(std::atoi(token.c_str()));
   return out;
 }
 

@@ -14,7 +14,9 @@ std::string ToLower(std::string text);
 std::string ToUpper(std::string text);
 // The text without its ' ' characters.
 std::string WithoutBlanks(const std::string& text);
-// The numbers of a settings list separated by blanks, commas or tabs, each read as atoi reads it.
+// The items of a settings list separated by blanks, commas or tabs (empty items dropped).
+std::vector<std::string> ListTokens(const std::string& text);
+// The same items, each read as atoi reads it.
 std::vector<int> NumberList(const std::string& text);
 
 }  // namespace platform
