@@ -19,6 +19,7 @@
 #include "drive/station_utils.h"
 #include "platform/clock.h"
 #include "platform/format.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -34,11 +35,6 @@ constexpr double kBusyWaitSeconds = 90.0;
 constexpr double kDeviceWaitSeconds = 10.0;
 // Pause between card-state polls, so a drive that never settles does not flood the report.
 constexpr uint32_t kPollPauseMs = 100;
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  size_t n = std::strlen(prefix);
-  return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
-}
 
 void ReplaceX(std::string* code, char letter) {
   std::replace(code->begin(), code->end(), 'x', letter);
@@ -151,12 +147,12 @@ bool CSlotWorker::BringUpDevice(int mode) {
   }
   const bool newKind = m_nTesterKind == 3 || m_nTesterKind == 4;
   std::string ssdSize = driveini::ReadTrimmed(g_ParamIniPath, "Device Info", "SSD Size", "", 20);
-  bool bga = StartsWithNoCase(ssdSize, "BGA_NAND_uSSD");
+  bool bga = platform::StartsWithNoCase(ssdSize, "BGA_NAND_uSSD");
   if (bga && !newKind) return failWith("P_x15", "Use Wrong SATA Tester (Must after v2.51) !!!");
   m_bDDRPresent = 0;
   if (bga) {
     std::string ddr = driveini::ReadTrimmed(g_ParamIniPath, "Options", "DDRSize", "32", 20);
-    if (StartsWithNoCase(ddr, "none")) {
+    if (platform::StartsWithNoCase(ddr, "none")) {
       WriteReport("BGA NAND_No_DDR");
     } else {
       m_bDDRPresent = 1;
@@ -239,7 +235,7 @@ bool CSlotWorker::BringUpDevice(int mode) {
       return failWith("P_A01", "Tester output voltage: Don't detect card");
     }
     ssdSize = driveini::ReadTrimmed(g_ParamIniPath, "Device Info", "SSD Size", "", 20);
-    if (StartsWithNoCase(ssdSize, "mSATA") && m_nTesterOutputVoltage == 1) {
+    if (platform::StartsWithNoCase(ssdSize, "mSATA") && m_nTesterOutputVoltage == 1) {
       return failWith("P_x16", "New SATA Tester can't use old mSATA translate Board !!!");
     }
   }
@@ -315,10 +311,11 @@ bool CSlotWorker::BringUpDevice(int mode) {
   } else if (mode == 1) {
     std::string name =
         driveini::ReadTrimmed(kRUZeriSettingPath, "General Info", "TestStation", "", 10);
-    m_bRdtStationCurrent = (StartsWithNoCase(name, "RDT") || StartsWithNoCase(name, "SortRDT") ||
-                            StartsWithNoCase(name, "ReRDT"))
-                               ? 1
-                               : 0;
+    m_bRdtStationCurrent =
+        (platform::StartsWithNoCase(name, "RDT") || platform::StartsWithNoCase(name, "SortRDT") ||
+         platform::StartsWithNoCase(name, "ReRDT"))
+            ? 1
+            : 0;
   }
   bool currentOk = CheckNormalCurrent(0);
   m_bRdtStationCurrent = 0;

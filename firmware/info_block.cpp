@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
+#include "platform/paths.h"
 #include "platform/program_file_time.h"
 
 namespace {
@@ -44,18 +45,6 @@ std::string Mpt(const char* key, uint32_t buffer, const char* fallback = "") {
 }
 
 bool EmptyOrZero(const std::string& s) { return s.empty() || s == "0"; }
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  size_t n = std::strlen(prefix);
-  if (text.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) !=
-        std::tolower(static_cast<unsigned char>(prefix[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 void Put16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -142,7 +131,7 @@ uint8_t FormFactor(const std::string& ssdSize, uint8_t* thermal) {
   } const kForms[] = {{"2.5 Lite", 0x83}, {"2.5", 3},   {"1.8", 4},           {"Module", 5},
                       {"CFast", 9},       {"mSATA", 6}, {"BGA_NAND_uSSD", 8}, {"M.2", 7}};
   for (const auto& f : kForms) {
-    if (StartsWithNoCase(ssdSize, f.prefix)) {
+    if (platform::StartsWithNoCase(ssdSize, f.prefix)) {
       if (f.code == 9) *thermal = 1;
       return f.code;
     }
@@ -398,9 +387,9 @@ bool CSlotWorker::WriteInfoBlock(bool snPhaseOnly, bool keepDriveIds, const uint
   Put32(rec + R::ulTimeToDoBG_Copy, copy);
   if (clean != 0 || copy != 0) rec[R::ubTimeToDoBGEnable] = 1;
   if (flag("SwiftFlushEnable")) rec[R::ubSwiftFlushEnable] = 1;
-  uint32_t pma = StartsWithNoCase(ssdSize, "2.5")   ? 0xA433
-                 : StartsWithNoCase(ssdSize, "M.2") ? 0xA413
-                                                    : 0;
+  uint32_t pma = platform::StartsWithNoCase(ssdSize, "2.5")   ? 0xA433
+                 : platform::StartsWithNoCase(ssdSize, "M.2") ? 0xA413
+                                                              : 0;
   std::string pmaText = Param(kOptions, "PMASetting", 10);
   if (!pmaText.empty()) pma = static_cast<uint32_t>(std::strtoul(pmaText.c_str(), nullptr, 10));
   Put16(rec + R::uwPMASetting, pma);
@@ -498,9 +487,9 @@ bool CSlotWorker::WriteInfoBlock(bool snPhaseOnly, bool keepDriveIds, const uint
   std::memcpy(rec + R::MpInfo, ri, RI::kSize);
 
   std::string stationName = Mpt("TestStation", 10);
-  bool rdtStationName = StartsWithNoCase(stationName, "RDT") ||
-                        StartsWithNoCase(stationName, "SortRDT") ||
-                        StartsWithNoCase(stationName, "ReRDT");
+  bool rdtStationName = platform::StartsWithNoCase(stationName, "RDT") ||
+                        platform::StartsWithNoCase(stationName, "SortRDT") ||
+                        platform::StartsWithNoCase(stationName, "ReRDT");
   if (!(numberingStation && rdtStationName)) {
     std::memset(rec + R::ubAP_RDTFWVer, ' ', 8);
     std::string rdtVersion = m_strFlashText.substr(0, 8);

@@ -14,6 +14,7 @@
 #include "drive/step_letter.h"
 #include "platform/clock.h"
 #include "platform/format.h"
+#include "platform/paths.h"
 #include "ui/control.h"
 
 namespace {
@@ -30,15 +31,6 @@ constexpr uint32_t kChunkSectors = 128;
 
 uint32_t Low32(uint64_t lba) { return static_cast<uint32_t>(lba); }
 uint16_t High16(uint64_t lba) { return static_cast<uint16_t>(lba >> 32); }
-
-bool IsBgaPart(const std::string& ssdSize) {
-  static const char kBga[] = "bga_nand_ussd";
-  if (ssdSize.size() < sizeof kBga - 1) return false;
-  for (size_t i = 0; i + 1 < sizeof kBga; ++i) {
-    if (std::tolower(static_cast<unsigned char>(ssdSize[i])) != kBga[i]) return false;
-  }
-  return true;
-}
 
 double Seconds(int64_t since) {
   return static_cast<double>(platform::ProgramClock() - since) / 1000.0;
@@ -151,7 +143,7 @@ bool CSlotWorker::WriteReadBurnInTest(ui::Control* progress, int share, float am
                                       bool byCapacity, unsigned loops) {
   if (!BuffersReady()) return false;
   std::string ssdSize = driveini::ReadText(g_ParamIniPath, "Device Info", "SSD Size", "", 21);
-  bool clear = !IsBgaPart(ssdSize);
+  bool clear = !platform::StartsWithNoCase(ssdSize, "BGA_NAND_uSSD");
   m_bUsb3Transfer = 0;
   if (byCapacity) {
     WriteReport(Format("Do Write-Read BurnIn Test, Loop=%d, Capacity=%f GB", loops, amount), true);

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ uint32_t ChunkCount(uint32_t capacityMB, bool pio) {
                : capacityMB <= 131072 ? 300
                                       : 400;
   return pio ? r / 2 : r;
-}
-
-bool IsBgaPart(const std::string& ssdSize) {
-  static const char kBga[] = "bga_nand_ussd";
-  if (ssdSize.size() < sizeof kBga - 1) return false;
-  for (size_t i = 0; i + 1 < sizeof kBga; ++i) {
-    if (std::tolower(static_cast<unsigned char>(ssdSize[i])) != kBga[i]) return false;
-  }
-  return true;
 }
 
 // A pattern-file name that stays inside the working folder: no drive letter, no leading
@@ -237,7 +229,7 @@ bool CSlotWorker::CopyCompareTestDMA(ui::Control* progress, int share) {
 bool CSlotWorker::CopyCompareTestPIO(ui::Control* progress, int share) {
   if (!BuffersReady()) return false;
   std::string ssdSize = driveini::ReadText(g_ParamIniPath, "Device Info", "SSD Size", "", 21);
-  bool clear = !IsBgaPart(ssdSize);
+  bool clear = !platform::StartsWithNoCase(ssdSize, "BGA_NAND_uSSD");
   m_bUsb3Transfer = 0;
   bool disable48 = driveini::ReadInt(g_ParamIniPath, "Options", "Disable48BitCommand", 0) == 1;
   if (!GetIdentify(true, false)) return FailCalledStep('K');

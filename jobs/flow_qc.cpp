@@ -11,6 +11,7 @@
 #include "jobs/test_job.h"
 #include "platform/clock.h"
 #include "platform/format.h"
+#include "platform/paths.h"
 #include "ui/control.h"
 
 namespace {
@@ -19,18 +20,6 @@ namespace {
 float BurnInAmount(const char* key) {
   std::string text = qcrdt::ParamText("Write_Read BurnIn", key, 11);
   return static_cast<float>(std::atof(text.c_str()));
-}
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  size_t n = std::strlen(prefix);
-  if (text.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char a = text[i], b = prefix[i];
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-    if (a != b) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -110,7 +99,7 @@ uint8_t CTestJob::DoQCFlow() {
   }
   platform::Sleep(300);
   std::string size = qcrdt::ParamText("Device Info", "SSD Size", 21);
-  if (StartsWithNoCase(size, "BGA_NAND_uSSD") &&
+  if (platform::StartsWithNoCase(size, "BGA_NAND_uSSD") &&
       qcrdt::ParamInt("Options", "Skip_SecurityErase_QC", 0) == 0 &&
       qcrdt::ParamInt("Options", "SkipBuildFAT", 0) != 0 && !dev->SecurityEraseTest()) {
     return failed();

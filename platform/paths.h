@@ -78,6 +78,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // Compares two names as Windows orders them: ASCII letters folded to upper case, then bytes.
 int CompareNamesNoCase(std::string_view a, std::string_view b);
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// True when text begins with prefix, ASCII letters compared without regard to case.
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 
 // For tests and tools: points the station folder at `hostFolder` (and clears drive and program
 // folder overrides) for one scope, restoring all of them afterwards.
