@@ -708,6 +708,9 @@ class CSlotWorker {
   // flash/copy_compare.cpp
   bool CopyCompareTestDMA(ui::Control* progress, int share);
   bool CopyCompareTestPIO(ui::Control* progress, int share);
+  // The end both copy-compare forms share: flush, the voltage back, the time taken in the OK line
+  // (okFormat takes the seconds).
+  bool FinishCopyCompare(int64_t started, const char* okFormat);
   // flash/device_checks.cpp
   bool CheckThermalSensor();
   bool CheckSmartReturnStatus();

@@ -69,6 +69,17 @@ struct Area {
 
 }  // namespace
 
+bool CSlotWorker::FinishCopyCompare(int64_t started, const char* okFormat) {
+  if (!m_pSataCmd->FlushCache()) {
+    return FailWithReport("I_x32", "issue FLUSH_CACHE command failed!!!");
+  }
+  platform::Sleep(500);
+  if (!ApplyTestVoltage(true)) return false;
+  m_dStepSeconds = Seconds(started);
+  WriteReport(Format(okFormat, m_dStepSeconds));
+  return true;
+}
+
 bool CSlotWorker::CopyCompareTestDMA(ui::Control* progress, int share) {
   if (!BuffersReady()) return false;
   m_bUsb3Transfer = 0;
@@ -216,14 +227,7 @@ bool CSlotWorker::CopyCompareTestDMA(ui::Control* progress, int share) {
   }
   AdvanceProgress(progress, quantum);
 
-  if (!m_pSataCmd->FlushCache()) {
-    return FailWithReport("I_x32", "issue FLUSH_CACHE command failed!!!");
-  }
-  platform::Sleep(500);
-  if (!ApplyTestVoltage(true)) return false;
-  m_dStepSeconds = Seconds(started);
-  WriteReport(Format("Copy-Compare Test OK- Total take %2.3f sec.", m_dStepSeconds));
-  return true;
+  return FinishCopyCompare(started, "Copy-Compare Test OK- Total take %2.3f sec.");
 }
 
 bool CSlotWorker::CopyCompareTestPIO(ui::Control* progress, int share) {
@@ -281,12 +285,5 @@ bool CSlotWorker::CopyCompareTestPIO(ui::Control* progress, int share) {
   }
   AdvanceProgress(progress, quantum);
 
-  if (!m_pSataCmd->FlushCache()) {
-    return FailWithReport("I_x32", "issue FLUSH_CACHE command failed!!!");
-  }
-  platform::Sleep(500);
-  if (!ApplyTestVoltage(true)) return false;
-  m_dStepSeconds = Seconds(started);
-  WriteReport(Format("Copy-Compare Test OK- Total take %.3f sec.", m_dStepSeconds));
-  return true;
+  return FinishCopyCompare(started, "Copy-Compare Test OK- Total take %.3f sec.");
 }
