@@ -1,6 +1,7 @@
 // The conventions of the station flows: progress, elapsed time, failure exits and the pass end.
 #include "jobs/flow_common.h"
 
+#include "device/route_state.h"
 #include "drive/slot_worker.h"
 #include "jobs/test_job.h"
 #include "platform/clock.h"
@@ -64,6 +65,29 @@ void CTestJob::FlowPassStatus(const std::string& successLine, const std::string&
   if (!successLine.empty()) m_pDevice->WriteReport(successLine);
   SetSlotStatus(1, cellText, "");
   FlowProgress(100);
+}
+
+bool CTestJob::FlowStartOnRunningCode(uint8_t* failed) {
+  CSlotWorker* dev = m_pDevice;
+  dev->WriteReport("START");
+  FlowProgress(5);
+  if (!gbU2AMode && !dev->BringUpDevice(1)) {
+    *failed = FlowFailBringUp();
+    return false;
+  }
+  FlowProgress(10);
+  if (!dev->CheckICVer()) {
+    *failed = FlowFailWith("I_V01", "IC ver error!!");
+    return false;
+  }
+  if (!dev->CheckRunningCode(3, false, true, std::string(), nullptr)) {
+    // The check's own block is written; the cell names what the station needs.
+    dev->m_strErrorCode = "I_B67";
+    dev->m_strErrorMsg = "[ChkRC]Not Running on Flash Code now";
+    *failed = FlowFail();
+    return false;
+  }
+  return true;
 }
 
 uint8_t CTestJob::FlowPassEnd() {

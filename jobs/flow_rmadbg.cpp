@@ -2,7 +2,6 @@
 // into the report and the slot's cell; the flash is left as it is.
 #include <cstring>
 
-#include "device/route_state.h"
 #include "drive/slot_worker.h"
 #include "jobs/test_job.h"
 #include "platform/clock.h"
@@ -12,17 +11,8 @@ uint8_t CTestJob::DoRMADBGFlow() {
   CSlotWorker* dev = m_pDevice;
   uint8_t page[512] = {};
   const int64_t start = platform::ProgramClock();
-  dev->WriteReport("START");
-  FlowProgress(5);
-  if (!gbU2AMode && !dev->BringUpDevice(1)) return FlowFailBringUp();
-
-  FlowProgress(10);
-  if (!dev->CheckICVer()) return FlowFailWith("I_V01", "IC ver error!!");
-  if (!dev->CheckRunningCode(3, false, true, std::string(), nullptr)) {
-    dev->m_strErrorCode = "I_B67";
-    dev->m_strErrorMsg = "[ChkRC]Not Running on Flash Code now";
-    return FlowFail();
-  }
+  uint8_t failed = 0;
+  if (!FlowStartOnRunningCode(&failed)) return failed;
   FlowProgress(20);
   if (dev->m_bFlashCodeRunning) {
     if (!dev->ForceToBootCode()) return FlowFail();

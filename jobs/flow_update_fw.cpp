@@ -1,7 +1,6 @@
 // The UpdateFW flow: the firmware of a finished drive replaced without a new scan or info block.
 // The drive is taken to its boot code, the MP code loaded into program RAM, the flash checked,
 // the info code refreshed, the old code erased and the new run code written to flash.
-#include "device/route_state.h"
 #include "drive/slot_worker.h"
 #include "jobs/flow_common.h"
 #include "jobs/test_job.h"
@@ -11,18 +10,8 @@
 uint8_t CTestJob::DoUpdateFWFlow() {
   CSlotWorker* dev = m_pDevice;
   const int64_t start = platform::ProgramClock();
-  dev->WriteReport("START");
-  FlowProgress(5);
-  if (!gbU2AMode && !dev->BringUpDevice(1)) return FlowFailBringUp();
-
-  FlowProgress(10);
-  if (!dev->CheckICVer()) return FlowFailWith("I_V01", "IC ver error!!");
-  if (!dev->CheckRunningCode(3, false, true, std::string(), nullptr)) {
-    // The check's own block is written; the cell names what the station needs.
-    dev->m_strErrorCode = "I_B67";
-    dev->m_strErrorMsg = "[ChkRC]Not Running on Flash Code now";
-    return FlowFail();
-  }
+  uint8_t failed = 0;
+  if (!FlowStartOnRunningCode(&failed)) return failed;
   if (dev->m_bBootCodeRunning && !dev->CheckFlashID()) {
     return FlowFailWith("I_V02", "Controller version is not correct!!");
   }

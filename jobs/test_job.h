@@ -159,6 +159,9 @@ class CTestJob : public CPoolJob {
   void FlowPassStatus(const std::string& successLine, const std::string& cellText);
   // The second half: "END", a short pause, progress 0, result code "0_00"; returns 1.
   uint8_t FlowPassEnd();
+  // The start of the firmware flows: "START", the bring-up (not with gbU2AMode), the IC version
+  // and a running code of any kind; false with *failed set to the failure exit's result.
+  bool FlowStartOnRunningCode(uint8_t* failed);
   // A volume the flow locked (m_bDriveHandleOpen) dismounted and unlocked; a failed unlock is
   // only noted in the report.
   void FlowReleaseVolume();
