@@ -11,6 +11,12 @@ exec </dev/console >/dev/console 2>&1
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 
+# Seconds since boot, to one tenth, for the step times the host log shows.
+now() { cut -d' ' -f1 /proc/uptime; }
+step_start=0
+begin() { step_start=$(now); }
+took() { echo "guest: $1 in $(awk -v a="$step_start" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }') s (at $(now) s)"; }
+
 verdict() {
   echo "VMTEST: $*"
   sync
@@ -18,6 +24,7 @@ verdict() {
   sleep 10
 }
 
+begin
 for m in scsi_common scsi_mod sg libata libahci ahci \
   crct10dif_common crct10dif_generic crc-t10dif crc64 crc64_rocksoft_generic crc64-rocksoft \
   t10-pi sd_mod crc16 crc32c_generic mbcache jbd2 ext4; do
@@ -28,31 +35,39 @@ done
 tries=0
 while [ ! -c /dev/sg0 ] || [ ! -c /dev/sg1 ] || [ ! -b /dev/sdb ]; do
   tries=$((tries + 1))
-  [ "$tries" -gt 100 ] && { dmesg | tail -n 30; verdict "FAIL (no /dev/sg0, /dev/sg1, /dev/sdb after 10 s)"; }
+  [ "$tries" -gt 600 ] && { dmesg | tail -n 30; verdict "FAIL (no /dev/sg0, /dev/sg1, /dev/sdb after 60 s)"; }
   sleep 0.1
 done
+took "drivers and disks"
 echo "guest: kernel $(uname -r), $(cat /sys/class/scsi_generic/sg0/device/model 2>/dev/null)"
 
-# The machine's own disk: one primary partition over the whole disk, ext2 on it.
-printf 'n\np\n1\n\n\nw\n' | timeout 20 fdisk /dev/sdb >/tmp/fdisk.log 2>&1 ||
+# The machine's own disk: one primary partition over the whole disk, ext2 on it. The limits
+# hold under software emulation on a loaded host (each step takes well under a second idle).
+begin
+printf 'n\np\n1\n\n\nw\n' | timeout 60 fdisk /dev/sdb >/tmp/fdisk.log 2>&1 ||
   { cat /tmp/fdisk.log; verdict "FAIL (fdisk /dev/sdb)"; }
 tries=0
 while [ ! -b /dev/sdb1 ]; do
   tries=$((tries + 1))
-  [ "$tries" -gt 50 ] && verdict "FAIL (no /dev/sdb1 after fdisk)"
+  [ "$tries" -gt 300 ] && verdict "FAIL (no /dev/sdb1 30 s after fdisk)"
   sleep 0.1
 done
-timeout 30 mke2fs -q /dev/sdb1 >/tmp/mke2fs.log 2>&1 ||
+took "fdisk"
+begin
+timeout 60 mke2fs -q /dev/sdb1 >/tmp/mke2fs.log 2>&1 ||
   { cat /tmp/mke2fs.log; verdict "FAIL (mke2fs /dev/sdb1)"; }
+took "mke2fs"
 mkdir -p /mnt/own
 echo "guest: own disk $(cat /sys/class/scsi_generic/sg1/device/model 2>/dev/null) partitioned, ext2 on /dev/sdb1"
 
 echo "guest: running the checks"
-timeout 60 /zn_vm_guest /dev/sg0 /dev/sdb1 /mnt/own
+begin
+timeout 120 /zn_vm_guest /dev/sg0 /dev/sdb1 /mnt/own
 rc=$?
+took "checks"
 if [ "$rc" -eq 0 ]; then
   verdict "PASS"
 fi
 dmesg | tail -n 20
-[ "$rc" -eq 143 ] && verdict "FAIL (guest program still running after 60 s)"
+[ "$rc" -eq 143 ] && verdict "FAIL (guest program still running after 120 s)"
 verdict "FAIL (guest program exit $rc)"

@@ -5,12 +5,18 @@
 # (/dev/sg1, /dev/sdb) is the guest's own: it is given a file system and mounted, and nothing of
 # the station may reach it.
 #
-# Usage: run_vm_test.sh --guest PROGRAM --init INIT_SCRIPT --cache DIR --work DIR
+# Usage: run_vm_test.sh --guest PROGRAM --init INIT_SCRIPT --cache DIR --work DIR [--pin FILE]
 #
-# The kernel is Debian's current linux-image package, fetched with apt-get download and unpacked
-# (not installed) into the cache folder once; later runs reuse it. Needs qemu-system-x86,
-# busybox-static and cpio (tools/install-deps.sh) and, for the first run, Debian's mirrors.
+# The kernel is the Debian package that kernel.pin beside this script names, fetched with apt-get
+# download, checked against the pin's SHA-256 and unpacked (not installed) into the cache folder
+# once; later runs reuse it. Needs qemu-system-x86, busybox-static and cpio
+# (tools/install-deps.sh) and, for the first run, Debian's mirrors.
 # ZN_VM_ACCEL=kvm runs the machine under KVM instead of software emulation.
+#
+# The disk images live in memory (/dev/shm) when it is there: on a busy host, writes to a fresh
+# sparse image on the host's disk can wait many seconds behind other programs' flushes, which
+# the guest sees as a disk that stops answering. Every guest step has a limit of its own
+# (guest_init.sh) and prints its time; the machine as a whole has kQemuTimeout.
 set -euo pipefail
 
 readonly kModel="ZNVMDISK"
@@ -25,15 +31,17 @@ readonly kModules=(scsi_common scsi_mod sg libata libahci ahci
 readonly kSystemDiskSize=$((32 << 20))
 # 2 TiB + 64 MiB, sparse: holds LBAs above 2^28 and above 2^32.
 readonly kDiskSize=$(((1 << 41) + (64 << 20)))
-readonly kQemuTimeout=100
+readonly kQemuTimeout=420
 
-guest="" init="" cache="" work=""
+shm_images=""
+guest="" init="" cache="" work="" pin="$(dirname "$0")/kernel.pin"
 while (($#)); do
   case "$1" in
     --guest) guest=$2; shift 2 ;;
     --init) init=$2; shift 2 ;;
     --cache) cache=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
+    --pin) pin=$2; shift 2 ;;
     *) echo "vm test: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -65,10 +73,13 @@ require_tools() {
   fi
 }
 
-# Name of the kernel image package linux-image-amd64 depends on, empty when apt knows none.
-image_package() {
-  { apt-cache depends linux-image-amd64 2>/dev/null || true; } |
-    awk '$1 == "Depends:" && $2 ~ /^linux-image-[0-9]/ { print $2; exit }'
+# The pinned kernel package: sets $pin_package, $pin_version and $pin_sha256.
+read_pin() {
+  local line
+  line=$(grep -v '^[[:space:]]*\(#\|$\)' "$pin" | head -n 1)
+  read -r pin_package pin_version pin_sha256 <<<"$line"
+  [[ -n $pin_package && -n $pin_version && ${#pin_sha256} -eq 64 ]] ||
+    fail "$pin holds no line 'PACKAGE VERSION SHA256'"
 }
 
 # Unpacks the kernel and the modules from a kernel image package into $1 (a fresh folder).
@@ -102,57 +113,38 @@ complete_kernel() {
   for m in "${kModules[@]}"; do [[ -s $1/modules/$m.ko ]] || return 1; done
 }
 
-# A kernel folder fetched by an earlier run, empty when there is none.
-cached_kernel() {
-  local d
-  for d in $(find "$cache" -mindepth 2 -maxdepth 2 -name ready -printf '%h\n' 2>/dev/null); do
-    complete_kernel "$d" && { echo "$d"; return; }
-  done
-}
-
-# Sets $kernel_dir to a cache folder holding vmlinuz and modules/, fetching them when needed.
+# Sets $kernel_dir to the cache folder of the pinned kernel (vmlinuz and modules/), fetching
+# and checking the package when it is not there yet.
 fetch_kernel() {
   mkdir -p "$cache"
   exec 9>"$cache/.lock"
   flock 9
-  local pkg version dir tmp
-  pkg=$(image_package)
-  if [[ -z $pkg ]]; then
-    echo "vm test: apt does not know linux-image-amd64; running apt-get update"
-    $SUDO apt-get update -qq || true
-    pkg=$(image_package)
-  fi
-  if [[ -n $pkg ]]; then
-    version=$({ apt-cache show --no-all-versions "$pkg" 2>/dev/null || true; } |
-      awk '$1 == "Version:" { print $2; exit }')
-    [[ -n $version ]] || fail "apt knows no version of $pkg"
-    dir="$cache/${pkg}_${version}"
-    if ! complete_kernel "$dir"; then
-      echo "vm test: fetching $pkg $version"
-      rm -rf "$dir"
-      tmp=$(mktemp -d "$cache/fetch.XXXXXX")
-      if ! (cd "$tmp" && apt-get download -q "$pkg=$version" >download.log 2>&1); then
-        cat "$tmp/download.log"
-        rm -rf "$tmp"
-        # Offline with a newer package list: a kernel fetched earlier still serves.
-        dir=$(cached_kernel)
-        [[ -n $dir ]] || fail "apt-get download $pkg=$version failed"
-        echo "vm test: download failed; using the cached $(basename "$dir")"
-      else
-        unpack_kernel "$tmp"/*.deb "$tmp/unpacked" ||
-          { rm -rf "$tmp"; fail "unpacking $pkg failed"; }
-        mv "$tmp/unpacked" "$dir"
-        rm -rf "$tmp"
-        touch "$dir/ready"
-        # Older kernels are of no further use.
-        find "$cache" -mindepth 1 -maxdepth 1 -type d -name 'linux-image-*' ! -path "$dir" \
-          -exec rm -rf {} +
-      fi
+  read_pin
+  local dir="$cache/${pin_package}_${pin_version}" tmp deb
+  if ! complete_kernel "$dir"; then
+    echo "vm test: fetching $pin_package $pin_version"
+    rm -rf "$dir"
+    tmp=$(mktemp -d "$cache/fetch.XXXXXX")
+    if ! (cd "$tmp" && apt-get download -q "$pin_package=$pin_version" >download.log 2>&1); then
+      echo "vm test: apt does not have $pin_package=$pin_version; running apt-get update"
+      $SUDO apt-get update -qq || true
+      (cd "$tmp" && apt-get download -q "$pin_package=$pin_version" >download.log 2>&1) ||
+        { cat "$tmp/download.log"; rm -rf "$tmp"; fail "apt-get download $pin_package=$pin_version failed (see $pin)"; }
     fi
-  else
-    # No package list (offline): a kernel fetched earlier still serves.
-    dir=$(cached_kernel)
-    [[ -n $dir ]] || fail "no linux-image package known to apt and no kernel in $cache"
+    deb=$(find "$tmp" -maxdepth 1 -name '*.deb' | head -n 1)
+    [[ -n $deb ]] || { rm -rf "$tmp"; fail "apt-get download left no package"; }
+    # The guest boots this kernel: only the pinned package is run.
+    if [[ $(sha256sum "$deb" | cut -d' ' -f1) != "$pin_sha256" ]]; then
+      rm -rf "$tmp"
+      fail "$pin_package $pin_version does not have the SHA-256 of $pin"
+    fi
+    unpack_kernel "$deb" "$tmp/unpacked" || { rm -rf "$tmp"; fail "unpacking $pin_package failed"; }
+    mv "$tmp/unpacked" "$dir"
+    rm -rf "$tmp"
+    touch "$dir/ready"
+    # Kernels of earlier pins are of no further use.
+    find "$cache" -mindepth 1 -maxdepth 1 -type d -name 'linux-image-*' ! -path "$dir" \
+      -exec rm -rf {} +
   fi
   exec 9>&-
   kernel_dir=$dir
@@ -172,7 +164,13 @@ build_initramfs() {
 }
 
 run_vm() {
-  local disk="$work/disk.img" system="$work/system.img" console="$work/console.log"
+  local images="$work" console="$work/console.log"
+  if [[ -d /dev/shm && -w /dev/shm ]]; then
+    images=$(mktemp -d /dev/shm/zn-vm.XXXXXX)
+    shm_images=$images
+    trap '[[ -z $shm_images ]] || rm -rf "$shm_images"' EXIT
+  fi
+  local disk="$images/disk.img" system="$images/system.img"
   local accel=(-accel tcg) rc=0
   rm -f "$disk" "$system"
   truncate -s "$kDiskSize" "$disk" || fail "cannot make the sparse ${kDiskSize}-byte disk image $disk"
@@ -196,6 +194,7 @@ run_vm() {
     -device "ide-hd,drive=d1,bus=ahci.1,model=$kSystemModel,serial=$kSystemSerial" \
     </dev/null >"$console" 2>&1 || rc=$?
   rm -f "$disk" "$system"
+  [[ $images == "$work" ]] || { rmdir "$images"; shm_images=""; }
   tr -d '\r' <"$console" >"$console.txt"
   cat "$console.txt"
   if grep -q '^VMTEST: PASS$' "$console.txt"; then
