@@ -190,16 +190,23 @@ void CSlotWorker::PutSerialIntoRecord(const std::string& serial) {
 bool CSlotWorker::GetSerialNumber(bool getOnly) {
   if (!BuffersReady()) return false;
   const std::string store = SnStorePath();
-  platform::ProfileFileLock storeLock(store);
+  // A failed hand-out leaves the drive without a number: a number kept here would name this
+  // drive's records while the next drive receives it.
+  auto storeFailed = [&](const char* what) {
+    Fail("S_x04", Format("%s SerialNumber file %s failed!!!", what, store.c_str()));
+    m_strDriveSN.clear();
+    return false;
+  };
+  // Other station programs may share the store: the lock holds from the read of the counter to
+  // the save of the next number.
+  platform::ProfileFileLock storeLock(store, platform::LockScope::kProcesses);
+  if (!storeLock.held()) return storeFailed("Read");
 
   if (driveini::ReadInt(store, kGeneral, "SN_Overflow", 0) == 1) {
     Fail("M_T60", "SerialNumber out of range!");
     return false;
   }
-  if (StoreUnreadable(store)) {
-    Fail("S_x04", Format("Read SerialNumber file %s failed!!!", store.c_str()));
-    return false;
-  }
+  if (StoreUnreadable(store)) return storeFailed("Read");
   m_strSerialCounter = driveini::ReadTrimmed(store, kGeneral, "SerialNum", "", 21);
   if (m_strSerialCounter.empty()) {
     m_strSerialCounter = kFirstCounter;
@@ -286,10 +293,7 @@ bool CSlotWorker::GetSerialNumber(bool getOnly) {
   if (current == end || !NextCounterText(current, counterDigits, &counterText)) {
     // The end of the range, or an advance past the counter digits: this drive has the last
     // number, the next hand-out fails.
-    if (!driveini::WriteText(store, kGeneral, "SN_Overflow", "1")) {
-      Fail("S_x04", Format("Save SerialNumber file %s failed!!!", store.c_str()));
-      return false;
-    }
+    if (!driveini::WriteText(store, kGeneral, "SN_Overflow", "1")) return storeFailed("Save");
   } else {
     if (counterText.size() < next.size()) {
       counterText.insert(0, next.size() - counterText.size(), '0');
@@ -304,8 +308,7 @@ bool CSlotWorker::GetSerialNumber(bool getOnly) {
   // Last SN wins at the next read, so it goes first.
   if (!driveini::WriteText(store, kGlobal, "Last SN", next) ||
       !driveini::WriteText(store, kGeneral, "SerialNum", next)) {
-    Fail("S_x04", Format("Save SerialNumber file %s failed!!!", store.c_str()));
-    return false;
+    return storeFailed("Save");
   }
   return true;
 }

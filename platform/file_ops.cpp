@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +104,42 @@ int CreateTempBeside(const std::string& target, std::string* tempPath) {
   return -1;
 }
 
+// Whether `entry` is a temporary file that CreateTempBeside made for `name` in a process that is
+// gone: ".<name>.<pid>.<n>.tmp". Such files stay behind when a writer is killed mid-save.
+bool IsStaleTemp(const std::string& entry, const std::string& name) {
+  std::string prefix = "." + name + ".";
+  if (entry.size() <= prefix.size() + 4 || entry.compare(0, prefix.size(), prefix) != 0 ||
+      entry.compare(entry.size() - 4, 4, ".tmp") != 0) {
+    return false;
+  }
+  std::string middle = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
+  size_t dot = middle.find('.');
+  if (dot == 0 || dot == std::string::npos || dot + 1 == middle.size()) return false;
+  if (middle.find_first_not_of("0123456789.") != std::string::npos ||
+      middle.find('.', dot + 1) != std::string::npos || dot > 9) {
+    return false;
+  }
+  long pid = std::strtol(middle.substr(0, dot).c_str(), nullptr, 10);
+  if (pid <= 0 || pid == getpid()) return false;
+  // ESRCH: no such process. A live process (or one of another user, EPERM) keeps its file.
+  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporary files that killed writers left beside `target`.
+void RemoveStaleTemps(const std::string& target) {
+  std::string folder = ParentOf(target);
+  std::string name = NameOf(target);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  int saved = errno;
+  while (dirent* e = readdir(dir)) {
+    if (e->d_name[0] != '.' || !IsStaleTemp(e->d_name, name)) continue;
+    unlinkat(dirfd(dir), e->d_name, 0);
+  }
+  closedir(dir);
+  errno = saved;
+}
+
 void SyncFolder(const std::string& folder) {
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
@@ -181,6 +218,7 @@ bool WriteHostFileAtomically(const std::string& hostPath, const std::string& byt
     unlink(temp.c_str());
     return Fail(ErrorFromErrno(err));
   }
+  RemoveStaleTemps(target);
   if (flush) SyncFolder(ParentOf(target));
   struct stat now;
   if (stamp && fstat(fd, &now) == 0) *stamp = StampOf(now);
@@ -376,6 +414,8 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
       unlink(temp.c_str());
     } else if (rename(temp.c_str(), dst.c_str()) != 0) {
       error = errno == EISDIR ? kErrorAccessDenied : ErrorFromErrno(errno);
+    } else {
+      RemoveStaleTemps(dst);
     }
   } else {
     error = ErrorFromErrno(err);

@@ -88,8 +88,9 @@ bool StampOfHostPath(const std::string& hostPath, FileStamp* stamp);
 // renamed over it. A symbolic link is followed (its target is replaced). An existing file keeps
 // its permissions; a new one gets 0666 less the umask. A read-only file (no owner write
 // permission) is refused with 5, as Windows refuses it. On failure the old file is untouched, no
-// temporary file is left behind, and the last error is set. `stamp` (optional) receives the new
-// file's stamp.
+// temporary file is left behind, and the last error is set. After a replacement, the temporary
+// files of this file that writers since killed left beside it (".<name>.<pid>.<n>.tmp" of a
+// process that no longer runs) are removed. `stamp` (optional) receives the new file's stamp.
 bool WriteHostFileAtomically(const std::string& hostPath, const std::string& bytes, bool flush,
                              FileStamp* stamp = nullptr);
 

@@ -1,5 +1,10 @@
 #include "platform/profile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -7,6 +12,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -70,11 +76,60 @@ std::shared_ptr<FileEntry> EntryFor(const std::string& hostPath) {
   return files.Get(hostPath);
 }
 
-// The writers' lock of a file. Names are compared without regard to case, so that writers that
-// spell a file not yet created differently still exclude each other.
-std::shared_ptr<std::recursive_mutex> WriterLockFor(const std::string& hostPath) {
-  static Registry<std::recursive_mutex, NoCaseHash, NoCaseEqual> locks;
+// The writers' lock of a file: the threads' mutex and, while some holder wants other programs
+// kept out too, the lock file holding the record lock (changed only by the mutex's holder).
+struct WriterLock {
+  std::recursive_timed_mutex mutex;
+  int processDepth = 0;
+  int fd = -1;
+};
+
+// Names are compared without regard to case, so that writers that spell a file not yet created
+// differently still exclude each other.
+std::shared_ptr<WriterLock> WriterLockFor(const std::string& hostPath) {
+  static Registry<WriterLock, NoCaseHash, NoCaseEqual> locks;
   return locks.Get(hostPath);
+}
+
+std::atomic<int64_t> g_lockWaitMs{20000};
+
+// ".<name>.lock" beside the file.
+std::string LockFileOf(const std::string& hostPath) {
+  size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos) return "." + hostPath + ".lock";
+  return hostPath.substr(0, slash + 1) + "." + hostPath.substr(slash + 1) + ".lock";
+}
+
+// Takes the record lock of the file's lock file by `deadline`. True with lock->fd -1 when no lock
+// file can be opened there (nothing can be saved in that folder either).
+bool TakeProcessLock(const std::string& hostPath, WriterLock* lock,
+                     std::chrono::steady_clock::time_point deadline) {
+  int fd = open(LockFileOf(hostPath).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    lock->fd = -1;
+    return true;
+  }
+  // Every program of every user sharing the file must be able to take it.
+  fchmod(fd, 0666);
+  // The wait is real time, whatever speed the program clock runs at: the other holder is another
+  // program.
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    struct flock range = {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    if (fcntl(fd, F_SETLK, &range) == 0) {
+      lock->fd = fd;
+      return true;
+    }
+    if ((errno != EACCES && errno != EAGAIN && errno != EINTR) ||
+        std::chrono::steady_clock::now() + pause > deadline) {
+      close(fd);
+      return false;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(16));
+  }
 }
 
 int64_t RealNowNs() {
@@ -220,8 +275,10 @@ uint32_t CopyString(std::string_view value, char* out, uint32_t size) {
 // Copies a list of names, each ended by a NUL and the list by a second one. A list that does not
 // fit is cut, ends with two NULs and gives size - 2. `missing` (no file at all): only the first
 // byte is written.
+// `roomAfter`: the list must leave a byte free after its closing NUL to count as whole (the
+// section-name list, as Windows returns it).
 uint32_t CopyList(const std::vector<std::string_view>& items, char* out, uint32_t size,
-                  bool missing = false) {
+                  bool missing = false, bool roomAfter = false) {
   if (missing) {
     out[0] = '\0';
     return 0;
@@ -231,7 +288,7 @@ uint32_t CopyList(const std::vector<std::string_view>& items, char* out, uint32_
     full.append(item);
     full.push_back('\0');
   }
-  if (full.size() + 1 <= size) {
+  if (full.size() + 1 + (roomAfter ? 1 : 0) <= size) {
     std::memcpy(out, full.data(), full.size());
     out[full.size()] = '\0';
     if (full.empty() && size > 1) out[1] = '\0';
@@ -280,8 +337,8 @@ bool WriteEdit(const char* fileName, bool deletes, Edit edit) {
     SetLastError(kErrorPathNotFound);
     return false;
   }
-  std::shared_ptr<std::recursive_mutex> writerLock = WriterLockFor(host);
-  std::lock_guard<std::recursive_mutex> lock(*writerLock);
+  std::shared_ptr<WriterLock> writerLock = WriterLockFor(host);
+  std::lock_guard<std::recursive_timed_mutex> lock(writerLock->mutex);
   // Map again under the lock: the writer that held it may have created the file under another
   // spelling meanwhile.
   host = HostPath(fileName);
@@ -431,7 +488,16 @@ uint32_t GetPrivateProfileSectionA(const char* appName, char* returned, uint32_t
 }
 
 uint32_t GetPrivateProfileSectionNamesA(char* returned, uint32_t size, const char* fileName) {
-  return GetPrivateProfileStringA(nullptr, nullptr, nullptr, returned, size, fileName);
+  if (!returned || size == 0) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  std::shared_ptr<const Snapshot> s = Load(fileName);
+  std::vector<std::string_view> names;
+  if (s) {
+    for (const ProfileSection& section : s->data->sections) names.push_back(section.name);
+  }
+  return CopyList(names, returned, size, !s, true);
 }
 
 bool WritePrivateProfileSectionA(const char* appName, const char* lines, const char* fileName) {
@@ -454,15 +520,47 @@ bool WritePrivateProfileSectionA(const char* appName, const char* lines, const c
 
 void SetProfileFlush(bool flush) { g_flush.store(flush); }
 
+void SetProfileLockWait(std::chrono::milliseconds wait) { g_lockWaitMs.store(wait.count()); }
+
 struct ProfileFileLock::State {
-  std::shared_ptr<std::recursive_mutex> mutex;
+  std::shared_ptr<WriterLock> lock;
 };
 
-ProfileFileLock::ProfileFileLock(const std::string& fileName) : m_state(std::make_shared<State>()) {
-  m_state->mutex = WriterLockFor(HostPath(fileName));
-  m_state->mutex->lock();
+ProfileFileLock::ProfileFileLock(const std::string& fileName, LockScope scope)
+    : m_state(std::make_shared<State>()) {
+  std::string host = HostPath(fileName);
+  m_state->lock = WriterLockFor(host);
+  WriterLock& w = *m_state->lock;
+  if (scope == LockScope::kThreads) {
+    w.mutex.lock();
+    m_held = true;
+    return;
+  }
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lockWaitMs.load());
+  if (!w.mutex.try_lock_until(deadline)) return;
+  if (w.processDepth == 0) {
+    if (!TakeProcessLock(host, &w, deadline)) {
+      w.mutex.unlock();
+      return;
+    }
+    // Another program may have changed the file while the lock was free: read it anew.
+    Store(*EntryFor(host), nullptr);
+    t_hits.clear();
+  }
+  ++w.processDepth;
+  m_process = true;
+  m_held = true;
 }
 
-ProfileFileLock::~ProfileFileLock() { m_state->mutex->unlock(); }
+ProfileFileLock::~ProfileFileLock() {
+  if (!m_held) return;
+  WriterLock& w = *m_state->lock;
+  if (m_process && --w.processDepth == 0 && w.fd >= 0) {
+    close(w.fd);  // frees the record lock
+    w.fd = -1;
+  }
+  w.mutex.unlock();
+}
 
 }  // namespace platform

@@ -26,6 +26,7 @@
 // (platform/win_error.h): 2 the file is missing, 3 its folder is missing, 87 a bad argument,
 // 234 a result was cut to the buffer.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,7 +80,9 @@ bool WritePrivateProfileRecordA(const char* appName, const char* keyName, const 
 uint32_t GetPrivateProfileSectionA(const char* appName, char* returned, uint32_t size,
                                    const char* fileName);
 
-// The section names of the file, as GetPrivateProfileStringA with a null appName.
+// The section names of the file, as GetPrivateProfileStringA with a null appName, except that a
+// list that fills the buffer to its last byte counts as cut (size - 2 returned), as Windows
+// answers this call.
 uint32_t GetPrivateProfileSectionNamesA(char* returned, uint32_t size, const char* fileName);
 
 // Replaces the content of a section with `lines`, a list of NUL-ended strings ("key=value")
@@ -91,19 +94,38 @@ bool WritePrivateProfileSectionA(const char* appName, const char* lines, const c
 // tests may turn it off for speed).
 void SetProfileFlush(bool flush);
 
+// Who a ProfileFileLock keeps out: the other threads of this program, or other programs too.
+enum class LockScope { kThreads, kProcesses };
+
+// How long a ProfileFileLock of scope kProcesses waits for the other holders (default 20 s).
+void SetProfileLockWait(std::chrono::milliseconds wait);
+
 // Holds the writers' lock of one file (Windows or host path) for its lifetime. Other threads'
 // writes to that file wait; the holder's own profile calls go through (the lock is recursive).
 // Reads are not blocked. Example: read a counter, add one, write it back, with no update lost.
+//
+// With LockScope::kProcesses the lock also holds against other programs (two station folders
+// sharing a store, or a store on a network share): an fcntl record lock on a lock file beside
+// the file (".<name>.lock", created on first use and never removed), which the kernel frees when
+// its holder ends, even by a kill. Taking it drops the cached copy of the file, so the holder's
+// reads see what the last holder wrote. The wait is bounded (SetProfileLockWait): held() tells
+// whether the lock was taken; when it was not, the caller must not go on as if it held it. In a
+// folder where no lock file can be created nothing can be saved either, and the lock holds
+// against this program's threads only.
 class ProfileFileLock {
  public:
-  explicit ProfileFileLock(const std::string& fileName);
+  explicit ProfileFileLock(const std::string& fileName, LockScope scope = LockScope::kThreads);
   ~ProfileFileLock();
   ProfileFileLock(const ProfileFileLock&) = delete;
   ProfileFileLock& operator=(const ProfileFileLock&) = delete;
 
+  bool held() const { return m_held; }
+
  private:
   struct State;
   std::shared_ptr<State> m_state;
+  bool m_held = false;
+  bool m_process = false;
 };
 
 }  // namespace platform

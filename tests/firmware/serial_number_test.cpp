@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -270,6 +272,16 @@ TEST(SerialNumber, RefusesWhatCouldRepeatANumber) {
   EXPECT_EQ(unreadable->m_strErrorCode, "S_x04");
   EXPECT_TRUE(unreadable->m_strDriveSN.empty());
   platform::RemoveDirectory(kStore);
+
+  // A store that cannot be saved: the drive keeps no number that the next drive would receive.
+  SetStore(station, {{"General Info", "SerialNum", "00000000000000000041"}});
+  ASSERT_EQ(::chmod(platform::HostPath(kStore).c_str(), 0444), 0);
+  auto readOnly = testsupport::StartedRunWorker();
+  EXPECT_FALSE(readOnly->GetSerialNumber(false));
+  EXPECT_EQ(readOnly->m_strErrorCode, "S_x04");
+  EXPECT_TRUE(readOnly->m_strDriveSN.empty());
+  EXPECT_EQ(StoreText("General Info", "SerialNum"), "00000000000000000041");
+  ::chmod(platform::HostPath(kStore).c_str(), 0644);
 }
 
 TEST(SerialNumber, ParallelHandOutsAreDistinctAndWithoutGaps) {
@@ -301,20 +313,107 @@ TEST(SerialNumber, ParallelHandOutsAreDistinctAndWithoutGaps) {
   EXPECT_EQ(std::stoll(StoreText("General Info", "SerialNum")), kThreads * kEach + 1);
 }
 
-// Child side of the test below: hands out numbers until killed, each reported on fd 3 after the
-// hand-out returned.
-TEST(SerialNumberChild, HandsOutUntilKilled) {
+// A child process: this test binary running one child test, its fd 3 the write end of a pipe
+// whose read end the parent keeps.
+struct Child {
+  pid_t pid = 0;
+  int out = -1;  // read end of the child's fd 3
+
+  // Reads what the child wrote until `lines` lines came, the child closed its end or 60 s passed.
+  std::string ReadLines(size_t lines) {
+    std::string got;
+    size_t seen = 0;
+    char buffer[4096];
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (seen < lines && std::chrono::steady_clock::now() < deadline) {
+      ssize_t n = ::read(out, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (ssize_t i = 0; i < n; ++i) seen += buffer[i] == '\n';
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  // Waits for the child's end and returns the rest of what it wrote.
+  std::string Finish() {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::string rest = ReadLines(SIZE_MAX);
+    ::close(out);
+    return rest;
+  }
+};
+
+Child SpawnChild(const char* test, const std::vector<std::string>& extraEnv) {
+  std::vector<std::string> env = extraEnv;
+  env.push_back("ZN_SN_CHILD_DIR=" + platform::StationFolder());
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = "/proc/self/exe";
+  std::string filter = std::string("--gtest_filter=") + test;
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  int fds[2];
+  Child child;
+  if (::pipe(fds) != 0) return child;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (posix_spawn(&child.pid, self.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
+    child.pid = 0;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  child.out = fds[0];
+  return child;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(text.substr(at, end - at));
+  return lines;
+}
+
+// The child tests below run only as children of the tests after them.
+bool ChildStation() {
   const char* dir = std::getenv("ZN_SN_CHILD_DIR");
-  if (dir == nullptr) GTEST_SKIP() << "runs only as the child of KilledHandOutsNeverRepeat";
-  ASSERT_TRUE(platform::SetStationFolder(dir));
+  if (dir == nullptr) return false;
+  platform::SetStationFolder(dir);
   platform::SetProfileFlush(false);
   platform::SetComputerNameOverride(testsupport::kSimComputerName);
+  return true;
+}
+
+// Hands out numbers until killed (or ZN_SN_CHILD_COUNT of them), each reported on fd 3 after the
+// hand-out returned.
+TEST(SerialNumberChild, HandsOutUntilKilled) {
+  if (!ChildStation()) GTEST_SKIP() << "runs only as the child of a hand-out test";
+  const char* count = std::getenv("ZN_SN_CHILD_COUNT");
+  long left = count ? std::atol(count) : -1;
   auto worker = testsupport::StartedRunWorker();
-  for (;;) {
+  for (; left != 0; --left) {
     if (!worker->GetSerialNumber(false)) break;
     std::string line = worker->m_strDriveSN + "\n";
     if (::write(3, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
   }
+}
+
+// Takes the store's lock, says so on fd 3 and holds it until killed.
+TEST(SerialNumberChild, HoldsTheStoreLock) {
+  if (!ChildStation()) GTEST_SKIP() << "runs only as the child of a hand-out test";
+  platform::ProfileFileLock lock(kStore, platform::LockScope::kProcesses);
+  ASSERT_TRUE(lock.held());
+  ASSERT_EQ(::write(3, "held\n", 5), 5);
+  std::this_thread::sleep_for(std::chrono::seconds(120));
+}
+
+// Temporary files of interrupted saves beside the store.
+size_t StoreTemps() {
+  size_t n = 0;
+  for (const auto& f : platform::FindFiles("C:\\.SATA_Setting.ini.*.tmp")) n += !f.isDirectory;
+  return n;
 }
 
 TEST(SerialNumber, KilledHandOutsNeverRepeat) {
@@ -322,45 +421,16 @@ TEST(SerialNumber, KilledHandOutsNeverRepeat) {
   ASSERT_TRUE(station.ok());
   std::mt19937 random(20);
   std::vector<std::string> reported;
-  std::string env = "ZN_SN_CHILD_DIR=" + platform::StationFolder();
-  std::vector<char*> envp;
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
-  envp.push_back(env.data());
-  envp.push_back(nullptr);
-  std::string self = "/proc/self/exe";
-  std::string filter = "--gtest_filter=SerialNumberChild.HandsOutUntilKilled";
-  char* argv[] = {self.data(), filter.data(), nullptr};
   for (int run = 0; run < 20; ++run) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
+    Child child = SpawnChild("SerialNumberChild.HandsOutUntilKilled", {});
+    ASSERT_NE(child.pid, 0);
     // Kill after the child's first few hand-outs plus a random pause, so the kill lands at
     // different points of a hand-out.
-    std::string pending;
-    size_t wantLines = 1 + random() % 30, lines = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    char buffer[4096];
-    while (lines < wantLines && std::chrono::steady_clock::now() < deadline) {
-      ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-      if (n <= 0) break;
-      for (ssize_t i = 0; i < n; ++i) lines += buffer[i] == '\n';
-      pending.append(buffer, static_cast<size_t>(n));
-    }
+    std::string pending = child.ReadLines(1 + random() % 30);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) pending.append(buffer, n);
-    ::close(fds[0]);
-    for (size_t at = 0, end; (end = pending.find('\n', at)) != std::string::npos; at = end + 1)
-      reported.push_back(pending.substr(at, end - at));
+    ::kill(child.pid, SIGKILL);
+    pending += child.Finish();
+    for (std::string& line : Lines(pending)) reported.push_back(std::move(line));
   }
   ASSERT_GE(reported.size(), 20u);
   std::set<std::string> distinct(reported.begin(), reported.end());
@@ -371,6 +441,57 @@ TEST(SerialNumber, KilledHandOutsNeverRepeat) {
     ASSERT_EQ(sn.size(), 20u);
     EXPECT_LT(sn, next);
   }
+  // The next save clears what the killed savers left beside the store.
+  auto worker = testsupport::StartedRunWorker();
+  ASSERT_TRUE(worker->GetSerialNumber(false));
+  EXPECT_EQ(worker->m_strDriveSN, next);
+  EXPECT_EQ(StoreTemps(), 0u);
+}
+
+TEST(SerialNumber, ProgramsSharingTheStoreGetDistinctNumbersWithoutGaps) {
+  BringUpStation station("");
+  ASSERT_TRUE(station.ok());
+  constexpr int kPrograms = 4, kEach = 200;
+  std::vector<Child> children;
+  for (int p = 0; p < kPrograms; ++p) {
+    children.push_back(SpawnChild("SerialNumberChild.HandsOutUntilKilled",
+                                  {"ZN_SN_CHILD_COUNT=" + std::to_string(kEach)}));
+    ASSERT_NE(children.back().pid, 0);
+  }
+  std::set<long long> numbers;
+  size_t total = 0;
+  for (Child& child : children) {
+    for (const std::string& sn : Lines(child.Finish())) {
+      ++total;
+      numbers.insert(std::stoll(sn));
+    }
+  }
+  ASSERT_EQ(total, size_t{kPrograms * kEach});
+  ASSERT_EQ(numbers.size(), total) << "a number was handed out twice";
+  EXPECT_EQ(*numbers.begin(), 1);
+  EXPECT_EQ(*numbers.rbegin(), kPrograms * kEach);
+  EXPECT_EQ(std::stoll(StoreText("General Info", "SerialNum")), kPrograms * kEach + 1);
+}
+
+TEST(SerialNumber, AHolderKilledWithTheLockFreesIt) {
+  BringUpStation station("");
+  ASSERT_TRUE(station.ok());
+  Child holder = SpawnChild("SerialNumberChild.HoldsTheStoreLock", {});
+  ASSERT_NE(holder.pid, 0);
+  ASSERT_EQ(holder.ReadLines(1), "held\n");
+  // While another program holds the store, a hand-out waits only so long, then fails with the
+  // store's error and leaves the drive without a number.
+  platform::SetProfileLockWait(std::chrono::milliseconds(300));
+  auto waiting = testsupport::StartedRunWorker();
+  EXPECT_FALSE(waiting->GetSerialNumber(false));
+  EXPECT_EQ(waiting->m_strErrorCode, "S_x04");
+  EXPECT_TRUE(waiting->m_strDriveSN.empty());
+  ::kill(holder.pid, SIGKILL);
+  holder.Finish();
+  auto next = testsupport::StartedRunWorker();
+  EXPECT_TRUE(next->GetSerialNumber(false)) << next->m_strErrorMsg;
+  EXPECT_EQ(next->m_strDriveSN, "00000000000000000001");
+  platform::SetProfileLockWait(std::chrono::seconds(20));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/file_ops.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -166,6 +168,33 @@ TEST_F(FileOps, OpenFileAndAtomicWriteUseTheMappedPath) {
   ASSERT_TRUE(platform::ReadHostFile(m_dir.File("target.ini"), &bytes, &readStamp));
   EXPECT_EQ(bytes, "new");
   EXPECT_EQ(readStamp, stamp);
+}
+
+// A writer killed mid-save leaves its temporary file; the next replacement of that file removes
+// the ones whose process is gone, and only those.
+TEST_F(FileOps, ReplacementRemovesTheTemporaryFilesOfGoneWriters) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  std::string dead = ".S.ini." + std::to_string(gone) + ".7.tmp";
+  std::string live = ".S.ini." + std::to_string(getppid()) + ".7.tmp";
+  const std::vector<std::string> kept = {live, ".S.ini.x1.7.tmp", ".Other.ini." + std::to_string(gone) + ".1.tmp",
+                                         "S.ini." + std::to_string(gone) + ".1.tmp"};
+  m_dir.Write(dead, "half");
+  for (const std::string& name : kept) m_dir.Write(name, "keep");
+  for (bool copy : {false, true}) {
+    SCOPED_TRACE(copy ? "copy" : "write");
+    m_dir.Write(dead, "half");
+    if (copy) {
+      m_dir.Write("src.ini", "copied");
+      ASSERT_TRUE(platform::CopyFile(".\\src.ini", ".\\S.ini", false));
+    } else {
+      ASSERT_TRUE(platform::WriteHostFileAtomically(m_dir.File("S.ini"), "new", false));
+    }
+    EXPECT_FALSE(fs::exists(m_dir.File(dead)));
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(m_dir.File(name))) << name;
+  }
 }
 
 }  // namespace

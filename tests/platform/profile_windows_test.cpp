@@ -121,7 +121,8 @@ TEST_F(ProfileWindows, SectionNameListAtEveryBufferSize) {
     std::vector<char> buf(size + 4, 'X');
     uint32_t ret = platform::GetPrivateProfileSectionNamesA(buf.data(), size, kFile);
     std::string got(buf.data(), buf.size());
-    if (size >= full.size()) {
+    // A list that fills the buffer to its last byte is answered as cut.
+    if (size > full.size()) {
       EXPECT_EQ(ret, full.size() - 1);
       EXPECT_EQ(got.substr(0, full.size()), full);
       EXPECT_EQ(got.substr(full.size()), std::string(buf.size() - full.size(), 'X'));
