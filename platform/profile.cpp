@@ -536,8 +536,7 @@ ProfileFileLock::ProfileFileLock(const std::string& fileName, LockScope scope)
     m_held = true;
     return;
   }
-  auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lockWaitMs.load());
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lockWaitMs.load());
   if (!w.mutex.try_lock_until(deadline)) return;
   if (w.processDepth == 0) {
     if (!TakeProcessLock(host, &w, deadline)) {

@@ -179,7 +179,8 @@ TEST_F(FileOps, ReplacementRemovesTheTemporaryFilesOfGoneWriters) {
   ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
   std::string dead = ".S.ini." + std::to_string(gone) + ".7.tmp";
   std::string live = ".S.ini." + std::to_string(getppid()) + ".7.tmp";
-  const std::vector<std::string> kept = {live, ".S.ini.x1.7.tmp", ".Other.ini." + std::to_string(gone) + ".1.tmp",
+  const std::vector<std::string> kept = {live, ".S.ini.x1.7.tmp",
+                                         ".Other.ini." + std::to_string(gone) + ".1.tmp",
                                          "S.ini." + std::to_string(gone) + ".1.tmp"};
   m_dir.Write(dead, "half");
   for (const std::string& name : kept) m_dir.Write(name, "keep");
