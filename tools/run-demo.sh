@@ -6,10 +6,15 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target zn-station
-cd station
+# The run works in a copy of the demo station under build/, so the checked-in folder stays as it
+# is: files the station ships that changed since the last copy are copied anew, files a run wrote
+# (logs, serial numbers, settings) stay from one run to the next.
+mkdir -p build/demo-station
+cp -a -u station/. build/demo-station/
+cd build/demo-station
 # Without a display the demo runs headless: Start is pressed at once, and each started slot's
 # result is printed when the run has completed.
 if [ $# -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   set -- --headless --start
 fi
-exec ../build/default/app/zn-station --sim sim/sim-station.ini "$@"
+exec ../default/app/zn-station --sim sim/sim-station.ini "$@"
