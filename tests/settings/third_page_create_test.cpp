@@ -26,7 +26,9 @@ struct Tester : testsupport::SimSlotStation {
       const std::string& stationText = testsupport::OneSlotStation("FirmwareState=BOOT\n"),
       const std::vector<testsupport::FlashRecordBytes>& records = {testsupport::MakeFlashRecord(
           1, "TH58", kDefaultId, 3, 4)})
-      : testsupport::SimSlotStation(stationText) {
+      // The bring-up's 10-second power-on limit is 100 ms of real time at this speed, which a
+      // loaded machine still meets (at 1000 it was 10 ms, and the limit won over the card state).
+      : testsupport::SimSlotStation(stationText, 100) {
     g_CurrentFolder = platform::CurrentFolder();
     ResetParamPaths();
     Ini(kRUZeriSettingPath, "General Info", "TestStation", "MP");
