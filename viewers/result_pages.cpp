@@ -71,8 +71,8 @@ std::vector<ui::ControlTemplate> CResultPage::CommonTemplate(const char* limitLa
       {kIdLimitLabel, ControlKind::kStatic, limitLabel, {130, 54, 120, 20}},
       {kIdLimit, ControlKind::kEdit, "", {255, 50, 80, 26}},
       {kIdStart, ControlKind::kButton, "Start", {345, 50, 100, 26}},
-      {kIdProgress, ControlKind::kProgress, "", {10, 90, 435, 18}},
-      {kIdStatus, ControlKind::kColorEdit, "", {10, 120, 435, 120}, ui::kStyleDisabled},
+      {kIdProgress, ControlKind::kProgress, "", {10, 90, 760, 18}},
+      {kIdStatus, ControlKind::kColorEdit, "", {10, 120, 760, 120}, ui::kStyleDisabled},
   };
 }
 
@@ -224,7 +224,7 @@ CPropertyPage_RDTResult::~CPropertyPage_RDTResult() { JoinTask(); }
 
 std::vector<ui::ControlTemplate> CPropertyPage_RDTResult::DialogTemplate() {
   std::vector<ui::ControlTemplate> t = {
-      {kIdPort, ui::ControlKind::kDropList, "", {52, 50, 70, 300}},
+      {kIdPort, ui::ControlKind::kDropList, "", {52, 50, 70, 26}},
       {kIdBlockMap, ui::ControlKind::kButton, "Block Map", {10, 10, 100, 26}},
   };
   for (const ui::ControlTemplate& c : CommonTemplate("Bad Block Limit :")) t.push_back(c);
@@ -277,7 +277,7 @@ CPropertyPage_LBResult::~CPropertyPage_LBResult() { JoinTask(); }
 std::vector<ui::ControlTemplate> CPropertyPage_LBResult::DialogTemplate() {
   using ui::ControlKind;
   std::vector<ui::ControlTemplate> t = {
-      {kIdPort, ControlKind::kDropList, "", {52, 50, 70, 300}},
+      {kIdPort, ControlKind::kDropList, "", {52, 50, 70, 26}},
       {kIdBlockMap, ControlKind::kButton, "Block Map", {10, 10, 100, 26}},
       {kIdBrowse, ControlKind::kButton, "Browse", {120, 10, 100, 26}},
   };
