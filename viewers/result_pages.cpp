@@ -25,7 +25,7 @@ constexpr int kRunModeTable = 4;
 const char kBadLimitText[] =
     "The bad block limit must be a number of blocks or a percentage ending in \"%\".";
 const char kPassRunningText[] =
-    "A later bad pass is running on another page. Start again when it has ended.";
+    "A later bad or ScanBB pass is running. Start again when it has ended.";
 
 // The slot cell's looks by state: text colour, background colour (COLORREF 0x00BBGGRR).
 struct StatusLook {
@@ -136,7 +136,6 @@ void CResultPage::ShowStatus(int state, const std::string& text) {
     if (look.state == state) m_pEdit->SetColors2(look.text, look.background);
   }
   m_pEdit->SetWindowText(text);
-  m_pEdit->Invalidate();
 }
 
 void CResultPage::SetProgress(int pos) {
@@ -319,7 +318,8 @@ bool CPropertyPage_LBResult::HandleEvent(int id, ui::Event event) {
 bool CPropertyPage_LBResult::BeginPass() {
   {
     std::lock_guard<std::mutex> lock(g_LaterBadPassLock);
-    if (!g_bLaterBadPassRunning) {
+    // A ScanBB scan holding the flag is such a pass too.
+    if (!g_bLaterBadPassRunning && !g_bScanWithoutAutoCapacity) {
       g_bLaterBadPassRunning = true;
       m_bHoldsPass = true;
     }

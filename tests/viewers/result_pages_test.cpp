@@ -216,7 +216,8 @@ TEST(LaterBadResultPage, OnlyOnePassRunsAtATime) {
     EXPECT_FALSE(other.TaskRunning());
   }
   ASSERT_EQ(run.m_driver.MessageTexts().size(), 1u);
-  EXPECT_TRUE(Has(run.m_driver.MessageTexts()[0], "A later bad pass is running"));
+  EXPECT_TRUE(
+      Has(run.m_driver.MessageTexts()[0], "pass is running. Start again when it has ended."));
   run.m_page.JoinTask();
   run.m_driver.Pump();
   EXPECT_EQ(run.Status(), "Pass") << run.Report();
@@ -226,6 +227,14 @@ TEST(LaterBadResultPage, OnlyOnePassRunsAtATime) {
   run.m_driver.Pump();
   EXPECT_EQ(other.GetDlgItemText(CResultPage::kIdStatus), "Pass");
   EXPECT_EQ(run.m_driver.MessageTexts().size(), 1u);
+  // A ScanBB scan holds the flag: no later-bad pass starts beside it.
+  g_bScanWithoutAutoCapacity = 1;
+  run.m_driver.AnswerMessageBox(ui::kIdOk);
+  EXPECT_TRUE(run.m_driver.Click(run.m_page, CResultPage::kIdStart));
+  EXPECT_FALSE(run.m_page.TaskRunning());
+  EXPECT_EQ(run.m_driver.MessageTexts().size(), 2u);
+  EXPECT_EQ(g_bScanWithoutAutoCapacity.load(), 1);
+  g_bScanWithoutAutoCapacity = 0;
   other.DestroyWindow();
   g_strLaterBadLimit.clear();
 }
