@@ -63,11 +63,17 @@ bool CRUZeriApp::InitInstance() {
   CPropertyPage_RDTResult rdtResultPage(PageTabCaption(4));
   CPropertyPage_LBResult laterBadPage(PageTabCaption(5));
   CPropertyPage_DBT badTablePage;
-  badTablePage.m_listDevices = [] {
+  auto listDevices = [] {
     CDeviceListLib::GetInstance();
     ListDevices();
   };
-  badTablePage.m_mappingType = [] { return static_cast<int>(g_nMappingType.load()); };
+  auto mappingType = [] { return static_cast<int>(g_nMappingType.load()); };
+  badTablePage.m_listDevices = listDevices;
+  badTablePage.m_mappingType = mappingType;
+  rdtResultPage.m_listDevices = listDevices;
+  rdtResultPage.m_mappingType = mappingType;
+  laterBadPage.m_listDevices = listDevices;
+  laterBadPage.m_mappingType = mappingType;
   CPropertyPage_NewSetting newSettingPage;
   CPropertyPage_BinLevel binLevelPage;
 

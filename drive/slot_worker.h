@@ -301,9 +301,6 @@ class CSlotWorker {
   int GetCapacity();
   // The maximum bad-block percentage for sizeGB.
   int SelectAutoCapacity(int sizeGB);
-  // Set by the ScanBB flow on its own device object: the bad-block scan then zeroes its
-  // automatic-capacity values. Per drive, since slots scan at once.
-  uint8_t m_bFixedCapacityScan = 0;
   // ---- end: capacity choice -----------------------------------------------------------------
 
   // ---- State ------------------------------------------------------------------------------

@@ -40,6 +40,7 @@
 #include "platform/format.h"
 #include "ui/control.h"
 
+std::atomic<uint8_t> g_bScanWithoutAutoCapacity{0};
 std::string g_strLaterBadLimit;
 
 namespace {
@@ -160,7 +161,7 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
   // 1. Settings.
   s.autoCapacity = driveini::ReadInt(g_ParamFDBIniPath, "Options", "AutoCapacity_Enable", 0) != 0;
   s.autoCapToDefault = driveini::ReadInt(g_ParamIniPath, "Options", "EnableAutoCapToDeft", 0) != 0;
-  if (m_bFixedCapacityScan) s.autoCapacity = s.autoCapToDefault = false;
+  if (g_bScanWithoutAutoCapacity) s.autoCapacity = s.autoCapToDefault = false;
   s.dynamicCE =
       driveini::ReadInt(g_ParamFDBIniPath, "Options", "AutoCapacity_DynamicCE_En", 0) != 0;
   bool addressLines =
@@ -196,7 +197,7 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
     WriteReport(Format("Set EarlyBad_Spec= %d per CE", std::atoi(earlySpec.c_str())), true);
   }
   uint32_t laterLimit = m_nErasePass < 2 ? 1 : 0;
-  if (m_bFixedCapacityScan) laterLimit = 0;
+  if (g_bScanWithoutAutoCapacity) laterLimit = 0;
   if (!s.scanForm) {
     std::string laterSpec = Text(g_ParamIniPath.c_str(), "Options", "LaterBad_Spec");
     if (Given(laterSpec)) {
@@ -529,7 +530,7 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
     uint32_t ceAll = 0;
     uint32_t ceLater = 0;
     for (uint32_t die = 0; die < m_nDiePerCE; ++die) {
-      if (m_bFixedCapacityScan) {
+      if (g_bScanWithoutAutoCapacity) {
         if (Given(g_strLaterBadLimit)) {
           WriteReport("Later Bad Result Bad Block limit = " + g_strLaterBadLimit, true);
           std::string limit = g_strLaterBadLimit;
@@ -544,7 +545,7 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
           }
           WriteReport(Format("Later Bad Result max bad pre plane = %u", s.maxBadPerPlane), true);
         }
-        m_bFixedCapacityScan = 0;
+        g_bScanWithoutAutoCapacity = 0;
       }
       const uint32_t* early = s.counts[ce][die];
       uint32_t later[State::kPlanes] = {};

@@ -6,10 +6,7 @@
 
 #include "drive/block_info_record.h"
 #include "drive/slot_worker.h"
-
-// The process-wide later-bad limit text of the later-bad result page: a count, or a percentage
-// ending in "%". Read once by the next read-back scan of a drive with m_bFixedCapacityScan set.
-extern std::string g_strLaterBadLimit;
+#include "flash/bad_block_scan_globals.h"
 
 namespace flashscan {
 // blocks per CE x percent / 100 / dies / planes (unsigned, in this order, 64-bit product) minus

@@ -12,6 +12,7 @@
 #include "drive/path_globals.h"
 #include "drive/slot_worker.h"
 #include "drive/station_utils.h"
+#include "flash/bad_block_scan_globals.h"
 #include "jobs/flow_common.h"
 #include "jobs/test_job.h"
 #include "platform/clock.h"
@@ -85,7 +86,6 @@ uint8_t CTestJob::DoScanBBFlow() {
   if (sizeText != "MaxSize" && sizeText != Format("%d", dev->m_PhysicalSize / 1024)) {
     enableAutoCap = 0;
   }
-  if (enableAutoCap == 0) dev->m_bFixedCapacityScan = 1;
 
   std::unique_ptr<BlockInfoRecord> record(new (std::nothrow) BlockInfoRecord);
   if (!record) {
@@ -94,10 +94,12 @@ uint8_t CTestJob::DoScanBBFlow() {
     return FlowFail(kExit);
   }
   record->Clear();
-  if (!dev->ScanBadBlockAutoCapacity(1, 0, m_pProgressBar, 50, 1, record.get(), 0)) {
+  if (enableAutoCap == 0) g_bScanWithoutAutoCapacity = 1;
+  const bool scanned = dev->ScanBadBlockAutoCapacity(1, 0, m_pProgressBar, 50, 1, record.get(), 0);
+  g_bScanWithoutAutoCapacity = 0;
+  if (!scanned) {
     m_strErrorCode = dev->m_strErrorCode;
     if (m_pResultCode) *m_pResultCode = m_strErrorCode;
-    dev->m_bFixedCapacityScan = 0;
     bool stop = !ScanCodeTolerated(dev->m_strErrorCode);
     if (!stop) {
       int binLevel = driveini::ReadInt(g_ParamIniPath, "Options", "ShowBinLevel", 0);

@@ -346,23 +346,51 @@ TEST(BadBlockScan, ReadBackModesJudgeTheirOwnCounts) {
   }
 }
 
-TEST(BadBlockScan, FixedCapacityScanTakesTheLaterBadResultLimitOnce) {
+// The flag is the process's, not a device object's: set before the object exists, it holds for
+// that object's scan; the read-back form takes the limit once and clears it.
+TEST(BadBlockScan, ScanWithoutAutoCapacityTakesTheLaterBadResultLimitOnce) {
   ScanStation station(Drive(1, "BadBlocks=0:1:1*25\n"));
   ASSERT_TRUE(station.ok()) << station.error();
   station.Fdb("AutoCapacity_Enable", "1");
   station.Param("Scan_MaxBadPercent", "10");
   g_strLaterBadLimit = "2%";
+  g_bScanWithoutAutoCapacity = 1;
   auto scan = std::make_unique<Scan>();
   ASSERT_TRUE(scan->worker->GetSystemInfo());
-  scan->worker->m_bFixedCapacityScan = 1;
   scan->ok = scan->worker->ScanBadBlockAutoCapacity(0, 3, nullptr, 50, 1, nullptr, 0);
+  const bool left = g_bScanWithoutAutoCapacity != 0;
+  g_bScanWithoutAutoCapacity = 0;
   g_strLaterBadLimit.clear();
   EXPECT_FALSE(scan->ok);  // 25 is over the 20 of 2 %, and automatic capacity is off
   EXPECT_TRUE(station.Line("Later Bad Result Bad Block limit = 2%"));
   EXPECT_TRUE(station.Line("Later Bad Result max bad pre plane = 20"));
   EXPECT_EQ(station.ReportCount("Later Bad Result max bad pre plane"), 1u);
-  EXPECT_FALSE(scan->worker->m_bFixedCapacityScan);
+  EXPECT_FALSE(left);
   EXPECT_EQ(scan->worker->m_strErrorCode, "F_J10");
+}
+
+// The scan form leaves the flag to its setter (the ScanBB flow clears it after the call), and
+// while it is set no capacity is chosen for a drive over its limit.
+TEST(BadBlockScan, ScanFormKeepsScanWithoutAutoCapacityAndChoosesNoCapacity) {
+  for (bool without : {false, true}) {
+    SCOPED_TRACE(without);
+    ScanStation station(Drive(1, "BadBlocks=0:1:1*101\n"));
+    ASSERT_TRUE(station.ok()) << station.error();
+    station.Param("Scan_MaxBadPercent", "10");
+    station.Param("SetSSDSize", "480");
+    station.Param("SkipCheckRDTBinType", "1");
+    station.Fdb("AutoCapacity_Enable", "1");
+    station.Fdb("AutoCapacity_SizeArray", "240, 120 480");
+    station.Fdb("AutoCapacity_MaxBadPercent", "2 5 10");
+    station.Param("MaxBad_Spec_PerPlane", "50");
+    g_bScanWithoutAutoCapacity = without ? 1 : 0;
+    auto scan = RunScan(1);
+    const bool left = g_bScanWithoutAutoCapacity != 0;
+    g_bScanWithoutAutoCapacity = 0;
+    EXPECT_EQ(left, without);
+    EXPECT_EQ(scan->ok, !without);
+    EXPECT_EQ(station.ReportHas("Enable auto capacity"), !without);
+  }
 }
 
 TEST(BadBlockScan, FailureAtAnMpStationCarriesTheBinsAsItsMark) {

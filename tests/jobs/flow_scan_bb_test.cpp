@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "drive/block_info_record.h"
+#include "flash/bad_block_scan_globals.h"
 #include "platform/file_ops.h"
 #include "sim/controller.h"
 #include "tests/support/flow_job_fixture.h"
@@ -146,6 +147,27 @@ TEST(ScanBBFlow, AutomaticCapacityStaysForTheDrivesOwnSize) {
     station.RunSlot(1);
     EXPECT_EQ(station.ResultCode(1), "0_00") << station.SlotReport(1);
     EXPECT_EQ(station.CellText(1).rfind(c.cellStart, 0), 0u) << station.CellText(1);
+  }
+}
+
+// A fixed capacity scans with the process's flag set, which the flow clears after its scan.
+TEST(ScanBBFlow, FixedCapacityScansWithoutAutomaticCapacityAndClearsTheFlag) {
+  struct Case {
+    const char* size;
+    bool autoCapacity;
+  };
+  for (const Case& c : {Case{"60", false}, Case{"16", true}}) {
+    SCOPED_TRACE(c.size);
+    ScanBBStation station("BadBlocks=2\n", 8);
+    ASSERT_TRUE(station.ok()) << station.error();
+    station.Ini(".\\param.ini", "Options", "EnableAutoCapToDeft", "1");
+    station.Ini(".\\paramFDB.ini", "Options", "AutoCapacity_Enable", "1");
+    station.Ini(".\\param.ini", "Options", "SetSSDSize", c.size);
+    station.Ini(".\\paramFDB.ini", "Options", "AutoCapacity_SizeArray", "16,60");
+    station.RunSlot(1);
+    EXPECT_EQ(station.ResultCode(1), "0_00") << station.SlotReport(1);
+    EXPECT_EQ(Has(station.SlotReport(1), "Enable auto capacity"), c.autoCapacity);
+    EXPECT_EQ(g_bScanWithoutAutoCapacity.load(), 0);
   }
 }
 

@@ -2,8 +2,10 @@
 // layouts, the cells of bad blocks and the lines it must leave alone.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 
+#include "device/root_device.h"
 #include "jobs/page_slot_state.h"
 #include "platform/host_identity.h"
 #include "platform/paths.h"
@@ -174,7 +176,24 @@ TEST(ResultPages, ActivationChoosesTheFolderAndTheLaterBadPageGivesItsPort) {
   EXPECT_EQ(g_ActivePage, kActivePageRdtResult);
   laterBad.OnSetActive();
   EXPECT_EQ(g_ActivePage, kActivePageLaterBadResult);
+  // Three listed drives take ports 1 to 3; the list offers ports that have a drive.
+  station.dir.Write("drives/c/MP_SSD_NODE/AutoMapping.ini", "");
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_RootDeviceLock);
+    rootdevice::Clear(&g_RootDevice);
+    for (uint32_t k = 0; k < 3; ++k) {
+      rootdevice::SetEntry(&g_RootDevice, k, "node" + std::to_string(k),
+                           "/dev/sim" + std::to_string(k));
+    }
+    rootdevice::SetCount(&g_RootDevice, 3);
+  }
+  ASSERT_TRUE(driver.DropDown(laterBad, CPropertyPage_LBResult::kIdPort));
+  EXPECT_EQ(laterBad.GetDlgItem(CPropertyPage_LBResult::kIdPort)->GetCount(), 3);
   ASSERT_TRUE(driver.Pick(laterBad, CPropertyPage_LBResult::kIdPort, "3"));
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_RootDeviceLock);
+    rootdevice::Clear(&g_RootDevice);
+  }
   int rows = -1;
   driver.OnNextModal([&](ui::Dialog& dialog) {
     rows = dialog.GetDlgItem(CBlockMapDlg::kIdMapCh0)->GetItemCount();
