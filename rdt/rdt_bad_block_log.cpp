@@ -167,9 +167,10 @@ bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
     uint32_t slcPlane = block % planes;
     if (at % 8192 == 0 && r.progress) r.progress->SetPos(r.progress->GetPos() + 1);
 
-    // A record outside the tables is listed but not counted.
-    bool countable = die < 8 && planeByte < 4;
+    // A record outside the tables is listed but not counted. SLC records take their plane from
+    // the block, so their plane byte does not matter.
     uint32_t plane = slc ? slcPlane : planeByte;
+    bool countable = die < 8 && plane < 4;
     uint32_t* tlcKinds = countable ? r.rb[ce][ch][die][plane] : nullptr;
     uint32_t* slcKinds = countable ? r.rbSlc[ce][ch][die][plane] : nullptr;
     auto countRead = [&] {
@@ -221,7 +222,8 @@ bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
         endOfLog = true;
         break;
       default:
-        if (countable) ++r.rb[ce][ch][die][planeByte][0];
+        // Of no kind: at the plane byte, SLC or not.
+        if (die < 8 && planeByte < 4) ++r.rb[ce][ch][die][planeByte][0];
         break;
     }
     if (!endOfLog) m_nRDTRunLoop = rec[8];
@@ -229,7 +231,7 @@ bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
     std::string modeText;
     if (slc) {
       modeText = "(SLC Mode)";
-      if (block != 0xFFFF && die < 8) {
+      if (block != 0xFFFF && die < 8 && slcPlane < 4) {
         ++r.rbSlc[ce][ch][die][slcPlane][0];
         ++m_SLCLaterBadPerPlane[ce][ch][slcPlane];
       }

@@ -122,6 +122,31 @@ TEST(RdtBadBlockLog, RecordsOutsideTheTablesAreListedNotCounted) {
   for (uint32_t p = 0; p < 4; ++p) EXPECT_EQ(station.blockInfo->Kind(1, 0, p, 0), 0u);
 }
 
+TEST(RdtBadBlockLog, SlcRecordsCountWhateverTheirPlaneByte) {
+  struct Case {
+    uint8_t type;
+    uint32_t kind;
+    const char* counts;
+  };
+  const Case cases[] = {{2, 1, "SLCEB:1/SLCPB:0/SLCRB:0"},
+                        {3, 2, "SLCEB:0/SLCPB:1/SLCRB:0"},
+                        {4, 3, "SLCEB:0/SLCPB:0/SLCRB:1"}};
+  for (const Case& c : cases) {
+    for (uint8_t planeByte : {uint8_t{4}, uint8_t{0xFF}}) {
+      BadBlockRecord slc = Record(c.type, 0x45, planeByte);  // block 0x45: plane 1 of 2
+      slc.slc = 1;
+      RdtStation station(kRanDrive);
+      ASSERT_TRUE(station.ok()) << station.error();
+      station.SetLog(RdtLog::kBadBlock, BadBlockLog({slc}));
+      ASSERT_TRUE(station.Read()) << station.worker->m_strErrorMsg;
+      EXPECT_TRUE(station.Has(std::string("RB = 1(") + c.counts + "/E:0/P:0/R:0/un:1)"))
+          << int{c.type} << " " << int{planeByte};
+      EXPECT_EQ(station.blockInfo->Kind(1, 0, 1, c.kind), 1u);
+      EXPECT_EQ(station.blockInfo->Kind(1, 0, 1, 0), 1u);
+    }
+  }
+}
+
 TEST(RdtBadBlockLog, ProgramFailsReportedAsReadFailsWhenSet) {
   RdtStation station(kRanDrive);
   ASSERT_TRUE(station.ok()) << station.error();
