@@ -129,12 +129,14 @@ bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
       "Loop,Run Cycle,Step number,Stage number,Over threshold correctable bit,Time Stamp",
       true);
 
-  // FAA loop modes and loop count: the caller's copy of the info record, else the one found.
-  const uint8_t* info = r.rdtInfoOut ? r.rdtInfoOut : (r.infoFound ? r.info : nullptr);
+  // FAA loop modes: the caller's copy of the info record, else the settings. The loop count
+  // comes from the record found in the log when the caller passed none.
+  const uint8_t* modes = r.rdtInfoOut;
   int evenMode =
-      info ? (info[14] & 0x0F) : driveini::ReadInt(g_ParamFDBIniPath, "RDT", "RDT_EvenLoop", 0);
+      modes ? (modes[14] & 0x0F) : driveini::ReadInt(g_ParamFDBIniPath, "RDT", "RDT_EvenLoop", 0);
   int oddMode =
-      info ? (info[14] >> 4) : driveini::ReadInt(g_ParamFDBIniPath, "RDT", "RDT_OddLoop", 0);
+      modes ? (modes[14] >> 4) : driveini::ReadInt(g_ParamFDBIniPath, "RDT", "RDT_OddLoop", 0);
+  const uint8_t* info = r.rdtInfoOut ? r.rdtInfoOut : (r.infoFound ? r.info : nullptr);
   int loopCount = info ? info[56] * ((info[23] & 0x80) ? 2 : 1) : 0;
   bool faa = r.chkFaaSlc != 0 || r.chkFaaXlc != 0;
 

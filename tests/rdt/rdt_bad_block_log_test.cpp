@@ -186,4 +186,36 @@ TEST(RdtBadBlockLog, FailuresAtOrPastTheFaaCycleFailTheReadOut) {
   EXPECT_EQ(station.worker->m_strErrorMsg, "FAA error! SLC fail(0x45) TLC fail(0x123) ");
 }
 
+TEST(RdtBadBlockLog, FaaLoopModesFromTheCallersRecordElseTheSettings) {
+  struct Case {
+    bool withInfo;
+    uint8_t logModes;     // byte 14 of the record in the log
+    const char* setting;  // RDT_EvenLoop
+    bool faa;
+  };
+  // Cycle 2 x 2 + 0 = 4 reaches the limit 5 - 1 unless the even loop's mode (6) takes off the
+  // record's SLC loop count of 2.
+  const Case cases[] = {{false, 0x00, "6", false},
+                        {false, 0x06, "0", true},
+                        {true, 0x06, "0", false},
+                        {true, 0x00, "6", true}};
+  for (const Case& c : cases) {
+    RdtStation station(kRanDrive);
+    ASSERT_TRUE(station.ok()) << station.error();
+    station.Ini(".\\paramFDB.ini", "Options", "Chk_FAA_XLC_Cycle", "5");
+    station.Ini(".\\paramFDB.ini", "RDT", "RDT_EvenLoop", c.setting);
+    RdtInfo info;
+    info.slcLoops = 2;
+    info.loopModes = c.logModes;
+    station.SetTemperature(60000, info);
+    BadBlockRecord tlc = Record(2, 0x123, 1);
+    tlc.runLoop = 2;
+    station.SetLog(RdtLog::kBadBlock, BadBlockLog({tlc}));
+    RdtCall call;
+    call.withInfo = c.withInfo;
+    EXPECT_EQ(station.Read(call), !c.faa) << c.withInfo << " " << int{c.logModes};
+    EXPECT_EQ(station.worker->m_strErrorMsg == "FAA error! TLC fail(0x123) ", c.faa);
+  }
+}
+
 }  // namespace
