@@ -112,6 +112,14 @@ bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
 
   const std::vector<uint8_t>& log = r.badBlockLog;
   if (r.notCompleted) {
+    // The total loop of the run, as the full walk takes it: byte 3 of the records up to their
+    // end, so that the marks of an unfinished run are listed.
+    for (size_t at = 0; at + kRecord <= log.size(); at += kRecord) {
+      const uint8_t* rec = log.data() + at;
+      if (std::memcmp(rec, "\x20\x20\x20\x20", 4) == 0) continue;
+      if (std::memcmp(rec, kEndOfRecords, 8) == 0) break;
+      if (rec[1] < 32 && rec[2] < 4) m_nRDTTotalLoop = rec[3];
+    }
     WriteReport("Loop Mark,CE,Channel,Total_loop,Loop", true);
     for (size_t at = 0; at + kRecord <= log.size(); at += kRecord) {
       const uint8_t* rec = log.data() + at;
