@@ -32,6 +32,29 @@ class RdtCsvFile {
   std::FILE* m_file = nullptr;
 };
 
+// The slot report held open while a phase lists many lines: the plain step lines of
+// CSlotWorker::WriteReport, byte for byte, through one open of the file instead of one a line.
+// Nothing else may write the report while it is open. Without an open file each line goes
+// through WriteReport.
+class RdtReportLines {
+ public:
+  explicit RdtReportLines(CSlotWorker* worker) : m_worker(worker) {}
+  ~RdtReportLines() { Close(); }
+  RdtReportLines(const RdtReportLines&) = delete;
+  RdtReportLines& operator=(const RdtReportLines&) = delete;
+  // Opens an existing report for appending; false when it cannot be opened.
+  bool Open(const std::string& path);
+  void Add(const std::string& text);
+  // A line that did not reach the file is noted as an unrecorded result.
+  void Close();
+
+ private:
+  CSlotWorker* m_worker;
+  std::FILE* m_file = nullptr;
+  std::string m_path;
+  int m_error = 0;  // errno of the first failed write
+};
+
 // The log sizes the system-information page reports may claim more than a 16-bit start sector
 // reaches; such a log cannot be read.
 constexpr uint64_t kRdtMaxLogSectors = 65536;
