@@ -33,7 +33,8 @@ bool CSlotWorker::ReadBlockInfoFile(uint16_t* ceMask) {
   std::fclose(f);
   if (!found) return false;
 
-  uint32_t limit = m_nBlocksPerCE * 50 / 100 / m_nDiePerCE / m_nPlaneCount;
+  // 64 bits: the blocks per CE come from the drive.
+  uint64_t limit = uint64_t{m_nBlocksPerCE} * 50 / 100 / m_nDiePerCE / m_nPlaneCount;
   uint16_t used = record->U16(BlockInfoRecord::kCEMapOffset);
   uint16_t mask = 0;
   for (uint32_t ce = 0; ce < 16; ++ce) {

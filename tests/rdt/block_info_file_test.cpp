@@ -58,6 +58,13 @@ TEST(BlockInfoFile, FlagsTheCesOverHalfAPlane) {
     EXPECT_EQ(mask, c.flagged ? 0x0004 : 0xABCD) << c.what;
   }
 
+  // 0x80001000 x 50 wraps to 204,800 in 32 bits: a limit of 512 instead of 268,435,968.
+  worker->m_nBlocksPerCE = 0x80001000;
+  station.m_dir.Write(file, Record("RDT", 600, 0));
+  uint16_t big = 0;
+  EXPECT_FALSE(worker->ReadBlockInfoFile(&big));
+  worker->m_nBlocksPerCE = 1000;
+
   station.m_dir.Write(file, Record("RDT", 100, 26));
   uint16_t mask = 7;
   worker->m_nPlaneCount = 0;
