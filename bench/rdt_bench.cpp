@@ -1,5 +1,5 @@
 // The RDT read-out of a drive whose bad-block log is 2 MiB (2,000 records, the end of the
-// records, then the rest of the log), against reading the same 4,096 sectors through
+// records, then the rest of the log, from a run of four loops), against reading the same 4,096 sectors through
 // CSataCmd::GetRDTBadBlockLog alone, 128 sectors a command after the access key: what the
 // read-out adds to the transfer (the other logs, the walk, the report lines, the judgement).
 //
@@ -36,6 +36,11 @@ std::unique_ptr<RdtStation> MakeStation() {
   testsupport::Bytes log = testsupport::BadBlockLog(records, 16384);
   log.resize(kLogUnits * 16384, 0);
   station->SetLog(sim::RdtLog::kBadBlock, log);
+  // A run of four loops may log 2 MiB on the default drive's 16,384 blocks.
+  station->OnDrive([](sim::Controller& d) {
+    d.GetRdt().SetLoops(4, 0);
+    return 0;
+  });
   return station;
 }
 

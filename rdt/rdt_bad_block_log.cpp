@@ -74,7 +74,10 @@ int ProgramToRead() {
 
 bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
   uint64_t sectors = r.badBlockSectors;
-  if (sectors > kRdtMaxLogSectors || !RdtAllocate(&r.badBlockLog, sectors * 512)) {
+  uint64_t limit =
+      RdtBadBlockLogSectorLimit(m_nCECount, m_nBlocksPerCE, m_nRdtLoopCount, m_nPageSectors);
+  if (sectors > kRdtMaxLogSectors || sectors > limit ||
+      !RdtAllocate(&r.badBlockLog, sectors * 512)) {
     return RdtFail("I_T51", "Memory malloc fail !!");
   }
   bool read = RdtReadLogPieces(sectors, &r.badBlockLog, true,
@@ -121,11 +124,13 @@ bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
       if (rec[1] < 32 && rec[2] < 4) m_nRDTTotalLoop = rec[3];
     }
     WriteReport("Loop Mark,CE,Channel,Total_loop,Loop", true);
+    RdtReportLines out(this);
+    out.Open(ReportPath());
     for (size_t at = 0; at + kRecord <= log.size(); at += kRecord) {
       const uint8_t* rec = log.data() + at;
       m_nRDTRunLoop = rec[8];
       if (rec[0] == 15 && rec[3] == m_nRDTTotalLoop) {
-        WriteReport(Format("Loop Mark,%d,%d,%d,%d", rec[1], rec[2], rec[3], m_nRDTRunLoop), true);
+        out.Add(Format("Loop Mark,%d,%d,%d,%d", rec[1], rec[2], rec[3], m_nRDTRunLoop));
       }
     }
     return true;
@@ -152,6 +157,8 @@ bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
   uint32_t pageBytes = m_nPageSectors * 512;
   bool endOfLog = false;
   size_t eccStart = 0;
+  RdtReportLines out(this);
+  out.Open(ReportPath());
   for (size_t at = 0; at + kRecord <= log.size(); at += kRecord) {
     const uint8_t* rec = log.data() + at;
     if (std::memcmp(rec, "\x20\x20\x20\x20", 4) == 0) continue;
@@ -310,9 +317,10 @@ bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
       }
       if (v > 10 && ce < 16) r.highEccBlocks[ce].push_back(block);
     }
-    WriteReport(report, true);
+    out.Add(report);
     r.recordReported = true;
   }
+  out.Close();
 
   // ECC section: entries are read only inside the log.
   if (eccStart != 0) {
