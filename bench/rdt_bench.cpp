@@ -1,7 +1,8 @@
 // The RDT read-out of a drive whose bad-block log is 2 MiB (2,000 records, the end of the
-// records, then the rest of the log, from a run of four loops), against reading the same 4,096 sectors through
-// CSataCmd::GetRDTBadBlockLog alone, 128 sectors a command after the access key: what the
-// read-out adds to the transfer (the other logs, the walk, the report lines, the judgement).
+// records, then the rest of the log, from a run of four loops), against reading the same 4,096
+// sectors through CSataCmd::GetRDTBadBlockLog alone, 128 sectors a command after the access key:
+// what the read-out adds to the transfer (the other logs, the walk, the report lines, the
+// judgement).
 //
 // Then the read-out of logs whose every record is a report line: a temperature/time log of
 // 32,768 time records (one for each cycle and step) and a bad-block log with a record for every

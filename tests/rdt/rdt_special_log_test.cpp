@@ -208,9 +208,10 @@ TEST(RdtSpecialLog, AllZeroRecordIsSavedPerSlotAndFails) {
 TEST(RdtSpecialLog, ReportThatCannotBeOpenedFailsEvenAnEmptyTable) {
   RdtStation station(kRanDrive);  // its special test log holds the end record alone
   ASSERT_TRUE(station.ok()) << station.error();
-  std::remove(station.m_dir.File(std::string("Rep/D_Reports/") + testsupport::kSimComputerName +
-                                 "_1_Report.txt")
-                  .c_str());
+  std::remove(
+      station.m_dir
+          .File(std::string("Rep/D_Reports/") + testsupport::kSimComputerName + "_1_Report.txt")
+          .c_str());
   EXPECT_FALSE(station.Read());
   EXPECT_EQ(station.worker->m_strErrorCode, "A_T08");
   EXPECT_EQ(station.worker->m_strErrorMsg.rfind("Open Log Save File: ", 0), 0u);

@@ -110,8 +110,8 @@ TEST(RdtLogs, BadBlockLogNamesEachCesChannel) {
     const char* keys;
     uint8_t channelOfCe[4];
   };
-  const Case cases[] = {{"", {0, 0, 0, 0}}, {"RdtChannels=2\n", {0, 1, 0, 1}},
-                        {"RdtChannels=4\n", {0, 1, 2, 3}}};
+  const Case cases[] = {
+      {"", {0, 0, 0, 0}}, {"RdtChannels=2\n", {0, 1, 0, 1}}, {"RdtChannels=4\n", {0, 1, 2, 3}}};
   for (const Case& c : cases) {
     testsupport::SimStation sim(std::string(kRanDrive) + c.keys);
     ASSERT_TRUE(sim.ok()) << sim.error();
