@@ -82,14 +82,16 @@ std::string CSlotWorker::WriteBadBlockCounts(uint32_t flags, bool fromRecord,
   } else {
     uint32_t pRb = 0, eRb = 0, rRb = 0;
     for (uint32_t ce = 0; ce < kCes; ++ce) {
-      uint32_t half = ce < 8 ? 0 : 1;
       uint32_t ob = 0, rb = 0, p = 0;
-      for (uint32_t plane = 0; plane < kPlanes; ++plane) {
-        ob += record->Early(ce, half, plane);
-        rb += record->Kind(ce, half, plane, 0);
-        eRb += record->Kind(ce, half, plane, 1);
-        p += record->Kind(ce, half, plane, 2);
-        rRb += record->Kind(ce, half, plane, 3);
+      // Every channel of the CE, as the read-out stores them.
+      for (uint32_t slot = 0; slot < BlockInfoRecord::kSlots; ++slot) {
+        for (uint32_t plane = 0; plane < kPlanes; ++plane) {
+          ob += record->Early(ce, slot, plane);
+          rb += record->Kind(ce, slot, plane, 0);
+          eRb += record->Kind(ce, slot, plane, 1);
+          p += record->Kind(ce, slot, plane, 2);
+          rRb += record->Kind(ce, slot, plane, 3);
+        }
       }
       c.ob[ce] = static_cast<uint16_t>(ob);
       c.rb[ce] = static_cast<uint16_t>(rb);

@@ -3,8 +3,8 @@
 // bad-block status.
 //
 // Record (229,392 bytes, see drive/block_info_record.h): "RDT" at 0; early bad blocks at
-// 12 + 256 ce + 16 half + 4 plane; RDT bad blocks at 16396 + 3328 ce + 208 half + 52 plane
-// (half 0 for CE 0-7, 1 for CE 8-15); at 229388 the CEs the RDT run used, which are the ones
+// 12 + 256 ce + 16 channel + 4 plane; RDT bad blocks at 16396 + 3328 ce + 208 channel + 52 plane
+// (the channel slots the read-out fills); at 229388 the CEs the RDT run used, which are the ones
 // judged (all 16 when the field is 0).
 #include <cstdio>
 #include <memory>
@@ -33,17 +33,19 @@ bool CSlotWorker::ReadBlockInfoFile(uint16_t* ceMask) {
   std::fclose(f);
   if (!found) return false;
 
-  uint32_t limit = m_nBlocksPerCE * 50 / 100 / m_nDiePerCE / m_nPlaneCount;
+  // 64 bits: the blocks per CE come from the drive.
+  uint64_t limit = uint64_t{m_nBlocksPerCE} * 50 / 100 / m_nDiePerCE / m_nPlaneCount;
   uint16_t used = record->U16(BlockInfoRecord::kCEMapOffset);
   uint16_t mask = 0;
   for (uint32_t ce = 0; ce < 16; ++ce) {
     if (used != 0 && (used & (1u << ce)) == 0) continue;
-    uint32_t half = ce < 8 ? 0 : 1;
-    for (uint32_t plane = 0; plane < 4; ++plane) {
-      uint32_t rdtBad = record->U32(16396 + 3328 * ce + 208 * half + 52 * plane);
-      uint32_t early = record->U32(12 + 256 * ce + 16 * half + 4 * plane);
-      if (rdtBad > limit || uint64_t{rdtBad} + early > limit)
-        mask |= static_cast<uint16_t>(1u << ce);
+    for (uint32_t slot = 0; slot < BlockInfoRecord::kSlots; ++slot) {
+      for (uint32_t plane = 0; plane < 4; ++plane) {
+        uint32_t rdtBad = record->Kind(ce, slot, plane, 0);
+        uint32_t early = record->Early(ce, slot, plane);
+        if (rdtBad > limit || uint64_t{rdtBad} + early > limit)
+          mask |= static_cast<uint16_t>(1u << ce);
+      }
     }
   }
   if (mask == 0) return false;

@@ -74,7 +74,10 @@ int ProgramToRead() {
 
 bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
   uint64_t sectors = r.badBlockSectors;
-  if (sectors > kRdtMaxLogSectors || !RdtAllocate(&r.badBlockLog, sectors * 512)) {
+  uint64_t limit =
+      RdtBadBlockLogSectorLimit(m_nCECount, m_nBlocksPerCE, m_nRdtLoopCount, m_nPageSectors);
+  if (sectors > kRdtMaxLogSectors || sectors > limit ||
+      !RdtAllocate(&r.badBlockLog, sectors * 512)) {
     return RdtFail("I_T51", "Memory malloc fail !!");
   }
   bool read = RdtReadLogPieces(sectors, &r.badBlockLog, true,
@@ -112,12 +115,22 @@ bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
 
   const std::vector<uint8_t>& log = r.badBlockLog;
   if (r.notCompleted) {
+    // The total loop of the run, as the full walk takes it: byte 3 of the records up to their
+    // end, so that the marks of an unfinished run are listed.
+    for (size_t at = 0; at + kRecord <= log.size(); at += kRecord) {
+      const uint8_t* rec = log.data() + at;
+      if (std::memcmp(rec, "\x20\x20\x20\x20", 4) == 0) continue;
+      if (std::memcmp(rec, kEndOfRecords, 8) == 0) break;
+      if (rec[1] < 32 && rec[2] < 4) m_nRDTTotalLoop = rec[3];
+    }
     WriteReport("Loop Mark,CE,Channel,Total_loop,Loop", true);
+    RdtReportLines out(this);
+    out.Open(ReportPath());
     for (size_t at = 0; at + kRecord <= log.size(); at += kRecord) {
       const uint8_t* rec = log.data() + at;
       m_nRDTRunLoop = rec[8];
       if (rec[0] == 15 && rec[3] == m_nRDTTotalLoop) {
-        WriteReport(Format("Loop Mark,%d,%d,%d,%d", rec[1], rec[2], rec[3], m_nRDTRunLoop), true);
+        out.Add(Format("Loop Mark,%d,%d,%d,%d", rec[1], rec[2], rec[3], m_nRDTRunLoop));
       }
     }
     return true;
@@ -129,12 +142,14 @@ bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
       "Loop,Run Cycle,Step number,Stage number,Over threshold correctable bit,Time Stamp",
       true);
 
-  // FAA loop modes and loop count: the caller's copy of the info record, else the one found.
-  const uint8_t* info = r.rdtInfoOut ? r.rdtInfoOut : (r.infoFound ? r.info : nullptr);
+  // FAA loop modes: the caller's copy of the info record, else the settings. The loop count
+  // comes from the record found in the log when the caller passed none.
+  const uint8_t* modes = r.rdtInfoOut;
   int evenMode =
-      info ? (info[14] & 0x0F) : driveini::ReadInt(g_ParamFDBIniPath, "RDT", "RDT_EvenLoop", 0);
+      modes ? (modes[14] & 0x0F) : driveini::ReadInt(g_ParamFDBIniPath, "RDT", "RDT_EvenLoop", 0);
   int oddMode =
-      info ? (info[14] >> 4) : driveini::ReadInt(g_ParamFDBIniPath, "RDT", "RDT_OddLoop", 0);
+      modes ? (modes[14] >> 4) : driveini::ReadInt(g_ParamFDBIniPath, "RDT", "RDT_OddLoop", 0);
+  const uint8_t* info = r.rdtInfoOut ? r.rdtInfoOut : (r.infoFound ? r.info : nullptr);
   int loopCount = info ? info[56] * ((info[23] & 0x80) ? 2 : 1) : 0;
   bool faa = r.chkFaaSlc != 0 || r.chkFaaXlc != 0;
 
@@ -142,6 +157,8 @@ bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
   uint32_t pageBytes = m_nPageSectors * 512;
   bool endOfLog = false;
   size_t eccStart = 0;
+  RdtReportLines out(this);
+  out.Open(ReportPath());
   for (size_t at = 0; at + kRecord <= log.size(); at += kRecord) {
     const uint8_t* rec = log.data() + at;
     if (std::memcmp(rec, "\x20\x20\x20\x20", 4) == 0) continue;
@@ -167,9 +184,10 @@ bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
     uint32_t slcPlane = block % planes;
     if (at % 8192 == 0 && r.progress) r.progress->SetPos(r.progress->GetPos() + 1);
 
-    // A record outside the tables is listed but not counted.
-    bool countable = die < 8 && planeByte < 4;
+    // A record outside the tables is listed but not counted. SLC records take their plane from
+    // the block, so their plane byte does not matter.
     uint32_t plane = slc ? slcPlane : planeByte;
+    bool countable = die < 8 && plane < 4;
     uint32_t* tlcKinds = countable ? r.rb[ce][ch][die][plane] : nullptr;
     uint32_t* slcKinds = countable ? r.rbSlc[ce][ch][die][plane] : nullptr;
     auto countRead = [&] {
@@ -221,7 +239,8 @@ bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
         endOfLog = true;
         break;
       default:
-        if (countable) ++r.rb[ce][ch][die][planeByte][0];
+        // Of no kind: at the plane byte, SLC or not.
+        if (die < 8 && planeByte < 4) ++r.rb[ce][ch][die][planeByte][0];
         break;
     }
     if (!endOfLog) m_nRDTRunLoop = rec[8];
@@ -229,7 +248,7 @@ bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
     std::string modeText;
     if (slc) {
       modeText = "(SLC Mode)";
-      if (block != 0xFFFF && die < 8) {
+      if (block != 0xFFFF && die < 8 && slcPlane < 4) {
         ++r.rbSlc[ce][ch][die][slcPlane][0];
         ++m_SLCLaterBadPerPlane[ce][ch][slcPlane];
       }
@@ -298,9 +317,10 @@ bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
       }
       if (v > 10 && ce < 16) r.highEccBlocks[ce].push_back(block);
     }
-    WriteReport(report, true);
+    out.Add(report);
     r.recordReported = true;
   }
+  out.Close();
 
   // ECC section: entries are read only inside the log.
   if (eccStart != 0) {

@@ -15,12 +15,8 @@ uint32_t LeadingNumber(const std::string& text) {
   return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
 }
 
-bool IsDecimal(const std::string& text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+bool StartsWithDigit(const std::string& text) {
+  return !text.empty() && text[0] >= '0' && text[0] <= '9';
 }
 
 }  // namespace
@@ -59,8 +55,8 @@ void CSlotWorker::RdtLimits(RdtReadOut& r) {
       static_cast<uint32_t>(driveini::ReadInt(ini, "Options", "Scan_MaxBadPercent", 0));
   if (maxPercent == 0) {
     std::string setSize = driveini::ReadTrimmed(ini, "Options", "SetSSDSize", "", 20);
-    // Text that is no number counts as not set.
-    int capacity = (setSize.empty() || setSize == "0" || !IsDecimal(setSize))
+    // "32GB" gives 32; text without a leading number counts as not set.
+    int capacity = (setSize == "0" || !StartsWithDigit(setSize))
                        ? GetCapacity()
                        : static_cast<int>(LeadingNumber(setSize));
     int chosen = SelectAutoCapacity(capacity);

@@ -1,13 +1,16 @@
 // The RDT read-out: the frame that runs the phases in order, and what the phases share (CSV
 // files, failure forms, the piece-wise log read, the progress bar).
+#include <cerrno>
 #include <memory>
 #include <new>
 
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
 #include "drive/station_utils.h"
+#include "platform/debug_output.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
+#include "platform/win_error.h"
 #include "rdt/rdt_read_out.h"
 #include "ui/control.h"
 
@@ -24,6 +27,49 @@ void RdtCsvFile::Write(const std::string& text) {
 void RdtCsvFile::Close() {
   if (m_file) std::fclose(m_file);
   m_file = nullptr;
+}
+
+bool RdtReportLines::Open(const std::string& path) {
+  Close();
+  m_file = platform::OpenFile(path, "r+b");
+  if (m_file == nullptr) return false;
+  m_path = path;
+  m_error = 0;
+  if (std::fseek(m_file, 0, SEEK_END) != 0) m_error = errno ? errno : EIO;
+  return true;
+}
+
+void RdtReportLines::Add(const std::string& text) {
+  if (m_file == nullptr) {
+    m_worker->WriteReport(text, true);
+    return;
+  }
+  std::string line = Format("   %s \r\n", text.c_str());
+  if (std::fwrite(line.data(), 1, line.size(), m_file) != line.size()) {
+    if (m_error == 0) m_error = errno ? errno : EIO;
+  } else {
+    platform::OutputDebugStringA(line.c_str());
+  }
+  m_worker->m_strLastReportPath = m_path;
+}
+
+void RdtReportLines::Close() {
+  if (m_file == nullptr) return;
+  if (std::fclose(m_file) != 0 && m_error == 0) m_error = errno ? errno : EIO;
+  m_file = nullptr;
+  if (m_error != 0) {
+    platform::SetLastError(platform::ErrorFromErrno(m_error));
+    m_worker->NoteUnwritten(false, m_path);
+  }
+}
+
+uint64_t RdtBadBlockLogSectorLimit(uint32_t ces, uint32_t blocksPerCe, uint32_t loops,
+                                   uint32_t pageSectors) {
+  uint64_t blocks = uint64_t{ces} * blocksPerCe;
+  uint64_t runLoops = loops == 0 ? 1 : loops;
+  uint64_t records = blocks * runLoops + 32 * 4 * runLoops + 1;
+  uint64_t bytes = records * 32 + uint64_t{pageSectors} * 512 + 4 + blocks * 4 + 4;
+  return (bytes + 16383) / 16384 * 32;
 }
 
 std::string RdtCsvFolder(const std::string& root, const char* kind) {

@@ -32,11 +32,44 @@ class RdtCsvFile {
   std::FILE* m_file = nullptr;
 };
 
+// The slot report held open while a phase lists many lines: the plain step lines of
+// CSlotWorker::WriteReport, byte for byte, through one open of the file instead of one a line.
+// Nothing else may write the report while it is open. Without an open file each line goes
+// through WriteReport.
+class RdtReportLines {
+ public:
+  explicit RdtReportLines(CSlotWorker* worker) : m_worker(worker) {}
+  ~RdtReportLines() { Close(); }
+  RdtReportLines(const RdtReportLines&) = delete;
+  RdtReportLines& operator=(const RdtReportLines&) = delete;
+  // Opens an existing report for appending; false when it cannot be opened.
+  bool Open(const std::string& path);
+  void Add(const std::string& text);
+  // A line that did not reach the file is noted as an unrecorded result.
+  void Close();
+
+ private:
+  CSlotWorker* m_worker;
+  std::FILE* m_file = nullptr;
+  std::string m_path;
+  int m_error = 0;  // errno of the first failed write
+};
+
 // The log sizes the system-information page reports may claim more than a 16-bit start sector
 // reaches; such a log cannot be read.
 constexpr uint64_t kRdtMaxLogSectors = 65536;
 // Pieces of a log read: 128 sectors through the 64 KB transfer area.
 constexpr uint32_t kRdtPieceSectors = 128;
+
+// The longest logs a drive's geometry and run can fill; a longer claim is not read.
+// Temperature/time and SDR logs: 8-byte records named by an 8-bit cycle and a 4-bit step, at
+// most eight (start, six sensors, time) for each, then the info record and the end mark.
+constexpr uint64_t kRdtRecordLogSectors = ((256 * 16 * 8 + 8 + 1) * 8 + 511) / 512;
+// Bad-block log: a record for every block in every loop, the loop marks of every CE and channel,
+// the end of the records, up to a page to the ECC section and an entry for every block, in the
+// log's 16 KB units.
+uint64_t RdtBadBlockLogSectorLimit(uint32_t ces, uint32_t blocksPerCe, uint32_t loops,
+                                   uint32_t pageSectors);
 
 struct RdtReadOut {
   // Arguments.

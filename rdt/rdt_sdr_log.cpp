@@ -29,7 +29,8 @@ bool CSlotWorker::RdtSdrLog(RdtReadOut& r) {
   uint64_t sectors = r.sdrSectors;
   if (sectors == 0) return true;
   std::vector<uint8_t> log;
-  if (sectors > kRdtMaxLogSectors || !RdtAllocate(&log, sectors * 512)) {
+  if (sectors > kRdtMaxLogSectors || sectors > kRdtRecordLogSectors ||
+      !RdtAllocate(&log, sectors * 512)) {
     return RdtFail("I_T51", "Memory malloc fail !!");
   }
   bool read = RdtReadLogPieces(sectors, &log, true, "Issue Get_RDT_SDR_Log command Failed !!",
@@ -56,6 +57,8 @@ bool CSlotWorker::RdtSdrLog(RdtReadOut& r) {
   bool seen = false;
   bool allPassed = true;
   std::string temperature;  // a code above 16 keeps the text of the record before
+  RdtReportLines out(this);
+  out.Open(ReportPath());
   for (size_t at = 0; at + 8 <= log.size(); at += 8) {
     const uint8_t* rec = log.data() + at;
     if (rec[0] == 0xFF || std::memcmp(rec, kEndMark, 8) == 0) break;
@@ -67,8 +70,9 @@ bool CSlotWorker::RdtSdrLog(RdtReadOut& r) {
     std::string line = Format("%d,%d,%s,%s,%d", rec[1], rec[2] >> 4, temperature.c_str(),
                               ResultText(rec[0]), time);
     csv.Write(line + "\r\n");
-    WriteReport(line, true);
+    out.Add(line);
   }
+  out.Close();
   bool skipDram = driveini::ReadInt(g_ParamFDBIniPath, "RDT", "skip_DRAM", 0) != 0;
   if (seen) {
     WriteReport(Format("     SDR testing time= %d seconds", r.sdrTimeSum / 1000), true);

@@ -79,7 +79,8 @@ struct PassState {
   std::vector<MaxErrorBitEntry> entries;
 };
 
-// Lists one pass into the report (one append for the whole table) and counts its findings.
+// Lists one pass into the report (opened once for the whole table) and counts its findings;
+// false when the report cannot be opened.
 bool ListPass(CSlotWorker* w, const std::vector<uint8_t>& log, Pass pass, PassState* state,
               std::string* failPath) {
   bool stl = pass == Pass::kTlcStl || pass == Pass::kSlcStl;
@@ -91,7 +92,12 @@ bool ListPass(CSlotWorker* w, const std::vector<uint8_t>& log, Pass pass, PassSt
                      : "CE_No,Channel_No,Plane_No,Block_No,Raw_bit_Error,Retry_Count,Temp.,"
                        "Failed_Type",
                  true);
-  std::vector<std::string> lines;
+  RdtReportLines out(w);
+  const std::string path = w->m_strLastReportPath;
+  if (!path.empty() && !out.Open(path)) {
+    *failPath = path;
+    return false;
+  }
   for (size_t at = 0; at + kRecord <= log.size(); at += kRecord) {
     const uint8_t* rec = log.data() + at;
     if (std::memcmp(rec, kEndRecord, 16) == 0) break;
@@ -128,7 +134,7 @@ bool ListPass(CSlotWorker* w, const std::vector<uint8_t>& log, Pass pass, PassSt
       line = Format("%d,%d,%d,%d,%s,%d,%d,%s", ce, channel, rec[3], block, bitsText.c_str(), rec[9],
                     temperature, FailureText(type));
     }
-    lines.push_back(line);
+    out.Add(line);
     if (pass == Pass::kTlcStl) {
       for (const Criterion& c : kEccBitCriteria) {
         if (cycle < c.below) {
@@ -139,19 +145,6 @@ bool ListPass(CSlotWorker* w, const std::vector<uint8_t>& log, Pass pass, PassSt
         }
       }
     }
-  }
-  const std::string& path = w->m_strLastReportPath;
-  if (lines.empty()) return true;
-  if (path.empty()) {
-    for (const std::string& line : lines) w->WriteReport(line, true);
-    return true;
-  }
-  std::string table;
-  for (const std::string& line : lines) table += "   " + line + " \r\n";
-  CFileUtil file;
-  if (file.AppendTextToFile(path, table) != 0) {
-    *failPath = path;
-    return false;
   }
   return true;
 }

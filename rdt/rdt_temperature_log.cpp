@@ -44,7 +44,8 @@ bool CSlotWorker::RdtTemperatureLog(RdtReadOut& r) {
                     page[357], page[358], page[359], page[360]);
 
   uint64_t sectors = r.temperatureSectors;
-  if (sectors > kRdtMaxLogSectors || !RdtAllocate(&r.temperatureLog, sectors * 512)) {
+  if (sectors > kRdtMaxLogSectors || sectors > kRdtRecordLogSectors ||
+      !RdtAllocate(&r.temperatureLog, sectors * 512)) {
     return RdtFail("I_T51", "Memory malloc fail !!");
   }
   bool read = RdtReadLogPieces(
@@ -71,6 +72,8 @@ bool CSlotWorker::RdtTemperatureLog(RdtReadOut& r) {
 
   std::string temp[7];
   std::string lastLabel;
+  RdtReportLines out(this);
+  out.Open(ReportPath());
   const std::vector<uint8_t>& log = r.temperatureLog;
   for (size_t at = 0; at + 8 <= log.size(); at += 8) {
     const uint8_t* rec = log.data() + at;
@@ -90,7 +93,7 @@ bool CSlotWorker::RdtTemperatureLog(RdtReadOut& r) {
               : Format("%d,%d,%s,%s,%s,%s,%s,%s,%d", rec[0], step, temp[1].c_str(), temp[2].c_str(),
                        temp[3].c_str(), temp[4].c_str(), temp[5].c_str(), temp[6].c_str(), time);
       r.temperatureCsv.Write(line + "\r\n");
-      WriteReport(line, true);
+      out.Add(line);
       if (time > r.longestTime) r.longestTime = time;
     }
   }

@@ -79,8 +79,9 @@ std::vector<uint8_t> TemperatureLog(const DriveConfig& config, const Flash& flas
 }
 
 // The bad-block log: a record for every bad block of the flash (factory bad ones as such, later
-// ones as erase failures), the end of the records, and the ECC section at the next page boundary.
-std::vector<uint8_t> BadBlockLog(const Flash& flash) {
+// ones as erase failures) naming its CE and the CE's channel, the end of the records, and the
+// ECC section at the next page boundary.
+std::vector<uint8_t> BadBlockLog(const Flash& flash, uint32_t channels) {
   const FlashConfig& f = flash.Config();
   std::vector<uint8_t> log;
   for (uint32_t ce = 0; ce < f.ces && ce < 32; ++ce) {
@@ -89,6 +90,7 @@ std::vector<uint8_t> BadBlockLog(const Flash& flash) {
       uint8_t r[32] = {};
       r[0] = flash.IsEarlyBad(ce, block) ? 1 : 2;
       r[1] = static_cast<uint8_t>(ce);
+      r[2] = static_cast<uint8_t>(ce % std::max<uint32_t>(channels, 1));
       r[3] = 1;  // total loops
       PutU16(r + 4, block);
       r[10] = r[0] == 2 ? 0x01 : 0x00;  // stage: erase
@@ -136,7 +138,7 @@ RdtLogs::RdtLogs(const DriveConfig& config, const Flash& flash) {
 void RdtLogs::LeaveRun(const DriveConfig& config, const Flash& flash) {
   uint32_t seconds = static_cast<uint32_t>(config.rdtSeconds);
   SetLog(RdtLog::kTemperature, TemperatureLog(config, flash, seconds));
-  SetLog(RdtLog::kBadBlock, BadBlockLog(flash));
+  SetLog(RdtLog::kBadBlock, BadBlockLog(flash, config.rdtChannels));
   if (config.rdtDramSeconds > 0) SetLog(RdtLog::kSdr, SdrLog(config.rdtDramSeconds));
   std::vector<uint8_t> special(16);
   static const uint8_t kEnd[16] = {0xEE, 0xEE, 0xEE, 0xEE, 0,    0,    0,    0,

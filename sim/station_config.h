@@ -195,6 +195,8 @@ struct DriveConfig {
   uint32_t rdtDramSeconds = 0;
   uint8_t rdtResult = 0;
   int rdtMarks = -1;
+  // Channels the RDT run's bad-block log names: CE n on channel n mod rdtChannels (1 to 4).
+  uint32_t rdtChannels = 1;
   // Bits ORed into system-information byte 0xE2 (bit 6: the B0KB flash family).
   uint8_t systemInfoE2 = 0;
   // Four characters of the firmware version in system-information bytes 348-351 (each 16-bit

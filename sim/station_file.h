@@ -43,6 +43,8 @@
 //   RdtDramSeconds=n         seconds of its DRAM test (SDR log); 0: no SDR log
 //   RdtResult=n              result code of its RDT info record (17 time-out, 18 bad blocks over)
 //   RdtMarks=0x30            IDENTIFY byte 282 (bit 5 start, bit 4 end mark); default: the run's
+//   RdtChannels=2            channels its bad-block log names: CE n on channel n mod 2 (1 to 4;
+//                            default 1, every CE on channel 0)
 //   BadBlocks=ce:die:plane*n[=status],...   n bad blocks in one plane of a die (status 0x80
 //                            unless given), placed from the serial number; mixes with ce:block
 //   BlockStatus=ce:block=status,...   exact status bytes of single blocks (e.g. 0:0x15=0x24)

@@ -12,6 +12,7 @@ bool ParseRdtLogKeys(const IniText& ini, const std::string& section, SlotConfig*
   d.rdtDramSeconds = static_cast<uint32_t>(ini.GetInt(section, "RdtDramSeconds", 0, 0, 4000000));
   d.rdtResult = static_cast<uint8_t>(ini.GetInt(section, "RdtResult", 0, 0, 255));
   d.rdtMarks = static_cast<int>(ini.GetInt(section, "RdtMarks", -1, -1, 255));
+  d.rdtChannels = static_cast<uint32_t>(ini.GetInt(section, "RdtChannels", 1, 1, 4));
   d.systemInfoE2 = static_cast<uint8_t>(ini.GetInt(section, "SystemInfoE2", 0, 0, 255));
   return true;
 }

@@ -7,6 +7,7 @@
 #include "drive/block_info_record.h"
 #include "platform/paths.h"
 #include "tests/support/bring_up_station.h"
+#include "tests/support/rdt_station.h"
 
 namespace {
 
@@ -57,6 +58,13 @@ TEST(BlockInfoFile, FlagsTheCesOverHalfAPlane) {
     EXPECT_EQ(mask, c.flagged ? 0x0004 : 0xABCD) << c.what;
   }
 
+  // 0x80001000 x 50 wraps to 204,800 in 32 bits: a limit of 512 instead of 268,435,968.
+  worker->m_nBlocksPerCE = 0x80001000;
+  station.m_dir.Write(file, Record("RDT", 600, 0));
+  uint16_t big = 0;
+  EXPECT_FALSE(worker->ReadBlockInfoFile(&big));
+  worker->m_nBlocksPerCE = 1000;
+
   station.m_dir.Write(file, Record("RDT", 100, 26));
   uint16_t mask = 7;
   worker->m_nPlaneCount = 0;
@@ -71,6 +79,30 @@ TEST(BlockInfoFile, FlagsTheCesOverHalfAPlane) {
   other->m_nPlaneCount = 2;
   EXPECT_FALSE(other->ReadBlockInfoFile(&mask)) << "slot 2 has no file";
   EXPECT_EQ(mask, 7);
+}
+
+// The read-out stores a CE's counts under the channel that logged them; the summary and the
+// file reader find them on any channel.
+TEST(BlockInfoFile, LaterBadBlocksOnChannelOneOfALowCe) {
+  testsupport::RdtStation station(
+      "RdtSeconds=60\nRdtDramSeconds=1\nRdtChannels=2\nBadBlocks=1:0:1*513=0x40\n");
+  ASSERT_TRUE(station.ok()) << station.error();
+  ProgramFolderGuard program(station.m_dir.path());
+  ASSERT_TRUE(station.Read()) << station.worker->m_strErrorMsg;
+  const BlockInfoRecord& record = *station.blockInfo;
+  EXPECT_EQ(record.Kind(1, 1, 1, 0), 513u);
+  EXPECT_EQ(record.Kind(1, 0, 1, 0), 0u);
+
+  std::string summary = station.worker->WriteBadBlockCounts(3, true, &record, station.info);
+  EXPECT_NE(summary.find("*01: 0/ 513 (P: 0)*"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("*OB/RB:0/513*P OLB+RB:0*E OLB+RB:513*"), std::string::npos) << summary;
+
+  // 4,096 blocks a CE, 2 dies, 2 planes: half a plane is 512.
+  station.m_dir.Write("Configuration/Temp/#1.bin",
+                      std::string(reinterpret_cast<const char*>(record.bytes), record.kSize));
+  uint16_t mask = 0;
+  EXPECT_TRUE(station.worker->ReadBlockInfoFile(&mask));
+  EXPECT_EQ(mask, 0x0002);
 }
 
 }  // namespace

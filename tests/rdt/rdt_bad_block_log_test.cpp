@@ -122,6 +122,31 @@ TEST(RdtBadBlockLog, RecordsOutsideTheTablesAreListedNotCounted) {
   for (uint32_t p = 0; p < 4; ++p) EXPECT_EQ(station.blockInfo->Kind(1, 0, p, 0), 0u);
 }
 
+TEST(RdtBadBlockLog, SlcRecordsCountWhateverTheirPlaneByte) {
+  struct Case {
+    uint8_t type;
+    uint32_t kind;
+    const char* counts;
+  };
+  const Case cases[] = {{2, 1, "SLCEB:1/SLCPB:0/SLCRB:0"},
+                        {3, 2, "SLCEB:0/SLCPB:1/SLCRB:0"},
+                        {4, 3, "SLCEB:0/SLCPB:0/SLCRB:1"}};
+  for (const Case& c : cases) {
+    for (uint8_t planeByte : {uint8_t{4}, uint8_t{0xFF}}) {
+      BadBlockRecord slc = Record(c.type, 0x45, planeByte);  // block 0x45: plane 1 of 2
+      slc.slc = 1;
+      RdtStation station(kRanDrive);
+      ASSERT_TRUE(station.ok()) << station.error();
+      station.SetLog(RdtLog::kBadBlock, BadBlockLog({slc}));
+      ASSERT_TRUE(station.Read()) << station.worker->m_strErrorMsg;
+      EXPECT_TRUE(station.Has(std::string("RB = 1(") + c.counts + "/E:0/P:0/R:0/un:1)"))
+          << int{c.type} << " " << int{planeByte};
+      EXPECT_EQ(station.blockInfo->Kind(1, 0, 1, c.kind), 1u);
+      EXPECT_EQ(station.blockInfo->Kind(1, 0, 1, 0), 1u);
+    }
+  }
+}
+
 TEST(RdtBadBlockLog, ProgramFailsReportedAsReadFailsWhenSet) {
   RdtStation station(kRanDrive);
   ASSERT_TRUE(station.ok()) << station.error();
@@ -159,6 +184,38 @@ TEST(RdtBadBlockLog, FailuresAtOrPastTheFaaCycleFailTheReadOut) {
   EXPECT_FALSE(station.Read());
   EXPECT_EQ(station.worker->m_strErrorCode, "F_x14");
   EXPECT_EQ(station.worker->m_strErrorMsg, "FAA error! SLC fail(0x45) TLC fail(0x123) ");
+}
+
+TEST(RdtBadBlockLog, FaaLoopModesFromTheCallersRecordElseTheSettings) {
+  struct Case {
+    bool withInfo;
+    uint8_t logModes;     // byte 14 of the record in the log
+    const char* setting;  // RDT_EvenLoop
+    bool faa;
+  };
+  // Cycle 2 x 2 + 0 = 4 reaches the limit 5 - 1 unless the even loop's mode (6) takes off the
+  // record's SLC loop count of 2.
+  const Case cases[] = {{false, 0x00, "6", false},
+                        {false, 0x06, "0", true},
+                        {true, 0x06, "0", false},
+                        {true, 0x00, "6", true}};
+  for (const Case& c : cases) {
+    RdtStation station(kRanDrive);
+    ASSERT_TRUE(station.ok()) << station.error();
+    station.Ini(".\\paramFDB.ini", "Options", "Chk_FAA_XLC_Cycle", "5");
+    station.Ini(".\\paramFDB.ini", "RDT", "RDT_EvenLoop", c.setting);
+    RdtInfo info;
+    info.slcLoops = 2;
+    info.loopModes = c.logModes;
+    station.SetTemperature(60000, info);
+    BadBlockRecord tlc = Record(2, 0x123, 1);
+    tlc.runLoop = 2;
+    station.SetLog(RdtLog::kBadBlock, BadBlockLog({tlc}));
+    RdtCall call;
+    call.withInfo = c.withInfo;
+    EXPECT_EQ(station.Read(call), !c.faa) << c.withInfo << " " << int{c.logModes};
+    EXPECT_EQ(station.worker->m_strErrorMsg == "FAA error! TLC fail(0x123) ", c.faa);
+  }
 }
 
 }  // namespace

@@ -54,6 +54,27 @@ TEST(RdtLimits, EarlyBadPercentMatchesItsPrefixes) {
   }
 }
 
+TEST(RdtLimits, SetSsdSizeGivesTheCapacityByItsLeadingNumber) {
+  struct Case {
+    const char* size;
+    const char* line;
+  };
+  // Without a single-CE capacity the drive's own capacity is 0.
+  const Case cases[] = {{"32GB", "Get XCE 32 GB, Max Bad block number Percent= 10 "},
+                        {"240", "Get XCE 240 GB, Max Bad block number Percent= 5 "},
+                        {"abc", "Get XCE 0 GB, Max Bad block number Percent= 10 "},
+                        {"0", "Get XCE 0 GB, Max Bad block number Percent= 10 "}};
+  for (const Case& c : cases) {
+    RdtStation station(kRanDrive);
+    ASSERT_TRUE(station.ok()) << station.error();
+    station.Ini(".\\paramFDB.ini", "Options", "AutoCapacity_SizeArray", "480 240 120");
+    station.Ini(".\\paramFDB.ini", "Options", "AutoCapacity_MaxBadPercent_4CE", "2 5 10");
+    station.Ini(".\\param.ini", "Options", "SetSSDSize", c.size);
+    ASSERT_TRUE(station.Read()) << station.worker->m_strErrorMsg;
+    EXPECT_TRUE(station.Has(std::string("   ") + c.line + " \r\n")) << c.size;
+  }
+}
+
 TEST(RdtLimits, DieSizeLineUnlessSkipped) {
   for (bool skip : {false, true}) {
     RdtStation station(kRanDrive);

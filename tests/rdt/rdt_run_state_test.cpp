@@ -86,16 +86,22 @@ TEST(RdtRunState, MarkLinesCarryThePlainIndent) {
 TEST(RdtRunState, StartWithoutEndReadsOnAndFailsAfterTheHistogram) {
   RdtStation station("RdtSeconds=60\nRdtDramSeconds=1\nRdtMarks=0x20\n");
   ASSERT_TRUE(station.ok()) << station.error();
-  // Loop marks of the total loop in force are listed, and nothing is counted.
+  // Loop marks of the run's total loop (from its records) are listed, and nothing is counted.
   testsupport::BadBlockRecord mark;
   mark.type = 15;
   mark.ce = 1;
+  mark.totalLoop = 3;
   mark.runLoop = 2;
   testsupport::BadBlockRecord erase = mark;
   erase.type = 2;
-  station.SetLog(RdtLog::kBadBlock, testsupport::BadBlockLog({mark, erase}));
+  testsupport::BadBlockRecord other = mark;  // of another total loop
+  other.totalLoop = 4;
+  other.runLoop = 1;
+  station.SetLog(RdtLog::kBadBlock, testsupport::BadBlockLog({other, mark, erase}));
   EXPECT_FALSE(station.Read());
-  EXPECT_TRUE(station.Has("   Loop Mark,1,0,0,2 \r\n"));
+  EXPECT_TRUE(station.Has("   Loop Mark,1,0,3,2 \r\n"));
+  EXPECT_FALSE(station.Has("Loop Mark,1,0,4,"));
+  EXPECT_EQ(station.worker->m_nRDTTotalLoop, 3u);
   EXPECT_EQ(station.blockInfo->Kind(1, 0, 0, 0), 0u);
   EXPECT_EQ(station.worker->m_strErrorCode, "M_T24");
   std::string report = station.Report();

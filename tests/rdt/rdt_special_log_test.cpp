@@ -1,9 +1,11 @@
 // The special test log: its four tables and the findings that fail the drive.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "drive/unrecorded_results.h"
 #include "tests/support/rdt_station.h"
 
 namespace {
@@ -201,6 +203,22 @@ TEST(RdtSpecialLog, AllZeroRecordIsSavedPerSlotAndFails) {
   ASSERT_EQ(dump.size(), 16384u);
   EXPECT_EQ(static_cast<uint8_t>(dump[32]), 0xEE);
   EXPECT_TRUE(station.m_dir.Read("STLLogdata_1.BIN.tmp").empty());
+}
+
+TEST(RdtSpecialLog, ReportThatCannotBeOpenedFailsEvenAnEmptyTable) {
+  RdtStation station(kRanDrive);  // its special test log holds the end record alone
+  ASSERT_TRUE(station.ok()) << station.error();
+  std::remove(
+      station.m_dir
+          .File(std::string("Rep/D_Reports/") + testsupport::kSimComputerName + "_1_Report.txt")
+          .c_str());
+  EXPECT_FALSE(station.Read());
+  EXPECT_EQ(station.worker->m_strErrorCode, "A_T08");
+  EXPECT_EQ(station.worker->m_strErrorMsg.rfind("Open Log Save File: ", 0), 0u);
+  EXPECT_NE(station.worker->m_strErrorMsg.find("_1_Report.txt Failed!!!"), std::string::npos);
+  EXPECT_FALSE(station.Pieces(RdtLog::kSpecial).empty());
+  EXPECT_TRUE(station.Pieces(RdtLog::kBadBlock).empty());
+  unrecorded::Clear();
 }
 
 TEST(RdtSpecialLog, DramOnlyRunSkipsItWithoutBadBlockLog) {

@@ -49,24 +49,43 @@ TEST(RdtTemperatureLog, LogsAreReadInPiecesOfAtMost128Sectors) {
   }
 }
 
-TEST(RdtTemperatureLog, LengthBeyondTheSectorRangeFailsBeforeAnyRead) {
+TEST(RdtTemperatureLog, LengthBeyondWhatTheDriveCanHoldFailsBeforeAnyRead) {
   struct Case {
     RdtLog log;
     uint32_t units;
+    uint8_t loops;  // of the run, in the system information
+    bool refused;
   };
   // 2,049 units of 16 KB are 65,568 sectors; 2^29 records of 8 bytes wrap to 0 in 32 bits.
-  const Case cases[] = {{RdtLog::kBadBlock, 2049},
-                        {RdtLog::kSpecial, 2049},
-                        {RdtLog::kTemperature, 0x20000000},
-                        {RdtLog::kSdr, 0x20000000}};
+  // The default drive's 16,384 blocks fill 38 units of bad-block log in a run of one loop and
+  // 70 in two; 8-byte record logs hold 32,832 records (513 sectors).
+  const Case cases[] = {{RdtLog::kBadBlock, 2049, 1, true},
+                        {RdtLog::kSpecial, 2049, 1, true},
+                        {RdtLog::kTemperature, 0x20000000, 1, true},
+                        {RdtLog::kSdr, 0x20000000, 1, true},
+                        {RdtLog::kBadBlock, 39, 1, true},
+                        {RdtLog::kBadBlock, 38, 1, false},
+                        {RdtLog::kBadBlock, 70, 2, false},
+                        {RdtLog::kBadBlock, 71, 2, true},
+                        {RdtLog::kTemperature, 32833, 1, true},
+                        {RdtLog::kTemperature, 32832, 1, false},
+                        {RdtLog::kSdr, 32833, 1, true},
+                        {RdtLog::kSdr, 32832, 1, false}};
   for (const Case& c : cases) {
     RdtStation station(kRanDrive);
     ASSERT_TRUE(station.ok()) << station.error();
     station.SetLength(c.log, c.units);
-    EXPECT_FALSE(station.Read());
-    EXPECT_EQ(station.worker->m_strErrorCode, "I_T51");
-    EXPECT_EQ(station.worker->m_strErrorMsg, "Memory malloc fail !!");
-    EXPECT_TRUE(station.Pieces(c.log).empty()) << static_cast<int>(c.log);
+    station.OnDrive([&](sim::Controller& d) {
+      d.GetRdt().SetLoops(c.loops, 0);
+      return 0;
+    });
+    std::string what = std::to_string(static_cast<int>(c.log)) + " " + std::to_string(c.units);
+    station.Read();
+    EXPECT_EQ(station.Pieces(c.log).empty(), c.refused) << what;
+    if (c.refused) {
+      EXPECT_EQ(station.worker->m_strErrorCode, "I_T51") << what;
+      EXPECT_EQ(station.worker->m_strErrorMsg, "Memory malloc fail !!") << what;
+    }
   }
 }
 
@@ -95,12 +114,12 @@ TEST(RdtTemperatureLog, TimeRecordsListTheSensorsLastLabels) {
     call.onlyDram = c.onlyDram;
     station.Read(call);
     std::string report = station.Report();
-    EXPECT_NE(report.find("   Temperature_Time Log: \r\n   "
-                          "Cycle,Step,Temp1,Temp2,Temp3,Temp4,Temp5,Temp6,Time(ms) \r\n"),
-              std::string::npos);
-    for (const std::string& line : c.lines) {
-      EXPECT_NE(report.find("   " + line + " \r\n"), std::string::npos) << line;
-    }
+    // The lines follow their heading, and each other, byte for byte.
+    std::string listing =
+        "   Temperature_Time Log: \r\n   "
+        "Cycle,Step,Temp1,Temp2,Temp3,Temp4,Temp5,Temp6,Time(ms) \r\n";
+    for (const std::string& line : c.lines) listing += "   " + line + " \r\n";
+    EXPECT_NE(report.find(listing), std::string::npos) << report;
     EXPECT_EQ(report.find(",9999 \r\n"), std::string::npos);
     EXPECT_TRUE(station.Has("     Flash testing time= 6 seconds"));
   }

@@ -105,6 +105,27 @@ TEST(RdtLogs, RunLeavesItsLogsLengthsAndMarks) {
             0);
 }
 
+TEST(RdtLogs, BadBlockLogNamesEachCesChannel) {
+  struct Case {
+    const char* keys;
+    uint8_t channelOfCe[4];
+  };
+  const Case cases[] = {
+      {"", {0, 0, 0, 0}}, {"RdtChannels=2\n", {0, 1, 0, 1}}, {"RdtChannels=4\n", {0, 1, 2, 3}}};
+  for (const Case& c : cases) {
+    testsupport::SimStation sim(std::string(kRanDrive) + c.keys);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    SendKey(PhysicalDrive(1));
+    simtest::Reply info = VendorRead(0x13, 1, 0);
+    std::vector<uint8_t> b = ReadLog(0x50, U32(info.data.data() + 316) * 32);
+    size_t records = 0;
+    for (size_t at = 0; at + 32 <= b.size() && b[at] == 1; at += 32, ++records) {
+      EXPECT_EQ(b[at + 2], c.channelOfCe[b[at + 1] & 3]) << c.keys << int{b[at + 1]};
+    }
+    EXPECT_EQ(records, 4u * 2u * 2u * 3u) << c.keys;
+  }
+}
+
 TEST(RdtLogs, ReadsPastTheReportedLengthOrWithoutTheKeyAreRefused) {
   testsupport::SimStation sim(kRanDrive);
   ASSERT_TRUE(sim.ok()) << sim.error();
