@@ -77,6 +77,9 @@ TEST(BringUp, PathsOfOneStation) {
 TEST(BringUp, BusyPollsArePacedAndReported) {
   BringUpStation station("CardStates=50,D0\n");
   ASSERT_TRUE(station.ok());
+  // 90 s of polls in 0.9 s of real time: a poll's own cost on a loaded machine stays small
+  // against its 1 ms pause.
+  platform::ClockSpeedGuard slower(100);
   auto worker = testsupport::StartedRunWorker();
   EXPECT_FALSE(worker->BringUpDevice(1));
   size_t polls = station.ReportCount("*** SN=0, CL=0, Status= d0");

@@ -254,8 +254,9 @@ TEST_F(TestJobTest, RunReadsStationAndOnlyDoISPAndRunsTheSelectedFlow) {
 
 TEST_F(TestJobTest, ThreeJobsOverTwoPassesWaitTheirStaggerCountedSinceStart) {
   // Slow enough that scheduling and the few settings reads between the wait and the device
-  // object (more under the sanitizers) stay small against the 200 ms step.
-  platform::ClockSpeedGuard fast(10);
+  // object (more under the sanitizers, on a loaded machine) stay small against the 200 ms step:
+  // 100 ms of real time.
+  platform::ClockSpeedGuard fast(2);
   std::vector<int64_t> delays(6, -1);
   uint32_t startIndex = 0;
   for (int pass = 0; pass < 2; ++pass) {
