@@ -68,8 +68,8 @@ bool CTestJob::MpInfoBlockAndPreFormat(MPFlowState& s) {
   if (!dev->PreFormat(true, m_pProgressBar, 10, s.preFormatOption, s.polling, 0)) {
     if (dev->m_bPreFormat == 12) {
       // The drive asks for a fresh scan; the pre-format's failure stays the one reported.
+      // The record keeps the first scan's counts where the rescan stops early.
       std::string code = dev->m_strErrorCode, message = dev->m_strErrorMsg;
-      s.blockInfo->Clear();
       dev->ScanBadBlockAutoCapacity(1, 0, m_pProgressBar, 10, 0, s.blockInfo.get(), 0);
       WriteBlockInfoToFile(s.blockInfo.get(), BlockInfoRecord::kSize);
       dev->m_strErrorCode = code;
@@ -149,7 +149,7 @@ bool CTestJob::MpPostProductionTests(MPFlowState& s) {
             dev->WriteBadBlockCounts(s.scanSlotNumber == 8 ? 12 : 4, false, nullptr, info);
       }
     }
-    s.blockInfo->Clear();
+    // Not cleared: a rescan that stops early leaves the first scan's counts in the record.
     bool scanned = dev->ScanBadBlockAutoCapacity(0, 0, m_pProgressBar, 5, 0, s.blockInfo.get(), 0);
     WriteBlockInfoToFile(s.blockInfo.get(), BlockInfoRecord::kSize);
     if (!scanned) {

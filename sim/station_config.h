@@ -69,6 +69,7 @@ struct CommandFault {
   uint8_t command = 0;
   int subCode = -1;
   int remaining = -1;
+  int passFirst = 0;  // matching commands answered normally before the fault starts
 };
 
 struct FaultConfig {

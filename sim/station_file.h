@@ -29,8 +29,8 @@
 //   GoodMark=0x01            info block 0 as stations left it: maker mark, RDT record copy, mark
 //   DashVersion=01, CurrentmA=150, InitErrorID=0, InitErrorInfo=0, SecurityFrozen=0, DevSleep=1
 //   Faults: OpenFail=1, VanishAfter=n, GeneralFailures=n, Timeouts=n, KeyRefused=1, BusyPolls=n,
-//     PowerShort=5V|3V3|both, FailCommand=cmd[:sub][*count],..., CorruptCommand=same form
-//     (hexadecimal, e.g. FailCommand=21:13,EC*2)
+//     PowerShort=5V|3V3|both, FailCommand=cmd[:sub][+pass][*count],..., CorruptCommand=same
+//     form (hexadecimal, e.g. FailCommand=21:13,EC*2; 21:7F+3 answers the first three normally)
 //   CardStates=50 | 50,71 | 50   card states after each power-on (sim/card_states.h)
 //   CEFlashID<n>=bytes | none    chip enable n (0-63) answers another ID, or is not fitted
 //   PramCrcFail=n            the CRC check of program-RAM section n (0-6) fails

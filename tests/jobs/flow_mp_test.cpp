@@ -280,6 +280,28 @@ TEST_F(MPFlow, APreFormatAskingForARescanRecordsItAndFails) {
   EXPECT_EQ(m_station->m_dir.Read("Configuration/Temp/#1.bin").size(), 2u * 229392);
 }
 
+// A rescan that stops at its table read leaves the first scan's counts in the record it
+// appends: the pre-format's rescan and the second scan after the media test. The first scan
+// reads the table area with eight commands.
+TEST_F(MPFlow, ARescanThatStopsEarlyAppendsTheFirstScansCounts) {
+  struct Case {
+    const char* keys;
+    const char* code;
+  };
+  for (const Case& c : {Case{"PreFormatResult=0x0C\n", "F_H07"}, Case{"", "F_T34"}}) {
+    SCOPED_TRACE(c.code);
+    Station(std::string(kDrive) + c.keys + "FailCommand=21:7F+8\n");
+    Run();
+    EXPECT_EQ(m_resultCode, c.code) << Report();
+    EXPECT_TRUE(ReportHas("Issue Read BBT Command Failed !!!"));
+    std::string records = m_station->m_dir.Read("Configuration/Temp/#1.bin");
+    ASSERT_EQ(records.size(), 2u * 229392);
+    EXPECT_EQ(records.substr(0, 4), "SCA1");
+    EXPECT_EQ(records.substr(229392), records.substr(0, 229392));
+    m_station.reset();
+  }
+}
+
 TEST_F(MPFlow, WithoutTheScanNoRecordIsWritten) {
   Station();
   Options("SkipMPScan", "1");
