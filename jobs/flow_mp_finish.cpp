@@ -30,12 +30,14 @@ int BurnInInt(const char* key, int fallback) {
   return driveini::ReadInt(g_ParamIniPath, "Write_Read BurnIn", key, fallback);
 }
 
-// A size factor of SSDSizePercent; 0 when none is set.
-double SizePercent() {
+// The size factor of SSDSizePercent: false when none is set. A set text is a factor even when
+// it reads as 0 ("0.0", "abc").
+bool SizePercent(double* factor) {
   std::string text =
       driveini::ReadText(kRUZeriSettingPath, "General Info", "SSDSizePercent", "", 21);
-  if (text.empty() || text == "0") return 0;
-  return std::atof(text.c_str());
+  if (text.empty() || text == "0") return false;
+  *factor = std::atof(text.c_str());
+  return true;
 }
 
 // An identify text field one word at a time, high byte first; a "*" goes before each word that
@@ -193,9 +195,10 @@ bool CTestJob::MpCapacityAndIdentity(MPFlowState& s) {
 
   int maxCap = ParamInt("MaxCapacity");
   int minCap = ParamInt("MinCapacity");
-  double percent = SizePercent();
+  double percent = 0;
+  bool scaled = SizePercent(&percent);
   if (maxCap > 0 && maxCap >= minCap) {
-    if (percent != 0) {
+    if (scaled) {
       maxCap = static_cast<int>(maxCap * percent);
       minCap = static_cast<int>(minCap * percent);
     }
@@ -215,7 +218,7 @@ bool CTestJob::MpCapacityAndIdentity(MPFlowState& s) {
       int64_t gb = std::atoi(size.c_str());
       // The IDEMA sector count of the size.
       int64_t expected = (97696368 + 1953504 * (gb - 50)) >> 11;
-      if (percent != 0) expected = static_cast<int64_t>(static_cast<double>(expected) * percent);
+      if (scaled) expected = static_cast<int64_t>(static_cast<double>(expected) * percent);
       if (cap != expected) {
         return MpFailWith(
             s, "M_T54",

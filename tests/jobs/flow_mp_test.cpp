@@ -174,6 +174,20 @@ TEST_F(MPFlow, StopsAtTheFirstFailingCheck) {
        "Capacity is not match!!(size:61056, Cap:61057)", true},
       {"capacity of the set size", std::string(kDrive) + "Sectors=125045424\n",
        [](MPFlow& t) { t.Ruzeri("Capacity", "64"); }, "", "", false},
+      // A size factor that reads as 0 is still a factor.
+      {"size factor 0.0 on the window", kDrive,
+       [](MPFlow& t) {
+         t.Options("MaxCapacity", "70000");
+         t.Options("MinCapacity", "60000");
+         t.Ruzeri("SSDSizePercent", "0.0");
+       },
+       "M_T54", "Capacity is not match!!(size:61057, max:0, min0)", true},
+      {"size factor abc on the set size", kDrive,
+       [](MPFlow& t) {
+         t.Ruzeri("Capacity", "64");
+         t.Ruzeri("SSDSizePercent", "abc");
+       },
+       "M_T54", "Capacity is not match!!(size:61057, Cap:0)", true},
       {"capacity above the window", kDrive,
        [](MPFlow& t) {
          t.Options("MaxCapacity", "61056");
