@@ -126,7 +126,9 @@ bool CTestJob::MpPostProductionTests(MPFlowState& s) {
       return mediaFailed(true);
     }
   } else {
-    unsigned loops = static_cast<unsigned>(BurnInInt("Loop", 1));
+    // A count of 0 or below runs one loop, as 0 does.
+    int loopSetting = BurnInInt("Loop", 1);
+    unsigned loops = loopSetting > 0 ? static_cast<unsigned>(loopSetting) : 0;
     if (BurnInInt("SetPercent", 0) == 1) {
       float percent = static_cast<float>(std::atof(
           driveini::ReadText(g_ParamIniPath, "Write_Read BurnIn", "Percent", "", 11).c_str()));
