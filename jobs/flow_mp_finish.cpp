@@ -254,7 +254,9 @@ bool CTestJob::MpFirmwareBinChecks(MPFlowState& s) {
   const uint8_t* page = dev->m_pDataBufB;
   std::string version = {static_cast<char>(page[349]), static_cast<char>(page[348]),
                          static_cast<char>(page[351]), static_cast<char>(page[350])};
-  s.fwDateText = "FW Date: " + std::string(reinterpret_cast<const char*>(page + 352), 9);
+  // The date ends at its first zero byte, so the texts after it stay in the pass text.
+  const char* date = reinterpret_cast<const char*>(page + 352);
+  s.fwDateText = "FW Date: " + std::string(date, strnlen(date, 9));
 
   std::string binType =
       driveini::ReadText(g_ParamFDBIniPath, "Flash Info", "Flh_MPBinType", "", 256);

@@ -286,6 +286,31 @@ TEST_F(MPFlow, PassTextByLayout) {
   }
 }
 
+// The firmware date ends at its first zero byte; the timing window's text still follows it.
+TEST_F(MPFlow, AShortFirmwareDateKeepsTheWindowTextInThePassText) {
+  Station("CE=4\nChannels=2\nSerial=ZN7408D00001\nRdtFwDate=2026\n");
+  Options("Do_Scan_Window_Test", "1");
+  Run();
+  EXPECT_EQ(m_resultCode, "0_00") << Report();
+  const std::string end = "*FW Date: 2026 *CH0sw:";
+  EXPECT_NE(m_cell.find(end), std::string::npos) << m_cell;
+  EXPECT_EQ(m_cell.find('\0'), std::string::npos);
+}
+
+// A burn-in loop count of 0 or below runs one loop. The drive answers a bounded number of
+// commands, so that a run without end fails instead of hanging.
+TEST_F(MPFlow, BurnInLoopCountBelowOneRunsOneLoop) {
+  Station(std::string(kDrive) + "VanishAfter=300000\n");
+  Param("Write_Read BurnIn", "Enable", "1");
+  Param("Write_Read BurnIn", "SetPercent", "1");
+  Param("Write_Read BurnIn", "Percent", "0.001");
+  Param("Write_Read BurnIn", "Loop", "-1");
+  Run();
+  EXPECT_EQ(m_resultCode, "0_00") << Report();
+  EXPECT_TRUE(ReportHas("Do Write-Read BurnIn Test, Loop=0, Percent="));
+  EXPECT_FALSE(ReportHas("Loop-0:"));
+}
+
 TEST_F(MPFlow, APreFormatAskingForARescanRecordsItAndFails) {
   Station(std::string(kDrive) + "PreFormatResult=0x0C\n");
   Run();
