@@ -874,12 +874,6 @@ class CSlotWorker {
   uint32_t m_nRaw3rdBbtSize = 0;
   // ---- end: bad-block list file, 3rd table, report dumps ----
 
-  // ---- Station flows' cell additions (jobs/flow_scan_bb.cpp) ----
-  // A cell text a flow keeps with the drive beside its failure code (the bad-block summary of a
-  // drive over the limit).
-  uint8_t m_bExtraCellText = 0;
-  std::string m_strExtraCellText;
-  // ---- end: station flows' cell additions ----
   // ---- Parameter-file path, RDT-information copy (firmware/ini_file_path.cpp) ----
   // IniFilePath of RUZeriSetting.ini "General Info", trimmed: the parameter file the settings
   // were taken from. The flag is not used. False (out empty) when the key is empty.
