@@ -191,3 +191,24 @@ TEST(VendorCommands, UnknownSubCodeIsAborted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VendorCommands, AProgramRamPieceNeedsTheProgramFlag) {
+  testsupport::SimStation sim(std::string(kDrive) + "FirmwareState=BOOT\n");
+  ASSERT_TRUE(sim.ok()) << sim.error();
+  SendKey(PhysicalDrive(1));
+  std::vector<uint8_t> seed(32 * 512, 0);
+  seed[1] = 0x10;  // section 0 at 0x1000, 512 bytes
+  seed[5] = 0x02;
+  ASSERT_EQ(VendorWrite(0x80, 32, 0, 0, 0, seed).request.scsiStatus, 0);
+  std::vector<uint8_t> parameter(512, 0);
+  parameter[1] = 0x10;
+  parameter[5] = 0x02;
+  ASSERT_EQ(VendorWrite(0x24, 1, 0, 0, 0, parameter).request.scsiStatus, 0);
+  std::vector<uint8_t> piece(512, 0x5A);
+  EXPECT_EQ(VendorWrite(0x40, 1, 0, 0, 0, piece).request.scsiStatus, 2);
+  EXPECT_EQ(VendorWrite(0x40, 1, 0, 1, 0, piece).request.scsiStatus, 0);
+}
+
+}  // namespace
