@@ -713,6 +713,9 @@ class CSlotWorker {
   bool FinishCopyCompare(int64_t started, const char* okFormat);
   // flash/device_checks.cpp
   bool CheckThermalSensor();
+  // Probes sensor positions 0 to 2 and holds the finding against Put_Thermal_Sensor; the
+  // position found goes to m_nThermalSensor. No flow calls it.
+  bool DetectThermalSensor();
   bool CheckSmartReturnStatus();
   bool CheckDEVSLP();
   // flash/security_erase.cpp

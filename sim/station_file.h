@@ -61,6 +61,7 @@
 //   DramAltered=n,...        DRAM sectors (28-bit DMA while the MP code runs) that read altered
 //   Temperature=40           raw values of the SMART temperature entries (0xC2), e.g. 30,45; none
 //   SmartThreshold=1         SMART RETURN STATUS reports a threshold exceeded
+//   ThermalSensorAt=0|1|2    the position where the thermal-sensor probe finds a sensor
 //   SmartResetBusy=n|forever, SmartResetState=50   card state after a SMART reset: busy for n
 //                            reads, then the state (hex)
 //   EraseTime=n              IDENTIFY word 89; SecurityLocked=1, SecurityExpired=1 (word 128 bits
