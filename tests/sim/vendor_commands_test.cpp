@@ -212,3 +212,30 @@ TEST(VendorCommands, AProgramRamPieceNeedsTheProgramFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tester's thermal-sensor probe names a position; the card state's byte 12 then carries
+// the sensor byte, 0 where no sensor sits, until the next power-on.
+TEST(VendorCommands, ThermalProbeAnswersInTheCardState) {
+  testsupport::SimStation sim(std::string(kDrive) + "ThermalSensorAt=1\nTemperature=45\n");
+  ASSERT_TRUE(sim.ok()) << sim.error();
+  auto cardByte12 = [] {
+    return Send(PhysicalDrive(1), {0x08, 0xF2, 0x50, 0x00, 0x01}, DataDirection::kIn, 14).data[12];
+  };
+  EXPECT_EQ(cardByte12(), 0xA0);
+  SendKey(PhysicalDrive(1));
+  std::vector<uint8_t> none(512, 0);
+  for (uint8_t position : {0, 1}) {
+    auto probe = Send(PhysicalDrive(1),
+                      {0xA1, 0x0A, 0x06, 0x52, 1, 0, 0x20, 0, static_cast<uint8_t>(0xA0 | position),
+                       0x31},
+                      DataDirection::kOut, 512, none);
+    ASSERT_EQ(probe.request.scsiStatus, 0) << int(position);
+    EXPECT_EQ(cardByte12(), position == 1 ? 45 : 0) << int(position);
+  }
+  Send(PhysicalDrive(1), {0x08, 0xF2, 0x85, 32, 0, 0, 0, 0, 0}, DataDirection::kUnspecified, 0);
+  EXPECT_EQ(cardByte12(), 0xA0);
+}
+
+}  // namespace
