@@ -75,8 +75,7 @@ bool CSlotWorker::DetectThermalSensor() {
       if (platform::ProgramClock() - began > kStateWaitMs) break;
     }
   }
-  const bool expected =
-      driveini::ReadInt(g_ParamIniPath, "Options", "Put_Thermal_Sensor", 0) == 1;
+  const bool expected = driveini::ReadInt(g_ParamIniPath, "Options", "Put_Thermal_Sensor", 0) == 1;
   if (found >= 0) {
     m_nThermalSensor = static_cast<uint32_t>(found);
     WriteReport("Thermal Sensor Existing.", true);

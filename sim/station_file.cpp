@@ -272,7 +272,8 @@ bool ParseStationText(const std::string& text, StationConfig* out, std::string* 
     if (!ParseCommandFaults(ini.Get(sec, "FailCommand"), CommandFault::Kind::kFail, &x.commands) ||
         !ParseCommandFaults(ini.Get(sec, "CorruptCommand"), CommandFault::Kind::kCorrupt,
                             &x.commands)) {
-      *error = Format("[%s] a command fault is not cmd[:sub][+pass][*count] in hexadecimal", sec.c_str());
+      *error = Format("[%s] a command fault is not cmd[:sub][+pass][*count] in hexadecimal",
+                      sec.c_str());
       return false;
     }
     if (!ParseLetters(ini.Get(sec, "Volumes"), &d.volumes) ||

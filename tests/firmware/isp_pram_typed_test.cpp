@@ -139,8 +139,8 @@ TEST_F(TypedPram, SettingsVariantTakesTheFlashDataBaseWhenAskedTo) {
   };
   for (const Case& c : {Case{"1", 1}, Case{"0", 2}}) {
     SCOPED_TRACE(c.useFlashDb);
-    m_station.Ini(".\\Configuration\\System\\RUZeriSetting.ini", "General Info",
-                  "UseFlashDBFile", c.useFlashDb);
+    m_station.Ini(".\\Configuration\\System\\RUZeriSetting.ini", "General Info", "UseFlashDBFile",
+                  c.useFlashDb);
     Boot();
     auto worker = testsupport::StartedRunWorker();
     ASSERT_TRUE(worker->IspMpBinToPram(".\\FW\\Page.bin", true)) << worker->m_strErrorMsg;

@@ -227,10 +227,10 @@ TEST(VendorCommands, ThermalProbeAnswersInTheCardState) {
   SendKey(PhysicalDrive(1));
   std::vector<uint8_t> none(512, 0);
   for (uint8_t position : {0, 1}) {
-    auto probe = Send(PhysicalDrive(1),
-                      {0xA1, 0x0A, 0x06, 0x52, 1, 0, 0x20, 0, static_cast<uint8_t>(0xA0 | position),
-                       0x31},
-                      DataDirection::kOut, 512, none);
+    auto probe =
+        Send(PhysicalDrive(1),
+             {0xA1, 0x0A, 0x06, 0x52, 1, 0, 0x20, 0, static_cast<uint8_t>(0xA0 | position), 0x31},
+             DataDirection::kOut, 512, none);
     ASSERT_EQ(probe.request.scsiStatus, 0) << int(position);
     EXPECT_EQ(cardByte12(), position == 1 ? 45 : 0) << int(position);
   }
