@@ -137,7 +137,8 @@ class CSataCmd {
   // a: LBA mid (the piece index), high: LBA high (1 for the pieces of a flash download).
   int VenderSendBinfile(BYTE* buffer, uint32_t n, BYTE a, BYTE high = 0);
   int VenderCheckCRC(BYTE* buffer, uint32_t n);
-  int ISPProgramPRAM(BYTE* buffer, uint32_t n);
+  // program: the program flag, LBA mid (1 for the downloads into program RAM).
+  int ISPProgramPRAM(BYTE* buffer, uint32_t n, BYTE program = 0);
   int ISPProgramFlash();
   int ISPVerifyFlash(BYTE* buffer, uint32_t n, BYTE a, BYTE b);
   int ISPProgramPRAMICode(BYTE* buffer, uint32_t n, BYTE a, BYTE b);

@@ -150,8 +150,8 @@ int CSataCmd::VenderCheckCRC(BYTE* buffer, uint32_t n) {
   return Num(VendorIo(Pattern::kR3, 1, buffer, n * kSector));
 }
 
-int CSataCmd::ISPProgramPRAM(BYTE* buffer, uint32_t n) {
-  Vendor(kPioOut, kWrite, 0x40, static_cast<BYTE>(n), 0, 0, 0);
+int CSataCmd::ISPProgramPRAM(BYTE* buffer, uint32_t n, BYTE program) {
+  Vendor(kPioOut, kWrite, 0x40, static_cast<BYTE>(n), 0, program, 0);
   return Num(VendorIo(Pattern::kR3, 2, buffer, n * kSector));
 }
 

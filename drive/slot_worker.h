@@ -710,6 +710,9 @@ class CSlotWorker {
   bool FinishCopyCompare(int64_t started, const char* okFormat);
   // flash/device_checks.cpp
   bool CheckThermalSensor();
+  // Probes sensor positions 0 to 2 and holds the finding against Put_Thermal_Sensor; the
+  // position found goes to m_nThermalSensor. No flow calls it.
+  bool DetectThermalSensor();
   bool CheckSmartReturnStatus();
   bool CheckDEVSLP();
   // flash/security_erase.cpp
@@ -871,12 +874,6 @@ class CSlotWorker {
   uint32_t m_nRaw3rdBbtSize = 0;
   // ---- end: bad-block list file, 3rd table, report dumps ----
 
-  // ---- Station flows' cell additions (jobs/flow_scan_bb.cpp) ----
-  // A cell text a flow keeps with the drive beside its failure code (the bad-block summary of a
-  // drive over the limit).
-  uint8_t m_bExtraCellText = 0;
-  std::string m_strExtraCellText;
-  // ---- end: station flows' cell additions ----
   // ---- Parameter-file path, RDT-information copy (firmware/ini_file_path.cpp) ----
   // IniFilePath of RUZeriSetting.ini "General Info", trimmed: the parameter file the settings
   // were taken from. The flag is not used. False (out empty) when the key is empty.

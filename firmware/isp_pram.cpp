@@ -206,7 +206,7 @@ class PramDownload {
       m_pieceSetupFailed = true;
       return false;
     }
-    return m_w.m_pSataCmd->ISPProgramPRAM(const_cast<uint8_t*>(data), sectors) != 0;
+    return m_w.m_pSataCmd->ISPProgramPRAM(const_cast<uint8_t*>(data), sectors, 1) != 0;
   }
 
   bool ICodePass(const uint8_t* data, uint32_t length, bool verify) {

@@ -77,7 +77,8 @@ bool CSlotWorker::JudgeBadBlockScan(BadBlockScanState& s) {
     return false;
   };
 
-  // 1.
+  // 1. The counts are taken: the table buffer goes.
+  FreeBlockStatusMap();
   if (!s.overSpec && !s.autoCapacity) return pass();
   // 2.
   std::string capacityText =

@@ -150,6 +150,11 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
                                 m_nDiePerCE, m_nPlaneCount));
   }
   if (!BuffersReady()) return false;
+  // The table read here is released whichever way the scan ends.
+  struct TableRelease {
+    CSlotWorker* worker;
+    ~TableRelease() { worker->FreeBlockStatusMap(); }
+  } tableRelease{this};
   std::unique_ptr<State> owned(new (std::nothrow) State());
   std::unique_ptr<uint16_t[]> list(new (std::nothrow) uint16_t[kListEntries]);
   std::unique_ptr<uint32_t[][16][4]> pass(new (std::nothrow) uint32_t[State::kCes][16][4]);
@@ -311,11 +316,11 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
       }
       if (forced) ForceBadBlocks(rdtInfo, param, 0x80);
     }
-    // 15.
+    // 15. The check is given the record held here, so it reads nothing again; its failure
+    // block is followed by the scan's own.
     if (driveini::ReadInt(g_ParamIniPath, "Options", "ChkFirst4Blk", 0) == 1) {
-      bool written = false;
-      if (!CheckFirstBlocksBad(tableRead ? param : nullptr, &written)) {
-        if (!written) WriteErrorReport();
+      if (!CheckFirstBlocksBad(param)) {
+        WriteErrorReport();
         return false;
       }
     }

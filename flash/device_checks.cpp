@@ -3,6 +3,8 @@
 
 #include "device/route_state.h"
 #include "device/sata_cmd.h"
+#include "drive/ini_access.h"
+#include "drive/path_globals.h"
 #include "drive/slot_worker.h"
 #include "platform/clock.h"
 #include "platform/format.h"
@@ -25,14 +27,17 @@ constexpr uint8_t kFeatureDisable = 0;
 constexpr int kEnableTries = 10;
 constexpr int64_t kStateWaitMs = 10000;
 constexpr uint32_t kPollMs = 300;
+constexpr uint8_t kSensorPositions = 3;
+constexpr uint32_t kSensorByte = 12;  // of the card state
 
 }  // namespace
 
 bool CSlotWorker::CheckThermalSensor() {
   if (!BuffersReady()) return false;
   uint8_t smart[512] = {};
-  // A failed read leaves the page empty and so finds no sensor.
-  m_pSataCmd->SmartReadData(smart);
+  if (!m_pSataCmd->SmartReadData(smart)) {
+    return FailWithReport("I_x72", "Issue SMART_READ_DATA Command Failed");
+  }
   bool found = false;
   int temperature = 0;
   for (uint32_t at = kSmartFirstEntry; at + 7 <= sizeof smart; at += kSmartEntrySize) {
@@ -48,6 +53,40 @@ bool CSlotWorker::CheckThermalSensor() {
     return FailWithReport("M_x28", "Thermal Sensor Not working correctly !!!");
   }
   WriteReport("Check Thermal Sensor ok.");
+  return true;
+}
+
+bool CSlotWorker::DetectThermalSensor() {
+  if (!BuffersReady()) return false;
+  const int64_t start = platform::ProgramClock();
+  int found = -1;
+  for (uint8_t sensor = 0; sensor < kSensorPositions && found < 0; ++sensor) {
+    if (!SetAPKey(true, kPollMs)) return FailCalledStep('S');
+    // A position the tester cannot probe holds no sensor.
+    if (!m_pSataCmd->DetectThermalSensor(sensor)) continue;
+    const int64_t began = platform::ProgramClock();
+    for (;;) {
+      platform::Sleep(kPollMs);
+      uint8_t state = 0;
+      if (GetCardState(&state, nullptr, false) && state == kReady) {
+        if (m_CardState[kSensorByte] != 0) found = sensor;
+        break;
+      }
+      if (platform::ProgramClock() - began > kStateWaitMs) break;
+    }
+  }
+  const bool expected = driveini::ReadInt(g_ParamIniPath, "Options", "Put_Thermal_Sensor", 0) == 1;
+  if (found >= 0) {
+    m_nThermalSensor = static_cast<uint32_t>(found);
+    WriteReport("Thermal Sensor Existing.", true);
+    if (!expected) {
+      return FailWithReport("M_S05", "Detect Thermal Sensor but ini file don't have setting.");
+    }
+  } else if (expected) {
+    return FailWithReport("M_S05", "Don't detect Thermal Sensor but ini file have setting.");
+  }
+  WriteReport(Format("Detect Thermal Sensor OK, Total take %.3f sec.",
+                     static_cast<double>(platform::ProgramClock() - start) / 1000.0));
   return true;
 }
 

@@ -403,21 +403,21 @@ bool CSlotWorker::ScanWindow() {
       if (!populated(ch, b)) continue;
       for (uint32_t d = 0; d < dies; ++d) {
         const uint32_t* w = &ScanWindowTable[duty][at(ch, b, d, 0)];
+        // A missing minimum (0xAAAA) reads as inverted; a missing maximum leaves no window.
         const bool readFound = w[0] != kMissingEdge && w[1] != kMissingEdge;
         const bool writeFound = w[2] != kMissingEdge && w[3] != kMissingEdge;
-        if (readFound && w[1] < w[0]) {
+        if (w[1] != kMissingEdge && w[1] < w[0]) {
           return FailWithReport(
               "D_S15",
               Format("     Duty_%d CH_%d Bank_%d Die_%d : Read_Min : %d  > Read_Max : %d !!", duty,
                      ch, b, d, w[0], w[1]));
         }
-        if (writeFound && w[3] < w[2]) {
+        if (w[3] != kMissingEdge && w[3] < w[2]) {
           return FailWithReport(
               "D_S15",
               Format("     Duty_%dCH_%d Bank_%d Die_%d : Write_Min : %d  > Write_Max : %d !!", duty,
                      ch, b, d, w[2], w[3]));
         }
-        // A missing edge leaves no window at all.
         uint32_t readWidth = readFound ? w[1] - w[0] : 0;
         uint32_t writeWidth = writeFound ? w[3] - w[2] : 0;
         if (static_cast<int64_t>(readWidth) < criterion) {

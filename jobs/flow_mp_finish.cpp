@@ -30,12 +30,14 @@ int BurnInInt(const char* key, int fallback) {
   return driveini::ReadInt(g_ParamIniPath, "Write_Read BurnIn", key, fallback);
 }
 
-// A size factor of SSDSizePercent; 0 when none is set.
-double SizePercent() {
+// The size factor of SSDSizePercent: false when none is set. A set text is a factor even when
+// it reads as 0 ("0.0", "abc").
+bool SizePercent(double* factor) {
   std::string text =
       driveini::ReadText(kRUZeriSettingPath, "General Info", "SSDSizePercent", "", 21);
-  if (text.empty() || text == "0") return 0;
-  return std::atof(text.c_str());
+  if (text.empty() || text == "0") return false;
+  *factor = std::atof(text.c_str());
+  return true;
 }
 
 // An identify text field one word at a time, high byte first; a "*" goes before each word that
@@ -68,8 +70,8 @@ bool CTestJob::MpInfoBlockAndPreFormat(MPFlowState& s) {
   if (!dev->PreFormat(true, m_pProgressBar, 10, s.preFormatOption, s.polling, 0)) {
     if (dev->m_bPreFormat == 12) {
       // The drive asks for a fresh scan; the pre-format's failure stays the one reported.
+      // The record keeps the first scan's counts where the rescan stops early.
       std::string code = dev->m_strErrorCode, message = dev->m_strErrorMsg;
-      s.blockInfo->Clear();
       dev->ScanBadBlockAutoCapacity(1, 0, m_pProgressBar, 10, 0, s.blockInfo.get(), 0);
       WriteBlockInfoToFile(s.blockInfo.get(), BlockInfoRecord::kSize);
       dev->m_strErrorCode = code;
@@ -124,7 +126,9 @@ bool CTestJob::MpPostProductionTests(MPFlowState& s) {
       return mediaFailed(true);
     }
   } else {
-    unsigned loops = static_cast<unsigned>(BurnInInt("Loop", 1));
+    // A count of 0 or below runs one loop, as 0 does.
+    int loopSetting = BurnInInt("Loop", 1);
+    unsigned loops = loopSetting > 0 ? static_cast<unsigned>(loopSetting) : 0;
     if (BurnInInt("SetPercent", 0) == 1) {
       float percent = static_cast<float>(std::atof(
           driveini::ReadText(g_ParamIniPath, "Write_Read BurnIn", "Percent", "", 11).c_str()));
@@ -149,7 +153,7 @@ bool CTestJob::MpPostProductionTests(MPFlowState& s) {
             dev->WriteBadBlockCounts(s.scanSlotNumber == 8 ? 12 : 4, false, nullptr, info);
       }
     }
-    s.blockInfo->Clear();
+    // Not cleared: a rescan that stops early leaves the first scan's counts in the record.
     bool scanned = dev->ScanBadBlockAutoCapacity(0, 0, m_pProgressBar, 5, 0, s.blockInfo.get(), 0);
     WriteBlockInfoToFile(s.blockInfo.get(), BlockInfoRecord::kSize);
     if (!scanned) {
@@ -193,9 +197,10 @@ bool CTestJob::MpCapacityAndIdentity(MPFlowState& s) {
 
   int maxCap = ParamInt("MaxCapacity");
   int minCap = ParamInt("MinCapacity");
-  double percent = SizePercent();
+  double percent = 0;
+  bool scaled = SizePercent(&percent);
   if (maxCap > 0 && maxCap >= minCap) {
-    if (percent != 0) {
+    if (scaled) {
       maxCap = static_cast<int>(maxCap * percent);
       minCap = static_cast<int>(minCap * percent);
     }
@@ -215,7 +220,7 @@ bool CTestJob::MpCapacityAndIdentity(MPFlowState& s) {
       int64_t gb = std::atoi(size.c_str());
       // The IDEMA sector count of the size.
       int64_t expected = (97696368 + 1953504 * (gb - 50)) >> 11;
-      if (percent != 0) expected = static_cast<int64_t>(static_cast<double>(expected) * percent);
+      if (scaled) expected = static_cast<int64_t>(static_cast<double>(expected) * percent);
       if (cap != expected) {
         return MpFailWith(
             s, "M_T54",
@@ -249,7 +254,9 @@ bool CTestJob::MpFirmwareBinChecks(MPFlowState& s) {
   const uint8_t* page = dev->m_pDataBufB;
   std::string version = {static_cast<char>(page[349]), static_cast<char>(page[348]),
                          static_cast<char>(page[351]), static_cast<char>(page[350])};
-  s.fwDateText = "FW Date: " + std::string(reinterpret_cast<const char*>(page + 352), 9);
+  // The date ends at its first zero byte, so the texts after it stay in the pass text.
+  const char* date = reinterpret_cast<const char*>(page + 352);
+  s.fwDateText = "FW Date: " + std::string(date, strnlen(date, 9));
 
   std::string binType =
       driveini::ReadText(g_ParamFDBIniPath, "Flash Info", "Flh_MPBinType", "", 256);

@@ -81,7 +81,9 @@ uint8_t CTestJob::DoQCFlow() {
   if (qcrdt::ParamInt("Write_Read BurnIn", "Enable", 0) == 0) {
     media = dev->CopyCompareTestPIO(m_pProgressBar, 40);
   } else {
-    unsigned loops = static_cast<unsigned>(qcrdt::ParamInt("Write_Read BurnIn", "Loop", 1));
+    // A count of 0 or below runs one loop, as 0 does.
+    int loopSetting = qcrdt::ParamInt("Write_Read BurnIn", "Loop", 1);
+    unsigned loops = loopSetting > 0 ? static_cast<unsigned>(loopSetting) : 0;
     if (qcrdt::ParamInt("Write_Read BurnIn", "SetPercent", 0) == 1) {
       media = dev->WriteReadBurnInTest(m_pProgressBar, 40, BurnInAmount("Percent"), false, loops);
     } else if (qcrdt::ParamInt("Write_Read BurnIn", "SetCapacity", 0) == 1) {

@@ -73,14 +73,13 @@ bool CTestJob::RdtSortTable(RdtFlowState& s) {
   uint8_t param[64] = {};
   uint8_t blank[64] = {};
   if (!dev->ReadBBT(param, nullptr)) return tableFailure();
-  // Both lengths come from the drive: a table they do not fit is refused, never overrun.
+  // Both lengths come from the drive: what the table read cannot hold is refused, never overrun.
   uint64_t fill = static_cast<uint64_t>(Le16(param + 46)) * 512;
   uint64_t cleared = static_cast<uint64_t>(param[43]) * param[44] * param[45] * Le32(param + 36);
-  if (!dev->m_pBlockStatusMap || fill > dev->m_nBlockStatusMapSize || cleared > fill) {
+  uint64_t have = dev->m_pBlockStatusMap ? dev->m_nBlockStatusMapSize : 0;
+  if (!dev->m_pBlockStatusMap || fill > have || cleared > have) {
     dev->m_strErrorCode = "F_T32";
-    dev->m_strErrorMsg = Format("Bad block table too large (0x%llX of 0x%X bytes)",
-                                static_cast<unsigned long long>(fill > cleared ? fill : cleared),
-                                dev->m_nBlockStatusMapSize);
+    dev->m_strErrorMsg = "BBT table size is over the buffer !!!";
     dev->WriteErrorReport();
     return tableFailure();
   }

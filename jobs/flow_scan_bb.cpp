@@ -133,7 +133,8 @@ uint8_t CTestJob::DoScanBBFlow() {
                         kExit);
   }
   uint32_t limit = dev->m_nBlocksPerCE * static_cast<uint32_t>(percent) / 100 / dies / planes;
-  const uint32_t offset = maxBBOffset > 0 ? static_cast<uint32_t>(maxBBOffset) : 0;
+  // Unsigned, as the settings hold it: a negative offset leaves no room at all.
+  const uint32_t offset = static_cast<uint32_t>(maxBBOffset);
   limit = limit > offset ? limit - offset : 0;
 
   // Counts per CE; the record holds 16 dies of 4 planes per CE.
@@ -218,10 +219,10 @@ uint8_t CTestJob::DoScanBBFlow() {
   }
 
   if (overLimit) {
-    // The counts stay with the drive; the cell and the logs get the scan's code for too many
-    // bad blocks unless the scan itself left a tolerated one.
-    dev->m_bExtraCellText = 1;
-    dev->m_strExtraCellText = cell;
+    // The summary goes to the cell after the code, in red; the cell and the logs get the scan's
+    // code for too many bad blocks unless the scan itself left a tolerated one.
+    m_bCellMessage = 1;
+    m_strCellMessage = cell;
     if (m_strErrorCode.empty()) m_strErrorCode = "F_J10";
     dev->m_strErrorCode = m_strErrorCode;
     if (m_pResultCode) *m_pResultCode = m_strErrorCode;

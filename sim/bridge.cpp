@@ -103,6 +103,7 @@ void Bridge::BuildCardState(const Controller* drive, uint8_t out[14]) {
   } else {
     r.count = 1;
     r.lba = 0;
+    r.device = drive->CardStateDevice();
     CardStateItem scripted;
     if (!drive->IsPowered()) {
       r.status = 0x00;

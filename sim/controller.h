@@ -93,6 +93,9 @@ class Controller {
   // sim/controller_media_test.cpp. The card state a busy or finished SMART reset or security
   // erase shows to the next card-state read (each read counts); false when none is pending.
   bool PendingCardState(uint8_t* status) const;
+  // Byte 12 of the card-state reply: the device register, or after a thermal-sensor probe the
+  // sensor byte (0 when no sensor sits at the probed position) until the next power-on.
+  uint8_t CardStateDevice() const;
   // The drive's own device-sleep feature (IDENTIFY word 79 bit 8); only a drive that supports
   // it enables it.
   void SetDevSleep(bool enable) { m_devSleep = enable && m_config.devSleepSupported; }
@@ -229,6 +232,7 @@ class Controller {
   bool m_padError = false;         // the refused pad set-up left its error in system information
   // Pending card state: reads left busy (-1 for ever), then the final state.
   mutable bool m_pendingActive = false;
+  int m_thermalProbe = -1;  // the position last probed since power-on; -1 none
   mutable int64_t m_pendingBusy = 0;
   uint8_t m_pendingState = kStatusReady;
   // ---- end: state of sim/controller_media_test.cpp

@@ -5,6 +5,8 @@
 //   0x02  reset SMART; the card state shows busy for smartResetBusy reads, then smartResetState
 //   0x05  lift the security-frozen state (unless unfreezeFails)
 //   0x21  one page to flash: die / channel / bank
+//   0x52  thermal-sensor probe at the position in the device register's low four bits; the
+//         card state then carries the sensor byte in byte 12 (0: none there)
 //   0xAA  pad and drive-strength set-up, two sectors
 //   0xAB  delay-line scan at die / channel (0xFF all) / bank; the result record goes to SRAM
 //         window 0:
@@ -176,9 +178,20 @@ bool Controller::MediaTestCommand(const AtaCommand& cmd, uint8_t* data, uint32_t
     case 0xAB:
       *out = DelayLineScan(cmd);
       return true;
+    case 0x52:  // thermal-sensor probe: the position in the device register's low bits
+      m_thermalProbe = cmd.device & 0x0F;
+      *out = Done(cmd);
+      return true;
     default:
       return false;
   }
+}
+
+uint8_t Controller::CardStateDevice() const {
+  if (m_thermalProbe < 0) return 0xA0;
+  if (m_thermalProbe != m_config.thermalSensorAt) return 0x00;
+  // The sensor answers with its reading.
+  return static_cast<uint8_t>(m_config.temperatures.empty() ? 40 : m_config.temperatures[0]);
 }
 
 void Controller::MediaTestIdentify(uint8_t out[512]) const {
@@ -208,6 +221,7 @@ void Controller::MediaTestSystemInfo(uint8_t out[512]) const {
 
 void Controller::MediaTestPowerOn() {
   m_pendingActive = false;
+  m_thermalProbe = -1;
   m_padError = false;
 }
 

@@ -2,7 +2,8 @@
 //
 //   write 0x80  seed block (32 sectors)
 //   write 0x40  one piece of program-RAM code, to the address and length of the parameter
-//               block in SRAM window 0 (bytes 0-3 address, 4-7 length, little-endian)
+//               block in SRAM window 0 (bytes 0-3 address, 4-7 length, little-endian);
+//               LBA mid = program flag, 1 (a piece without it is refused)
 //   read  0x30  CRC of the section named by that parameter block: bytes 8-11 of the reply
 //   write 0xBD  I-code piece: LBA mid = last-piece flag, LBA high = piece index (loaded code only)
 //   write 0xBE  I-code verify: LBA high = piece index
@@ -41,7 +42,7 @@ AtaRegisters Controller::PramCommand(const AtaCommand& cmd, uint8_t* data, uint3
       m_pram.Seed(data, length);
       return Done(cmd);
     case 0x40:
-      if (m_state != FirmwareState::kBoot ||
+      if (m_state != FirmwareState::kBoot || lbaMid != 1 ||
           !m_pram.Program(Le32(parameter), Le32(parameter + 4), length)) {
         return Refuse(cmd);
       }

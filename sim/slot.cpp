@@ -129,6 +129,10 @@ AtaRegisters Slot::RunAta(const AtaCommand& cmd, uint8_t* data, uint32_t bytes) 
     if (it->command != cmd.command || (it->subCode >= 0 && it->subCode != (cmd.features & 0xFF))) {
       continue;
     }
+    if (it->passFirst > 0) {
+      --it->passFirst;
+      break;
+    }
     CommandFault::Kind kind = it->kind;
     if (it->remaining > 0 && --it->remaining == 0) m_faults.commands.erase(it);
     if (kind == CommandFault::Kind::kFail) {

@@ -69,6 +69,7 @@ struct CommandFault {
   uint8_t command = 0;
   int subCode = -1;
   int remaining = -1;
+  int passFirst = 0;  // matching commands answered normally before the fault starts
 };
 
 struct FaultConfig {
@@ -151,6 +152,8 @@ struct DriveConfig {
   // Raw values of the SMART temperature entries (ID 0xC2) in table order; empty: none.
   std::vector<uint16_t> temperatures = {40};
   bool smartThresholdExceeded = false;  // SMART RETURN STATUS answers 0xF4 / 0x2C
+  // Position (0-2) of the thermal sensor the tester's probe (vendor write 0x52) finds; -1 none.
+  int thermalSensorAt = -1;
   // Card-state reads that show busy after a SMART reset (-1: for ever), then this state.
   int64_t smartResetBusy = 0;
   uint8_t smartResetState = 0x50;

@@ -54,6 +54,13 @@ bool ParseCommandFaults(const std::string& text, CommandFault::Kind kind,
       fault.remaining = static_cast<int>(count);
       spec = spec.substr(0, star);
     }
+    size_t plus = spec.find('+');
+    if (plus != std::string::npos) {
+      int64_t pass;
+      if (!ParseNumber(spec.substr(plus + 1), &pass) || pass < 0 || pass > 1000000) return false;
+      fault.passFirst = static_cast<int>(pass);
+      spec = spec.substr(0, plus);
+    }
     size_t colon = spec.find(':');
     if (!ParseHexByte(spec.substr(0, colon), &fault.command)) return false;
     if (colon != std::string::npos) {
@@ -265,7 +272,8 @@ bool ParseStationText(const std::string& text, StationConfig* out, std::string* 
     if (!ParseCommandFaults(ini.Get(sec, "FailCommand"), CommandFault::Kind::kFail, &x.commands) ||
         !ParseCommandFaults(ini.Get(sec, "CorruptCommand"), CommandFault::Kind::kCorrupt,
                             &x.commands)) {
-      *error = Format("[%s] a command fault is not cmd[:sub][*count] in hexadecimal", sec.c_str());
+      *error = Format("[%s] a command fault is not cmd[:sub][+pass][*count] in hexadecimal",
+                      sec.c_str());
       return false;
     }
     if (!ParseLetters(ini.Get(sec, "Volumes"), &d.volumes) ||

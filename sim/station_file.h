@@ -29,8 +29,8 @@
 //   GoodMark=0x01            info block 0 as stations left it: maker mark, RDT record copy, mark
 //   DashVersion=01, CurrentmA=150, InitErrorID=0, InitErrorInfo=0, SecurityFrozen=0, DevSleep=1
 //   Faults: OpenFail=1, VanishAfter=n, GeneralFailures=n, Timeouts=n, KeyRefused=1, BusyPolls=n,
-//     PowerShort=5V|3V3|both, FailCommand=cmd[:sub][*count],..., CorruptCommand=same form
-//     (hexadecimal, e.g. FailCommand=21:13,EC*2)
+//     PowerShort=5V|3V3|both, FailCommand=cmd[:sub][+pass][*count],..., CorruptCommand=same
+//     form (hexadecimal, e.g. FailCommand=21:13,EC*2; 21:7F+3 answers the first three normally)
 //   CardStates=50 | 50,71 | 50   card states after each power-on (sim/card_states.h)
 //   CEFlashID<n>=bytes | none    chip enable n (0-63) answers another ID, or is not fitted
 //   PramCrcFail=n            the CRC check of program-RAM section n (0-6) fails
@@ -63,6 +63,7 @@
 //   DramAltered=n,...        DRAM sectors (28-bit DMA while the MP code runs) that read altered
 //   Temperature=40           raw values of the SMART temperature entries (0xC2), e.g. 30,45; none
 //   SmartThreshold=1         SMART RETURN STATUS reports a threshold exceeded
+//   ThermalSensorAt=0|1|2    the position where the thermal-sensor probe finds a sensor
 //   SmartResetBusy=n|forever, SmartResetState=50   card state after a SMART reset: busy for n
 //                            reads, then the state (hex)
 //   EraseTime=n              IDENTIFY word 89; SecurityLocked=1, SecurityExpired=1 (word 128 bits

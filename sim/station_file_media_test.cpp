@@ -130,6 +130,7 @@ bool ParseMediaTestKeys(const IniText& ini, const std::string& section, SlotConf
     if (d.temperatures.size() > kMaxTemperatureEntries) return bad("Temperature");
   }
   d.smartThresholdExceeded = ini.GetInt(section, "SmartThreshold", 0, 0, 1) != 0;
+  d.thermalSensorAt = static_cast<int>(ini.GetInt(section, "ThermalSensorAt", -1, -1, 2));
   std::string text = ini.Get(section, "SmartResetBusy");
   if (!text.empty() && !BusyCount(text, &d.smartResetBusy)) return bad("SmartResetBusy");
   text = ini.Get(section, "SmartResetState");

@@ -112,6 +112,8 @@ TEST_F(SataCmdBlocks, EveryFormOnTheScsiRoute) {
        "A1 0A 06 24 04 00 01 02 A0 31", Dir::kOut, 2048, 30},
       {"CutEFuseUntranslated", [](CSataCmd& c, BYTE*) { return c.DoCutEFuse(9, 0x5A) == 1; },
        "08 F2 71 03 31 27 01 09 5A 00 A0 01", Dir::kOut, 512, 30},
+      {"ISPProgramPRAM", [](CSataCmd& c, BYTE* b) { return c.ISPProgramPRAM(b, 2, 1) == 1; },
+       "A1 0A 06 40 02 00 01 00 A0 31", Dir::kOut, 1024, 30},
       {"ISPProgramPRAMICode",
        [](CSataCmd& c, BYTE* b) { return c.ISPProgramPRAMICode(b, 1, 0xAA, 0xBB) == 1; },
        "A1 0A 06 BD 01 00 BB AA A0 31", Dir::kOut, 512, 30},

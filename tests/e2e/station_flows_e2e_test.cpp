@@ -111,7 +111,8 @@ TEST(DemoStationFlows, ScanBBCountsADriveOverTheLimitBad) {
     SCOPED_TRACE(slot);
     if (slot == 2) {
       EXPECT_EQ(demo.Result(slot), "F_J10");
-      EXPECT_EQ(demo.m_cells[slot - 1].substr(0, 5), "0x309") << demo.m_cells[slot - 1];
+      EXPECT_EQ(demo.m_cells[slot - 1],
+                "0x309*CE:OB/RB*00: 84/ 0 (P: 0):X[]*OB/RB:84/0*P OLB+RB:0*E OLB+RB:0*R OLB+RB:0*");
     } else {
       EXPECT_EQ(demo.Result(slot), "0_00") << demo.Report(slot);
       EXPECT_EQ(demo.m_cells[slot - 1],

@@ -120,6 +120,34 @@ TEST_F(TypedPram, SettingsVariantUsesThePackageIdsWithoutTheFlashDataBase) {
   EXPECT_EQ(ui.MessageTexts()[0], unlisted->m_strErrorMsg);
 }
 
+// With FlashInfo.ini in the program's folder, UseFlashDBFile decides whether the data base or
+// the package's own flash IDs name the image.
+TEST_F(TypedPram, SettingsVariantTakesTheFlashDataBaseWhenAskedTo) {
+  uint8_t id[7] = {0x98, 0x3C, 0x98, 0xB3, 0x76, 0x72, 0x08};  // the simulated drive's
+  testsupport::PackageFlashId mine{"TL02", {}};
+  std::memcpy(mine.flashId, id, 7);
+  WriteFile(Stored(testsupport::BuildPackage(
+                {{"TL01", ImageOfSectors(1)}, {"TL02", ImageOfSectors(2)}}, {mine})),
+            "Page.bin");
+  const char* info = ".\\Configuration\\System\\FlashInfo.ini";
+  m_station.Ini(info, "General Info", "TotalCount", "1");
+  m_station.Ini(info, "Flh_0", "Flh_ID", "98 3C 98 B3 76 72 08");
+  m_station.Ini(info, "Flh_0", "Flh_MPBinType", "TL01");
+  struct Case {
+    const char* useFlashDb;
+    size_t sectors;
+  };
+  for (const Case& c : {Case{"1", 1}, Case{"0", 2}}) {
+    SCOPED_TRACE(c.useFlashDb);
+    m_station.Ini(".\\Configuration\\System\\RUZeriSetting.ini", "General Info", "UseFlashDBFile",
+                  c.useFlashDb);
+    Boot();
+    auto worker = testsupport::StartedRunWorker();
+    ASSERT_TRUE(worker->IspMpBinToPram(".\\FW\\Page.bin", true)) << worker->m_strErrorMsg;
+    EXPECT_EQ(worker->m_dwPramCodeSize, PramSizeOf(c.sectors));
+  }
+}
+
 TEST(TypedPramSingle, SingleImageLoadsWithoutAskingTheFlashId) {
   BringUpStation station("FirmwareState=BOOT\n");
   ASSERT_TRUE(station.ok()) << station.error();

@@ -467,3 +467,54 @@ TEST(BadBlockScan, ProgramFailuresReadBackAsReadFailuresForTheFirstTenLines) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The table buffer goes at the end of the scan, passed or failed, so a later first-blocks check
+// given a record finds no table.
+TEST(BadBlockScan, TheTableBufferIsReleasedAtTheEnd) {
+  struct Case {
+    int form;
+    const char* badBlocks;
+    bool pass;
+  };
+  for (const Case& c : {Case{1, "2", true}, Case{0, "2", true}, Case{1, "30", false}}) {
+    SCOPED_TRACE(std::to_string(c.form) + " " + c.badBlocks);
+    ScanStation station(Drive(1, std::string("BadBlocks=") + c.badBlocks + "\n"));
+    ASSERT_TRUE(station.ok()) << station.error();
+    station.Param("Scan_MaxBadPercent", "2");
+    station.Param("SkipCheckRDTBinType", "1");
+    auto scan = RunScan(c.form);
+    EXPECT_EQ(scan->ok, c.pass) << scan->worker->m_strErrorMsg;
+    EXPECT_EQ(scan->worker->m_pBlockStatusMap, nullptr);
+    EXPECT_EQ(scan->worker->m_nBlockStatusMapSize, 0u);
+    uint8_t param[64] = {'D', 'B', 'T', 'P'};
+    EXPECT_FALSE(scan->worker->CheckFirstBlocksBad(param));
+    EXPECT_EQ(scan->worker->m_strErrorMsg, "Bad blocks map is not exist!!!");
+  }
+}
+
+// A failed table read: the first-blocks check works from the record the scan holds (it reads
+// nothing again), writes its failure block, and the scan writes its own after it.
+TEST(BadBlockScan, FirstBlocksCheckAfterAFailedTableRead) {
+  ScanStation station(Drive(1, "BadBlocks=2\nFailCommand=21:7F\n"));
+  ASSERT_TRUE(station.ok()) << station.error();
+  station.Param("Scan_MaxBadPercent", "2");
+  station.Param("SkipCheckRDTBinType", "1");
+  station.Param("ChkFirst4Blk", "1");
+  auto scan = RunScan(1);
+  EXPECT_FALSE(scan->ok);
+  EXPECT_EQ(scan->worker->m_strErrorCode, "F_T34");
+  EXPECT_EQ(scan->worker->m_strErrorMsg, "Bad blocks map is not exist!!!");
+  const std::string report = station.Report();
+  EXPECT_EQ(Occurrences(report, "Error Message : Bad blocks map is not exist!!!"), 2u) << report;
+  EXPECT_EQ(Occurrences(report, "Issue Read BBT Command Failed !!!"), 1u) << report;
+}
+
+}  // namespace

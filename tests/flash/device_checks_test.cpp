@@ -42,6 +42,50 @@ TEST(ThermalSensor, TemperatureOfTheLastEntryIsCheckedAgainstItsRange) {
   EXPECT_EQ(worker->m_strErrorMsg, "Don't detect Thermal Sensor on device Smart !!!");
 }
 
+TEST(ThermalSensor, AFailedSmartReadIsTheCommandsFailure) {
+  IdentityStation station("FailCommand=B0:D0\n");
+  ASSERT_TRUE(station.ok()) << station.error();
+  auto worker = StartedWorker();
+  EXPECT_FALSE(worker->CheckThermalSensor());
+  EXPECT_EQ(worker->m_strErrorCode, "I_x72");
+  EXPECT_EQ(worker->m_strErrorMsg, "Issue SMART_READ_DATA Command Failed");
+}
+
+// The probe finds the sensor where the drive has one; the finding must agree with the setting.
+TEST(ThermalSensor, DetectionAgainstTheSetting) {
+  struct Case {
+    const char* keys;
+    const char* setting;
+    bool pass;
+    const char* message;  // empty when it passes
+    int position;         // m_nThermalSensor afterwards
+  };
+  const Case cases[] = {
+      {"ThermalSensorAt=1\n", "1", true, "", 1},
+      {"ThermalSensorAt=0\n", "1", true, "", 0},
+      {"", "0", true, "", 0},
+      {"", "1", false, "Don't detect Thermal Sensor but ini file have setting.", 0},
+      {"ThermalSensorAt=2\n", "0", false, "Detect Thermal Sensor but ini file don't have setting.",
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + c.setting);
+    IdentityStation station(c.keys);
+    ASSERT_TRUE(station.ok()) << station.error();
+    station.Ini(".\\param.ini", "Options", "Put_Thermal_Sensor", c.setting);
+    auto worker = StartedWorker();
+    EXPECT_EQ(worker->DetectThermalSensor(), c.pass);
+    EXPECT_EQ(worker->m_nThermalSensor, static_cast<uint32_t>(c.position));
+    EXPECT_EQ(station.ReportHas("Thermal Sensor Existing."), std::string(c.keys) != "");
+    if (c.pass) {
+      EXPECT_TRUE(station.ReportHas("[ Success ] Detect Thermal Sensor OK, Total take "));
+    } else {
+      EXPECT_EQ(worker->m_strErrorCode, "M_S05");
+      EXPECT_EQ(worker->m_strErrorMsg, c.message);
+    }
+  }
+}
+
 TEST(SmartStatus, ThresholdSignatureAndFailedCommand) {
   struct Case {
     const char* keys;

@@ -65,6 +65,9 @@ TEST(TimingWindow, WindowFaultsFailTheirChecks) {
        "     Duty_0 CH_1 Bank_0 Die_0 : Write Win = 0  < 50 !!",
        "   Issue Can Not Find CH1-Write-Max Bank : 0 Die : 0 Data : 0xAAAA!!! \r\n"},
       {"SdllWindows=w1.0:48-none\n", "", "D_S14", "", "   Fail Duty : 0 \r\n"},
+      // A missing minimum compares as 0xAAAA.
+      {"SdllWindows=w1.0:none-336\n", "", "D_S15",
+       "     Duty_0CH_1 Bank_0 Die_0 : Write_Min : 43690  > Write_Max : 336 !!", ""},
       {"FailCommand=31:21\n", "", "T_x17", "Issue CACHE_WRITE_FLASH Command Failed !!!", ""},
       {"FailCommand=21:12\n", "", "I_S21", "Issue DirectReadSRAM Command Failed !!!", ""},
       {"FailCommand=21:61\n", "", "I_x33", "Failed! Read4ByteReg command Failed !!", ""},

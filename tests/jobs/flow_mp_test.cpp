@@ -174,6 +174,20 @@ TEST_F(MPFlow, StopsAtTheFirstFailingCheck) {
        "Capacity is not match!!(size:61056, Cap:61057)", true},
       {"capacity of the set size", std::string(kDrive) + "Sectors=125045424\n",
        [](MPFlow& t) { t.Ruzeri("Capacity", "64"); }, "", "", false},
+      // A size factor that reads as 0 is still a factor.
+      {"size factor 0.0 on the window", kDrive,
+       [](MPFlow& t) {
+         t.Options("MaxCapacity", "70000");
+         t.Options("MinCapacity", "60000");
+         t.Ruzeri("SSDSizePercent", "0.0");
+       },
+       "M_T54", "Capacity is not match!!(size:61057, max:0, min0)", true},
+      {"size factor abc on the set size", kDrive,
+       [](MPFlow& t) {
+         t.Ruzeri("Capacity", "64");
+         t.Ruzeri("SSDSizePercent", "abc");
+       },
+       "M_T54", "Capacity is not match!!(size:61057, Cap:0)", true},
       {"capacity above the window", kDrive,
        [](MPFlow& t) {
          t.Options("MaxCapacity", "61056");
@@ -272,12 +286,59 @@ TEST_F(MPFlow, PassTextByLayout) {
   }
 }
 
+// The firmware date ends at its first zero byte; the timing window's text still follows it.
+TEST_F(MPFlow, AShortFirmwareDateKeepsTheWindowTextInThePassText) {
+  Station("CE=4\nChannels=2\nSerial=ZN7408D00001\nRdtFwDate=2026\n");
+  Options("Do_Scan_Window_Test", "1");
+  Run();
+  EXPECT_EQ(m_resultCode, "0_00") << Report();
+  const std::string end = "*FW Date: 2026 *CH0sw:";
+  EXPECT_NE(m_cell.find(end), std::string::npos) << m_cell;
+  EXPECT_EQ(m_cell.find('\0'), std::string::npos);
+}
+
+// A burn-in loop count of 0 or below runs one loop. The drive answers a bounded number of
+// commands, so that a run without end fails instead of hanging.
+TEST_F(MPFlow, BurnInLoopCountBelowOneRunsOneLoop) {
+  Station(std::string(kDrive) + "VanishAfter=300000\n");
+  Param("Write_Read BurnIn", "Enable", "1");
+  Param("Write_Read BurnIn", "SetPercent", "1");
+  Param("Write_Read BurnIn", "Percent", "0.001");
+  Param("Write_Read BurnIn", "Loop", "-1");
+  Run();
+  EXPECT_EQ(m_resultCode, "0_00") << Report();
+  EXPECT_TRUE(ReportHas("Do Write-Read BurnIn Test, Loop=0, Percent="));
+  EXPECT_FALSE(ReportHas("Loop-0:"));
+}
+
 TEST_F(MPFlow, APreFormatAskingForARescanRecordsItAndFails) {
   Station(std::string(kDrive) + "PreFormatResult=0x0C\n");
   Run();
   EXPECT_EQ(m_resultCode, "F_H07") << Report();
   // The first scan and the rescan.
   EXPECT_EQ(m_station->m_dir.Read("Configuration/Temp/#1.bin").size(), 2u * 229392);
+}
+
+// A rescan that stops at its table read leaves the first scan's counts in the record it
+// appends: the pre-format's rescan and the second scan after the media test. The first scan
+// reads the table area with eight commands.
+TEST_F(MPFlow, ARescanThatStopsEarlyAppendsTheFirstScansCounts) {
+  struct Case {
+    const char* keys;
+    const char* code;
+  };
+  for (const Case& c : {Case{"PreFormatResult=0x0C\n", "F_H07"}, Case{"", "F_T34"}}) {
+    SCOPED_TRACE(c.code);
+    Station(std::string(kDrive) + c.keys + "FailCommand=21:7F+8\n");
+    Run();
+    EXPECT_EQ(m_resultCode, c.code) << Report();
+    EXPECT_TRUE(ReportHas("Issue Read BBT Command Failed !!!"));
+    std::string records = m_station->m_dir.Read("Configuration/Temp/#1.bin");
+    ASSERT_EQ(records.size(), 2u * 229392);
+    EXPECT_EQ(records.substr(0, 4), "SCA1");
+    EXPECT_EQ(records.substr(229392), records.substr(0, 229392));
+    m_station.reset();
+  }
 }
 
 TEST_F(MPFlow, WithoutTheScanNoRecordIsWritten) {

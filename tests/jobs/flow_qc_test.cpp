@@ -120,6 +120,24 @@ TEST_F(QcFlow, BurnInEnabledWithoutPercentOrCapacityWritesNoHostSector) {
   EXPECT_EQ(writes, before);
 }
 
+// A loop count of 0 or below runs one loop; the drive answers a bounded number of commands, so
+// that a run without end fails instead of hanging.
+TEST_F(QcFlow, BurnInLoopCountOfZeroOrBelowRunsOneLoop) {
+  for (const char* loop : {"-1", "0"}) {
+    SCOPED_TRACE(loop);
+    m_station.Ini(".\\param.ini", "Write_Read BurnIn", "Enable", "1");
+    m_station.Ini(".\\param.ini", "Write_Read BurnIn", "SetPercent", "1");
+    m_station.Ini(".\\param.ini", "Write_Read BurnIn", "Percent", "0.001");
+    m_station.Ini(".\\param.ini", "Write_Read BurnIn", "Loop", loop);
+    sim::FaultConfig faults = m_station.m_sim.slot(1).Faults();
+    faults.vanishAfter = 100000;
+    m_station.m_sim.slot(1).SetFaults(faults);
+    EXPECT_EQ(Run(), "0_00") << m_station.Report();
+    EXPECT_TRUE(m_station.ReportHas("Do Write-Read BurnIn Test, Loop=0, Percent="));
+    EXPECT_FALSE(m_station.ReportHas("Loop-0:"));
+  }
+}
+
 TEST(QcFlowKey, ARefusedKeyIsAnIcVersionError) {
   StationFlow station("KeyRefused=1\n");
   ASSERT_TRUE(station.ok()) << station.error();

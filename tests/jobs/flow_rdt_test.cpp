@@ -164,7 +164,7 @@ TEST(RdtFlowSort, ATableRecordLargerThanTheTableFailsAsOversized) {
   });
   EXPECT_EQ(run.station.RunJob(1), "F_T32") << run.station.Report();
   EXPECT_EQ(run.station.SlotState(), 0);
-  EXPECT_TRUE(run.Has("Bad block table too large")) << run.station.Report();
+  EXPECT_TRUE(run.Has("BBT table size is over the buffer !!!")) << run.station.Report();
 }
 
 TEST(RdtFlowChecks, CapacityVersionAndSingleCeRules) {

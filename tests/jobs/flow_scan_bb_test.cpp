@@ -59,10 +59,19 @@ TEST(ScanBBFlow, CellShowsTheCountsAndPlanesOverTheLimitFail) {
        "Pass*OB/RB:8/0*P OLB+RB:0*E OLB+RB:0*R OLB+RB:0*", "0_00"},
       {"other slot count", "BadBlocks=2\n", 4, 2, 0, "", "Pass*", "0_00"},
       {"20 bad: at the limit", "BadBlocks=20\n", 8, 2, 0, "", nullptr, "0_00"},
-      {"21 bad: over the limit", "BadBlocks=21\n", 8, 2, 0, "", "0x309", "F_J10"},
-      {"offset takes the limit to 0", "BadBlocks=1\n", 8, 1, 10, "", "0x309", "F_J10"},
+      // Over the limit the summary follows the code, the CE marked with its location.
+      {"21 bad: over the limit", "BadBlocks=21\n", 8, 2, 0, "",
+       "0x309*CE:OB/RB*00: 84/ 0 (P: 0):X[]*OB/RB:84/0*P OLB+RB:0*E OLB+RB:0*R OLB+RB:0*", "F_J10"},
+      {"offset takes the limit to 0", "BadBlocks=1\n", 8, 1, 10, "",
+       "0x309*CE:OB/RB*00: 4/ 0 (P: 0):X[]*OB/RB:4/0*P OLB+RB:0*E OLB+RB:0*R OLB+RB:0*", "F_J10"},
+      // Unsigned: a negative offset leaves a limit of 0.
+      {"negative offset", "BadBlocks=1\n", 8, 2, -1, "",
+       "0x309*CE:OB/RB*00: 4/ 0 (P: 0):X[]*OB/RB:4/0*P OLB+RB:0*E OLB+RB:0*R OLB+RB:0*", "F_J10"},
+      {"16 slots over the limit", "BadBlocks=21\n", 16, 2, 0, "",
+       "0x309*OB/RB:84/0*P OLB+RB:0*E OLB+RB:0*R OLB+RB:0*", "F_J10"},
       // The scan passes the drive; only the flow's limit finds the planes over.
-      {"over the flow's limit only", "BadBlocks=21\n", 8, 2, 0, "100", "0x309", "F_J10"},
+      {"over the flow's limit only", "BadBlocks=21\n", 8, 2, 0, "100",
+       "0x309*CE:OB/RB*00: 84/ 0 (P: 0):X[]*OB/RB:84/0*P OLB+RB:0*E OLB+RB:0*R OLB+RB:0*", "F_J10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

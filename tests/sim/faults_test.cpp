@@ -86,6 +86,19 @@ TEST(SimFaults, CommandThatFailsOrReturnsCorruptData) {
   EXPECT_NE(corrupt.data, std::vector<uint8_t>(good, good + 512));
 }
 
+TEST(SimFaults, CommandThatFailsAfterSomePass) {
+  testsupport::SimStation sim(testsupport::SimDrives(1, "[Slot1]\nFailCommand=21:13+2*1\n"));
+  ASSERT_TRUE(sim.ok()) << sim.error();
+  simtest::SendKey(PhysicalDrive(1));
+  std::vector<int> statuses;
+  for (int i = 0; i < 4; ++i) {
+    statuses.push_back(Send(PhysicalDrive(1), {0xA1, 0x08, 0x0E, 0x13, 1, 0, 0, 0, 0xA0, 0x21},
+                            DataDirection::kIn, 512)
+                           .request.scsiStatus);
+  }
+  EXPECT_EQ(statuses, (std::vector<int>{0, 0, 2, 0}));
+}
+
 TEST(SimFaults, SlotsAnswerInParallel) {
   testsupport::SimStation sim(testsupport::SimDrives(8));
   ASSERT_TRUE(sim.ok());

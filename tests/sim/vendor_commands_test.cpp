@@ -191,3 +191,51 @@ TEST(VendorCommands, UnknownSubCodeIsAborted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VendorCommands, AProgramRamPieceNeedsTheProgramFlag) {
+  testsupport::SimStation sim(std::string(kDrive) + "FirmwareState=BOOT\n");
+  ASSERT_TRUE(sim.ok()) << sim.error();
+  SendKey(PhysicalDrive(1));
+  std::vector<uint8_t> seed(32 * 512, 0);
+  seed[1] = 0x10;  // section 0 at 0x1000, 512 bytes
+  seed[5] = 0x02;
+  ASSERT_EQ(VendorWrite(0x80, 32, 0, 0, 0, seed).request.scsiStatus, 0);
+  std::vector<uint8_t> parameter(512, 0);
+  parameter[1] = 0x10;
+  parameter[5] = 0x02;
+  ASSERT_EQ(VendorWrite(0x24, 1, 0, 0, 0, parameter).request.scsiStatus, 0);
+  std::vector<uint8_t> piece(512, 0x5A);
+  EXPECT_EQ(VendorWrite(0x40, 1, 0, 0, 0, piece).request.scsiStatus, 2);
+  EXPECT_EQ(VendorWrite(0x40, 1, 0, 1, 0, piece).request.scsiStatus, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The tester's thermal-sensor probe names a position; the card state's byte 12 then carries
+// the sensor byte, 0 where no sensor sits, until the next power-on.
+TEST(VendorCommands, ThermalProbeAnswersInTheCardState) {
+  testsupport::SimStation sim(std::string(kDrive) + "ThermalSensorAt=1\nTemperature=45\n");
+  ASSERT_TRUE(sim.ok()) << sim.error();
+  auto cardByte12 = [] {
+    return Send(PhysicalDrive(1), {0x08, 0xF2, 0x50, 0x00, 0x01}, DataDirection::kIn, 14).data[12];
+  };
+  EXPECT_EQ(cardByte12(), 0xA0);
+  SendKey(PhysicalDrive(1));
+  std::vector<uint8_t> none(512, 0);
+  for (uint8_t position : {0, 1}) {
+    auto probe =
+        Send(PhysicalDrive(1),
+             {0xA1, 0x0A, 0x06, 0x52, 1, 0, 0x20, 0, static_cast<uint8_t>(0xA0 | position), 0x31},
+             DataDirection::kOut, 512, none);
+    ASSERT_EQ(probe.request.scsiStatus, 0) << int(position);
+    EXPECT_EQ(cardByte12(), position == 1 ? 45 : 0) << int(position);
+  }
+  Send(PhysicalDrive(1), {0x08, 0xF2, 0x85, 32, 0, 0, 0, 0, 0}, DataDirection::kUnspecified, 0);
+  EXPECT_EQ(cardByte12(), 0xA0);
+}
+
+}  // namespace
