@@ -39,6 +39,8 @@ const SsdSize kSsdSizes[] = {
 
 constexpr const char* kReadError = "Read MP Bin File Error!!!";
 constexpr const char* kFlashDbPath = ".\\Configuration\\System\\FlashInfo.ini";
+// The flash-ID lookup reads no more entries either; a larger count is a broken file.
+constexpr int kMaxFlashDbEntries = 4096;
 
 bool PrefixEqualsNoCase(const std::string& a, const std::string& b, size_t n) {
   return platform::EqualsNoCase(a.substr(0, n), b.substr(0, n));
@@ -135,6 +137,7 @@ bool BuildFlashRecords(const std::string& binPath, bool listAll, const std::stri
                driveini::ReadInt(kRUZeriSettingPath, "General Info", "UseFlashDBFile", 0) != 0;
   if (useDb) {
     int total = driveini::ReadInt(kFlashDbPath, "General Info", "TotalCount", 0);
+    if (total > kMaxFlashDbEntries) total = kMaxFlashDbEntries;
     for (int i = 1; i < total; ++i) {
       std::string section = "Flh_" + std::to_string(i);
       const char* s = section.c_str();

@@ -70,6 +70,25 @@ TEST(FlashList, FromTheDataBase) {
   EXPECT_EQ(g_FlashList[1][55], 0x1F);
 }
 
+// A data base claiming more entries than any station holds is read only as far as the flash-ID
+// lookup reads it.
+TEST(FlashList, DataBaseCountIsBounded) {
+  Station s;
+  Station::Tool("General Info", "UseFlashDBFile", "1");
+  for (const char* total : {"5000", "2147483647"}) {
+    s.dir.Write("Configuration/System/FlashInfo.ini",
+                std::string("[General Info]\r\nTotalCount=") + total +
+                    "\r\n[Flh_4095]\r\nFlh_MakeCode=Micron\r\nFlh_PartNo=LAST\r\n"
+                    "[Flh_4096]\r\nFlh_MakeCode=Micron\r\nFlh_PartNo=BEYOND\r\n");
+    std::vector<std::string> texts;
+    std::string message;
+    ASSERT_TRUE(BuildFlashRecords("", true, "", &texts, &message)) << total;
+    ASSERT_EQ(texts.size(), 4096u) << total;
+    EXPECT_EQ(texts.back(), "Micron-LAST-") << total;
+    EXPECT_EQ(g_FlashList.size(), 4096u);
+  }
+}
+
 TEST(FlashList, SelectionFillsThePage) {
   Station s;
   testsupport::FlashRecordBytes r = MakeFlashRecord(1, "TH58", kDefaultId, 5, 4);
