@@ -143,6 +143,8 @@ TEST_F(MPFlow, StopsAtTheFirstFailingCheck) {
       {"channel 0 only, four CEs", "CE=4\n", nullptr, "S_x19", "Not Support one CH!", false},
       {"channel 0 only without the check", "CE=4\n", [](MPFlow& t) { t.Ruzeri("ChkCHCE", "0"); },
        "", "", false},
+      {"controller ID with Lot ID 1 zero", std::string(kDrive) + "ControllerId=0x0FFFFFFFFF\n",
+       nullptr, "M_D52", "Lot ID 1 Must not be zero 00", true},
       {"RDT version 305 against 3X5", rdt("33 30 35"),
        [](MPFlow& t) { t.Fdb("Options", "ChkRDTver", "3X5"); }, "", "", false},
       {"RDT version 3A5 against 3X5", rdt("33 41 35"),
