@@ -56,6 +56,12 @@ uint32_t Be32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
+// A loop count of the data base as its record byte; a negative count is none (not 255 loops).
+uint8_t LoopCount(const std::string& text) {
+  int loops = std::atoi(text.c_str());
+  return static_cast<uint8_t>(loops > 0 ? loops : 0);
+}
+
 std::string Trimmed(const char* section, const char* key) {
   return driveini::ReadTrimmed(kFlashDbPath, section, key, "", 260);
 }
@@ -158,8 +164,8 @@ bool BuildFlashRecords(const std::string& binPath, bool listAll, const std::stri
       std::memcpy(&r[16], part.data(), std::min<size_t>(28, part.size()));
       r[55] = static_cast<uint8_t>(std::strtoul(Trimmed(s, "Flh_TLCECC").c_str(), nullptr, 16));
       r[56] = static_cast<uint8_t>(std::strtoul(Trimmed(s, "Flh_SLCECC").c_str(), nullptr, 16));
-      r[57] = static_cast<uint8_t>(std::atoi(Trimmed(s, "Flh_TLCTestLoop").c_str()));
-      r[58] = static_cast<uint8_t>(std::atoi(Trimmed(s, "Flh_SLCTestLoop").c_str()));
+      r[57] = LoopCount(Trimmed(s, "Flh_TLCTestLoop"));
+      r[58] = LoopCount(Trimmed(s, "Flh_SLCTestLoop"));
       r[59] = static_cast<uint8_t>(std::atoi(Trimmed(s, "Flh_MaxBadPercent").c_str()));
       r[60] = static_cast<uint8_t>(std::atoi(Trimmed(s, "Flh_RDTMaxBadPercent").c_str()));
       std::string id2 = Trimmed(s, "Flh_ID2");
