@@ -272,10 +272,9 @@ bool CSlotWorker::WriteInfoBlock(bool snPhaseOnly, bool keepDriveIds, const uint
     sizeGB = std::strtod(setSize.c_str(), nullptr);
     if (m_nAutoCapacitySize != 0) sizeGB = m_nAutoCapacitySize;
     lba = TruncatedU32(Idema(sizeGB));
-    std::string setLba = Param(kOptions, "SetSSDSizeLBA", 20);
-    if (!setLba.empty() && std::strtoul(setLba.c_str(), nullptr, 10) != 0) {
-      lba = static_cast<uint32_t>(std::strtoul(setLba.c_str(), nullptr, 10));
-    }
+    // A sector count: a negative one is no count (read unsigned it would be near 2^32).
+    long long setLba = std::strtoll(Param(kOptions, "SetSSDSizeLBA", 20).c_str(), nullptr, 10);
+    if (setLba > 0) lba = static_cast<uint32_t>(setLba);
     if (!EmptyOrZero(percent)) lba = byPercent(sizeGB);
     Put32(rec + R::ulSSDSize_LBA, lba);
     int maxBad = SelectAutoCapacity(static_cast<int>(sizeGB));

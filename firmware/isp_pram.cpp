@@ -297,8 +297,8 @@ bool ProductionPramLoad(CSlotWorker& w, bool rdt, const std::string* wantedType)
   }
   DownloadForm download;
   download.production = true;
-  download.jumpDelayMs = static_cast<uint32_t>(
-      driveini::ReadInt(g_ParamIniPath, "Options", "LoadBCodeDelayTime", 1500));
+  int delay = driveini::ReadInt(g_ParamIniPath, "Options", "LoadBCodeDelayTime", 1500);
+  download.jumpDelayMs = delay > 0 ? static_cast<uint32_t>(delay) : 0;
   PramDownload steps(w, download);
   if (!steps.Run()) return false;
   w.m_clkIspEnd = platform::ProgramClock();

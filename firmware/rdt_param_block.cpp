@@ -11,6 +11,7 @@
 //   424/425 temperatures  426/428 test units  430 loop word  432 six patterns
 //   456 option bits  460 board type  461/462 ratios  463 delay
 //   464-476 xLC special test  478-487 SLC special test  488 port-ID flag
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -68,7 +69,8 @@ bool CSlotWorker::BuildRdtParamBlock(uint8_t* b, bool rdtOption, uint16_t ceMap)
   note(Format("     Setting RDT SLC Loops = %d", slcLoops));
   if (slcLoops > 0) Put32(b + 8, static_cast<uint32_t>((slcLoops + 1) / 2));
   if (loops > 0) Put32(b + 12, static_cast<uint32_t>((loops + 1) / 2));
-  if (even < 6 && loops + slcLoops > 30) {
+  // The bound counts the loops the block asks for: a negative count asks for none.
+  if (even < 6 && std::max(loops, 0) + std::max(slcLoops, 0) > 30) {
     Fail("S_x32", "RDT Loop(SLC+xLC) must be <= 30 Loops !!");
     return false;
   }

@@ -3,7 +3,8 @@
 //
 // Layout (8-bit text, CR LF line ends):
 //   fourteen sections "[Early Bad]" .. "[RDT Bad | Erase Fail]", each followed by one line per
-//   selected CE and die: " CE_%02d/Die_%02d = %04x, %04x, ...; // Count = %d"
+//   selected CE and die (at most 64 CEs of 16 dies, as the scan holds):
+//   " CE_%02d/Die_%02d = %04x, %04x, ...; // Count = %d"
 //   "[RDT Info]"      " RAW = %02X %02X ...;"  (the 64 bytes of the RDT information record)
 //   "[BBT Parameter]" the same for the parameter record
 //   "// Done"
@@ -12,6 +13,7 @@
 //   text after ';'. Lists W 83, I 23; records W 62, I 14. The reader drops exactly the indent of
 //   a continuation and joins the pieces again.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,7 +60,12 @@ constexpr uint32_t kRecordSize = 64;
 constexpr uint32_t kListEntries = 32768;
 constexpr uint32_t kLineBuffer = 512;  // lines of up to 511 characters
 constexpr uint32_t kMaxCeIndex = 32;   // the parameter record locates CEs 0..31
-constexpr uint32_t kMaxDie = 256;
+// The scan and the bad-block counts hold 64 CEs of 16 dies: no list goes further.
+constexpr uint32_t kMaxListCes = 64;
+constexpr uint32_t kMaxDie = 16;
+constexpr uint32_t kBlockNumbers = 65536;  // block numbers of a CE are 16 bits
+constexpr uint32_t kRowsOffset = 36;
+constexpr uint32_t kPlanesOffset = 45;
 const char* const kRdtInfoHeader = "[RDT Info]";
 const char* const kParamHeader = "[BBT Parameter]";
 
@@ -88,6 +95,22 @@ std::string RecordLine(const uint8_t* record) {
   for (uint32_t i = 0; i < kRecordSize; ++i) line += Format(" %02X", record[i]);
   line += ";";
   return line;
+}
+
+// The record with no more rows than 16-bit block numbers can name: a die's positions beyond
+// them would only repeat numbers, and a broken record would cost millions of positions a list.
+std::array<uint8_t, kRecordSize> BoundedRecord(const uint8_t* param) {
+  std::array<uint8_t, kRecordSize> bounded;
+  std::memcpy(bounded.data(), param, kRecordSize);
+  uint8_t* rows = bounded.data() + kRowsOffset;
+  uint32_t planes = bounded[kPlanesOffset];
+  uint32_t value = uint32_t{rows[0]} | uint32_t{rows[1]} << 8 | uint32_t{rows[2]} << 16 |
+                   uint32_t{rows[3]} << 24;
+  if (planes != 0 && value > kBlockNumbers / planes) {
+    value = kBlockNumbers / planes;
+    for (int i = 0; i < 4; ++i) rows[i] = static_cast<uint8_t>(value >> (8 * i));
+  }
+  return bounded;
 }
 
 bool StartsWith(const std::string& text, const char* prefix) {
@@ -178,7 +201,8 @@ bool CSlotWorker::SaveBadBlockFile(const std::string& path, uint32_t ceCount, co
   if (param == nullptr || rdtInfo == nullptr) return false;
   std::vector<uint16_t> list(kListEntries);
   std::string text;
-  uint32_t ces = std::min<uint32_t>(ceCount, 256);
+  const std::array<uint8_t, kRecordSize> bounded = BoundedRecord(param);
+  uint32_t ces = std::min(ceCount, kMaxListCes);
   uint32_t dies = std::min<uint32_t>(m_nDiePerCE, kMaxDie);
   for (const Section& section : kSections) {
     text += section.header;
@@ -189,7 +213,7 @@ bool CSlotWorker::SaveBadBlockFile(const std::string& path, uint32_t ceCount, co
       for (uint32_t die = 0; die < dies; ++die) {
         uint32_t count = 0;
         ListBlocksByMask(list.data(), &count, static_cast<uint8_t>(ce), static_cast<uint8_t>(die),
-                         param, section.a, section.b);
+                         bounded.data(), section.a, section.b);
         std::string line = Format(" CE_%02d/Die_%02d = ", ce, die);
         for (uint32_t i = 0; i < count; ++i) line += Format(i == 0 ? "%04x" : ", %04x", list[i]);
         line += Format("; // Count = %d", count);
@@ -222,6 +246,7 @@ bool CSlotWorker::LoadBadBlockFile(const std::string& path, uint8_t* target, uin
   // The record may describe a longer table than the target: mark a table of its length and
   // keep only what the target holds.
   uint32_t tableBytes = GetBufferSize(param);
+  const std::array<uint8_t, kRecordSize> bounded = BoundedRecord(param);
   std::vector<uint8_t> scratch;
   uint8_t* marked = target;
   if (tableBytes > targetSize) {
@@ -239,8 +264,8 @@ bool CSlotWorker::LoadBadBlockFile(const std::string& path, uint8_t* target, uin
     uint32_t die = 0;
     if (!NumberAfter(entry, "CE_", kMaxCeIndex, &ce)) return;
     if (!NumberAfter(entry, "Die_", kMaxDie, &die)) return;
-    MarkBlocksFromList(marked, entry, static_cast<uint8_t>(ce), static_cast<uint8_t>(die), param,
-                       section->a, section->b);
+    MarkBlocksFromList(marked, entry, static_cast<uint8_t>(ce), static_cast<uint8_t>(die),
+                       bounded.data(), section->a, section->b);
   };
   while (ReadLine(f, &line)) {
     std::string trimmed = driveini::Trim(line);

@@ -23,7 +23,6 @@ const char* const kDefaultAccessCodeHash =
 namespace {
 
 constexpr const char* kPrefix = "pbkdf2-sha256$";
-constexpr int kMaxIterations = 10000000;
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> out;
@@ -67,7 +66,7 @@ bool MatchesHashedCode(const std::string& stored, const std::string& code) {
   }
   int iterations = std::atoi(f[0].c_str());
   std::vector<unsigned char> salt, key;
-  if (iterations < 1 || iterations > kMaxIterations || !FromHex(f[1], &salt) ||
+  if (iterations < 1 || iterations > kMaxHashIterations || !FromHex(f[1], &salt) ||
       !FromHex(f[2], &key) || key.size() != 32) {
     return false;
   }

@@ -24,6 +24,10 @@ extern const char* const kDefaultAccessCodeHash;
 // Results of both dialogs.
 enum AccessResult : int { kAccessAccepted = 0, kAccessWrong = 1, kAccessLeft = 2 };
 
+// The most iterations a stored code may ask for: a check stays in milliseconds on the window's
+// thread. More count as malformed.
+constexpr int kMaxHashIterations = 10000;
+
 // True when `code` matches a stored "pbkdf2-sha256$..." value; false for any malformed value.
 bool MatchesHashedCode(const std::string& stored, const std::string& code);
 // True when the stored value has the hashed form (whatever its fields hold).

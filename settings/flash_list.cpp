@@ -39,6 +39,8 @@ const SsdSize kSsdSizes[] = {
 
 constexpr const char* kReadError = "Read MP Bin File Error!!!";
 constexpr const char* kFlashDbPath = ".\\Configuration\\System\\FlashInfo.ini";
+// The flash-ID lookup reads no more entries either; a larger count is a broken file.
+constexpr int kMaxFlashDbEntries = 4096;
 
 bool PrefixEqualsNoCase(const std::string& a, const std::string& b, size_t n) {
   return platform::EqualsNoCase(a.substr(0, n), b.substr(0, n));
@@ -52,6 +54,12 @@ std::string Chars(const uint8_t* p, size_t n) {
 
 uint32_t Be32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// A loop count of the data base as its record byte; a negative count is none (not 255 loops).
+uint8_t LoopCount(const std::string& text) {
+  int loops = std::atoi(text.c_str());
+  return static_cast<uint8_t>(loops > 0 ? loops : 0);
 }
 
 std::string Trimmed(const char* section, const char* key) {
@@ -135,6 +143,7 @@ bool BuildFlashRecords(const std::string& binPath, bool listAll, const std::stri
                driveini::ReadInt(kRUZeriSettingPath, "General Info", "UseFlashDBFile", 0) != 0;
   if (useDb) {
     int total = driveini::ReadInt(kFlashDbPath, "General Info", "TotalCount", 0);
+    if (total > kMaxFlashDbEntries) total = kMaxFlashDbEntries;
     for (int i = 1; i < total; ++i) {
       std::string section = "Flh_" + std::to_string(i);
       const char* s = section.c_str();
@@ -155,8 +164,8 @@ bool BuildFlashRecords(const std::string& binPath, bool listAll, const std::stri
       std::memcpy(&r[16], part.data(), std::min<size_t>(28, part.size()));
       r[55] = static_cast<uint8_t>(std::strtoul(Trimmed(s, "Flh_TLCECC").c_str(), nullptr, 16));
       r[56] = static_cast<uint8_t>(std::strtoul(Trimmed(s, "Flh_SLCECC").c_str(), nullptr, 16));
-      r[57] = static_cast<uint8_t>(std::atoi(Trimmed(s, "Flh_TLCTestLoop").c_str()));
-      r[58] = static_cast<uint8_t>(std::atoi(Trimmed(s, "Flh_SLCTestLoop").c_str()));
+      r[57] = LoopCount(Trimmed(s, "Flh_TLCTestLoop"));
+      r[58] = LoopCount(Trimmed(s, "Flh_SLCTestLoop"));
       r[59] = static_cast<uint8_t>(std::atoi(Trimmed(s, "Flh_MaxBadPercent").c_str()));
       r[60] = static_cast<uint8_t>(std::atoi(Trimmed(s, "Flh_RDTMaxBadPercent").c_str()));
       std::string id2 = Trimmed(s, "Flh_ID2");

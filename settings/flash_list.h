@@ -38,7 +38,8 @@ size_t FlashIdCompareLength();
 
 // Rebuilds g_FlashList; texts receives the combo texts ("Unknown" first). message is set (and
 // the result false) on "Read MP Bin File Error!!!" or "MP Bin Code Fail"; the list then holds
-// what was built until then (at least "Unknown").
+// what was built until then (at least "Unknown"). A data-base TotalCount above 4096 is taken as
+// 4096 (sections "Flh_1" to "Flh_4095"), as the flash-ID lookup takes it, without a message.
 bool BuildFlashRecords(const std::string& binPath, bool listAll, const std::string& flashId,
                        std::vector<std::string>* texts, std::string* message);
 

@@ -52,6 +52,17 @@ bool IsFlashCode(FirmwareState s) {
   return s == FirmwareState::kFlashFirmware || s == FirmwareState::kRdtFirmware;
 }
 
+// The controller ID of a drive whose station file names none: from the serial, every field
+// (Y, X, wafer, lot IDs 4 to 1) non-zero as on a sound controller.
+uint64_t DefaultControllerId(const std::string& serial) {
+  static constexpr int kFields[][2] = {{0, 6}, {6, 7}, {13, 5}, {18, 6}, {24, 6}, {30, 6}, {36, 6}};
+  uint64_t id = HashText("controller:" + serial) & ((uint64_t{1} << 42) - 1);
+  for (const auto& [shift, bits] : kFields) {
+    if ((id >> shift & ((uint64_t{1} << bits) - 1)) == 0) id |= uint64_t{1} << shift;
+  }
+  return id;
+}
+
 }  // namespace
 
 Controller::Controller(const DriveConfig& config)
@@ -65,7 +76,8 @@ Controller::Controller(const DriveConfig& config)
   if (m_nativeSectors == 0) m_nativeSectors = IdemaSectors(m_flash.RawBytes() >> 30);
   if (m_nativeSectors == 0) m_nativeSectors = m_flash.RawBytes() / 512 * 9 / 10;
   m_maxSectors = m_nativeSectors;
-  uint64_t id = HashText("controller:" + config.serial);
+  uint64_t id = config.controllerId >= 0 ? static_cast<uint64_t>(config.controllerId)
+                                         : DefaultControllerId(config.serial);
   m_registers[kRegFuseState] = 0x00010000;  // trim good die, UART and JTAG open
   m_registers[kRegControllerIdLow] = static_cast<uint32_t>(id);
   m_registers[kRegControllerIdHigh] = static_cast<uint32_t>((id >> 32) & 0x3FF) | 1u << 16;

@@ -98,6 +98,8 @@ struct DriveConfig {
   uint32_t dramMb = 512;
   uint64_t sectors = 0;  // user capacity in sectors; 0: from the flash size
   std::string dashVersion = "01";
+  // The 42-bit controller ID of the ID registers; -1: from the serial, with no field zero.
+  int64_t controllerId = -1;
   int goodMark = -1;  // >= 0: info block 0 holds a station record with this good-card mark
   uint32_t currentMa = 150;
   uint16_t initErrorId = 0;

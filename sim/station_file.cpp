@@ -228,6 +228,12 @@ bool ParseStationText(const std::string& text, StationConfig* out, std::string* 
                            : static_cast<uint64_t>(gb) * 1953525168ULL / 1000;
     }
     d.dashVersion = ini.Get(sec, "DashVersion", d.dashVersion).substr(0, 2);
+    std::string controllerId = ini.Get(sec, "ControllerId");
+    if (!controllerId.empty() && (!ParseNumber(controllerId, &d.controllerId) ||
+                                  d.controllerId < 0 || d.controllerId >= (int64_t{1} << 42))) {
+      *error = Format("[%s] ControllerId needs a number of up to 42 bits", sec.c_str());
+      return false;
+    }
     d.goodMark = static_cast<int>(ini.GetInt(sec, "GoodMark", -1, -1, 255));
     d.currentMa = static_cast<uint32_t>(ini.GetInt(sec, "CurrentmA", d.currentMa, 0, 5000));
     d.initErrorId = static_cast<uint16_t>(ini.GetInt(sec, "InitErrorID", 0, 0, 0xFFFF));

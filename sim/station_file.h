@@ -28,6 +28,10 @@
 //   Sectors=n | CapacityGB=n user capacity (default: from the flash size)
 //   GoodMark=0x01            info block 0 as stations left it: maker mark, RDT record copy, mark
 //   DashVersion=01, CurrentmA=150, InitErrorID=0, InitErrorInfo=0, SecurityFrozen=0, DevSleep=1
+//   ControllerId=0x0FFFFFFFFF   the 42-bit controller ID of the ID registers: Y bits 0-5, X 6-12,
+//                            wafer 13-17, Lot ID 4 18-23, 3 24-29, 2 30-35, 1 36-41 (this one
+//                            has Lot ID 1 zero, so the eFuse check fails). Default: from the
+//                            serial, no field zero, so every default drive passes that check
 //   Faults: OpenFail=1, VanishAfter=n, GeneralFailures=n, Timeouts=n, KeyRefused=1, BusyPolls=n,
 //     PowerShort=5V|3V3|both, FailCommand=cmd[:sub][+pass][*count],..., CorruptCommand=same
 //     form (hexadecimal, e.g. FailCommand=21:13,EC*2; 21:7F+3 answers the first three normally)

@@ -98,6 +98,10 @@ TEST(InfoBlockWriter, CapacityRules) {
         {kParam, "Options", "SetSSDSizeLBA", "468000000"}},
        468000000,
        nullptr},
+      // A negative sector count is no count: the IDEMA size stays.
+      {{{kParam, "Options", "SetSSDSize", "240"}, {kParam, "Options", "SetSSDSizeLBA", "-5"}},
+       468862128,
+       nullptr},
       {{{kParam, "Options", "SetSSDSize", "240"},
         {kParam, "Options", "SetSSDSizeLBA", "468000000"},
         {kMpt, "General Info", "SSDSizePercent", "0.5"}},

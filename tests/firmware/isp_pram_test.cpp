@@ -9,6 +9,7 @@
 
 #include "drive/path_globals.h"
 #include "firmware/bin_image.h"
+#include "platform/clock.h"
 #include "platform/format.h"
 #include "tests/support/bring_up_station.h"
 #include "tests/support/firmware_image_builder.h"
@@ -71,6 +72,16 @@ TEST_F(IspPram, LoadsSectionsInPiecesAndRunsTheLoadedCode) {
   EXPECT_TRUE(m_station.ReportHas("   Load Code done. \r\n"));
   EXPECT_TRUE(m_station.ReportHas("[ Success ] ISP Program PRAM OK- Total take "));
   EXPECT_EQ(worker->m_dwPramCodeSize, 16384u + 131584u + 131072u + 66048u);
+}
+
+// A negative delay is no delay: read unsigned it would hold the slot for 49 days.
+TEST_F(IspPram, NegativeJumpDelayWaitsNothing) {
+  WriteFile("MP.bin", Stored(testsupport::BuildImage(ThreeSectionSpec())));
+  m_station.Ini(".\\param.ini", "Options", "LoadBCodeDelayTime", "-1");
+  auto worker = testsupport::StartedRunWorker();
+  int64_t started = platform::ProgramClock();
+  ASSERT_TRUE(worker->IspToPram(false)) << worker->m_strErrorMsg;
+  EXPECT_LT(platform::ProgramClock() - started, int64_t{24} * 3600 * 1000);
 }
 
 TEST_F(IspPram, PlainFileWithStrBinEnAndOnlySectionZero) {

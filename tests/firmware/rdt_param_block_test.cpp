@@ -50,6 +50,17 @@ TEST_F(RdtBlock, LoopsAndTheirLimit) {
   EXPECT_FALSE(Build());
   EXPECT_EQ(worker->m_strErrorCode, "S_x32");
   EXPECT_EQ(worker->m_strErrorMsg, "RDT Loop(SLC+xLC) must be <= 30 Loops !!");
+  // A negative count runs no loops of its kind and lends the other none of the 30.
+  Set("Cycle", "-100");
+  Set("Cycle_SLC", "120");
+  EXPECT_FALSE(Build());
+  EXPECT_EQ(worker->m_strErrorCode, "S_x32");
+  Set("Cycle_SLC", "30");
+  ASSERT_TRUE(Build());
+  EXPECT_EQ(block[8], 15);
+  EXPECT_EQ(block[12], 0);
+  Set("Cycle", "20");
+  Set("Cycle_SLC", "11");
   Set("RDT_EvenLoop", "6");
   EXPECT_TRUE(Build());
   Set("RDT_EvenLoop", "4");

@@ -200,6 +200,61 @@ TEST_F(BadBlockFile, LoadingMarksOnlyCesAndBlocksThatExist) {
   EXPECT_EQ(record[63], 0x5A);
 }
 
+// A drive claiming 255 CEs of 255 dies gets lines for what the scan holds, 64 CEs of 16 dies,
+// and a list file names no die beyond them either.
+TEST_F(BadBlockFile, ListsStopAtTheGeometryTheScanHolds) {
+  std::vector<uint8_t> param = Param(1, 1, 1, 64);
+  EmptyMap(*worker, param, 255);
+  uint8_t rdt[64] = {};
+  ASSERT_TRUE(worker->SaveBadBlockFile(".\\BBT.txt", 255, param.data(), rdt));
+  std::string text = Saved();
+  std::string early = text.substr(0, text.find("[Early Bad | Read Fail]"));
+  size_t lines = 0;
+  for (size_t at = early.find(" CE_"); at != std::string::npos; at = early.find(" CE_", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 64u * 16u);
+  EXPECT_NE(early.find(" CE_63/Die_15 = ; // Count = 0\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("Die_16"), std::string::npos);
+  EXPECT_EQ(text.find("CE_64"), std::string::npos);
+
+  // Seventeen dies in a row: die 16 has positions, block 0x403 of it at index 3 x 34 + 32 + 1.
+  std::vector<uint8_t> wide = Param(2, 17, 1, 64);
+  station.m_dir.Write("list.txt",
+                      "[Early Bad]\r\n"
+                      " CE_01/Die_15 = 03c3; // Count = 1\r\n"
+                      " CE_01/Die_16 = 0403; // Count = 1\r\n");
+  std::vector<uint8_t> target(worker->GetBufferSize(wide.data()), 0);
+  ASSERT_TRUE(worker->LoadBadBlockFile(".\\list.txt", target.data(),
+                                       static_cast<uint32_t>(target.size()), wide.data()));
+  std::vector<uint8_t> expected(target.size(), 0);
+  expected[3 * 34 + 30 + 1] = 0x80;  // die 15
+  EXPECT_EQ(target, expected);
+}
+
+// A record of more rows than 16-bit block numbers name: the rows beyond would repeat numbers
+// (row 65541 would be block 0005 again) and make every list line walk them all.
+TEST_F(BadBlockFile, RowsBeyondSixteenBitBlockNumbersAreNeitherListedNorMarked) {
+  std::vector<uint8_t> param = Param(1, 1, 1, 70000);
+  EmptyMap(*worker, param, 1);
+  ASSERT_GT(worker->m_nBlockStatusMapSize, 65541u);
+  worker->m_pBlockStatusMap[65541] = 0x80;
+  worker->m_pBlockStatusMap[7] = 0x80;
+  uint8_t rdt[64] = {};
+  ASSERT_TRUE(worker->SaveBadBlockFile(".\\BBT.txt", 1, param.data(), rdt));
+  EXPECT_NE(Saved().find("[Early Bad]\r\n CE_00/Die_00 = 0007; // Count = 1\r\n"),
+            std::string::npos)
+      << Saved().substr(0, 200);
+
+  station.m_dir.Write("list.txt", "[Early Bad]\r\n CE_00/Die_00 = 0005; // Count = 1\r\n");
+  std::vector<uint8_t> target(worker->m_nBlockStatusMapSize, 0);
+  ASSERT_TRUE(worker->LoadBadBlockFile(".\\list.txt", target.data(),
+                                       static_cast<uint32_t>(target.size()), param.data()));
+  std::vector<uint8_t> expected(target.size(), 0);
+  expected[5] = 0x80;
+  EXPECT_EQ(target, expected);
+}
+
 TEST_F(BadBlockFile, FailedSaveKeepsTheOldListAndSaysWhy) {
   testsupport::UiDriver ui;
   std::vector<uint8_t> param = Param(1, 1, 1, 64);

@@ -27,8 +27,7 @@ constexpr int kProgressId = 1002;
 constexpr const char* kRuzeri = ".\\Configuration\\System\\RUZeriSetting.ini";
 
 // One slot on a two-channel drive of four CEs, station MP; the run writes under Logs.
-const char* const kDrive =
-    "CE=4\nChannels=2\nSerial=ZN7408D00001\nRdtFwDate=20261201A\nBadBlocks=1\n";
+const char* const kDrive = "CE=4\nChannels=2\nRdtFwDate=20261201A\nBadBlocks=1\n";
 
 class MPFlow : public ::testing::Test {
  public:
@@ -141,10 +140,11 @@ TEST_F(MPFlow, StopsAtTheFirstFailingCheck) {
     return std::string(kDrive) + "RDTInfo=51:" + version + "\n";
   };
   const Case cases[] = {
-      {"channel 0 only, four CEs", "CE=4\nSerial=ZN7408D00001\n", nullptr, "S_x19",
-       "Not Support one CH!", false},
-      {"channel 0 only without the check", "CE=4\nSerial=ZN7408D00001\n",
-       [](MPFlow& t) { t.Ruzeri("ChkCHCE", "0"); }, "", "", false},
+      {"channel 0 only, four CEs", "CE=4\n", nullptr, "S_x19", "Not Support one CH!", false},
+      {"channel 0 only without the check", "CE=4\n", [](MPFlow& t) { t.Ruzeri("ChkCHCE", "0"); },
+       "", "", false},
+      {"controller ID with Lot ID 1 zero", std::string(kDrive) + "ControllerId=0x0FFFFFFFFF\n",
+       nullptr, "M_D52", "Lot ID 1 Must not be zero 00", true},
       {"RDT version 305 against 3X5", rdt("33 30 35"),
        [](MPFlow& t) { t.Fdb("Options", "ChkRDTver", "3X5"); }, "", "", false},
       {"RDT version 3A5 against 3X5", rdt("33 41 35"),
@@ -232,7 +232,7 @@ TEST_F(MPFlow, KeepSNKeepsTheSerialOfAFlashFirmwareDrive) {
   Ruzeri("KeepSN", "1");
   Run();
   EXPECT_EQ(m_resultCode, "0_00") << Report();
-  EXPECT_TRUE(ReportHas("Serial Number write to infoblock: ZN7408D00001"));
+  EXPECT_TRUE(ReportHas("Serial Number write to infoblock: SIM00000001"));
   // No number was handed out.
   EXPECT_FALSE(platform::FileExists(".\\drives\\c\\SATA_Setting.ini") &&
                m_station->m_dir.Read("drives/c/SATA_Setting.ini").find("SerialNum") !=
@@ -350,7 +350,7 @@ TEST_F(MPFlow, WithoutTheScanNoRecordIsWritten) {
 }
 
 TEST_F(MPFlow, AOneCEDriveWithAOnePlaneBinFails) {
-  Station("CE=1\nSerial=ZN7408D00001\nRdtFwDate=20261201A\n");
+  Station("CE=1\nRdtFwDate=20261201A\n");
   Fdb("Flash Info", "Flh_Number", "1");
   Fdb("Flash Info", "Flh_Capacity", "16384");
   Fdb("Flash Info", "Flh_MPBinType", "8315");

@@ -242,8 +242,7 @@ namespace {
 // One drive through the stations of its life: RDT, RDTResult once its own RDT has ended, MP
 // and QC, each passing, with the marks each station leaves.
 TEST(StationChain, RdtRdtResultMpQcOnOneDrive) {
-  // A serial whose controller identity passes the MP flow's eFuse check.
-  StationFlow station("Serial=ZN7408D00001\nChannels=2\nRdtSeconds=1200\n");
+  StationFlow station("Channels=2\nRdtSeconds=1200\n");
   ASSERT_TRUE(station.ok()) << station.error();
   station.SetStation("RDT");
   ASSERT_EQ(station.RunJob(1), "0_00") << station.Report();

@@ -71,6 +71,21 @@ TEST(PasswordDialog, ClearAndHashedInIniPassword) {
   EXPECT_TRUE(s.ui.MessageTexts().empty());
 }
 
+// A stored code costs at most the bound's iterations to check; one iteration more accepts
+// nothing, as a malformed value accepts nothing.
+TEST(HashedCode, IterationsAreBounded) {
+  const std::string salt = "$7a6e2d73746174696f6e2d73616c7421$";
+  const std::string atBound = "pbkdf2-sha256$" + std::to_string(kMaxHashIterations) + salt +
+                              "bbbf496e1f40d8d7f34bde3d69ba5fb94fb324cd8da4c69f7a5bd0412d97e1c4";
+  const std::string beyond = "pbkdf2-sha256$" + std::to_string(kMaxHashIterations + 1) + salt +
+                             "649dec435c5e9e9d2e752c4101f8fb18df7f76122853c6213f711a120a492c87";
+  ASSERT_EQ(kMaxHashIterations, 10000);  // the keys above are of 10000 and 10001 iterations
+  EXPECT_TRUE(MatchesHashedCode(k1234Hash, "1234"));
+  EXPECT_TRUE(MatchesHashedCode(atBound, "1234"));
+  EXPECT_FALSE(MatchesHashedCode(beyond, "1234"));
+  EXPECT_FALSE(MatchesHashedCode("pbkdf2-sha256$10000000" + salt + std::string(64, '0'), "1234"));
+}
+
 TEST(PasswordCfgDialog, OddBytesOfTheFileAsTextModeReadsThem) {
   Station s;
   struct Case {

@@ -59,6 +59,7 @@ TEST(FlashList, FromTheDataBase) {
       "[General Info]\r\nTotalCount=3\r\n"
       "[Flh_1]\r\nFlh_MakeCode=TOSHIBA\r\nFlh_PartNo=TH58\r\nFlh_ID=98 3c 98 b3 76 72 08\r\n"
       "Flh_Number=4\r\nFlh_Capacity=131072\r\nFlh_Type=TLC_16K\r\nFlh_TLCECC=1F\r\n"
+      "Flh_TLCTestLoop=-1\r\nFlh_SLCTestLoop=12\r\n"
       "[Flh_2]\r\nFlh_MakeCode=Micron\r\nFlh_PartNo=B27\r\nFlh_ID=2c 44 44 4b a9 00 00\r\n");
   std::vector<std::string> texts;
   std::string message;
@@ -68,6 +69,27 @@ TEST(FlashList, FromTheDataBase) {
   EXPECT_EQ(g_FlashList[1][1], 1);
   EXPECT_EQ(g_FlashList[1][2], 5);
   EXPECT_EQ(g_FlashList[1][55], 0x1F);
+  EXPECT_EQ(g_FlashList[1][57], 0);  // a negative loop count is none, not 255 loops
+  EXPECT_EQ(g_FlashList[1][58], 12);
+}
+
+// A data base claiming more entries than any station holds is read only as far as the flash-ID
+// lookup reads it.
+TEST(FlashList, DataBaseCountIsBounded) {
+  Station s;
+  Station::Tool("General Info", "UseFlashDBFile", "1");
+  for (const char* total : {"5000", "2147483647"}) {
+    s.dir.Write("Configuration/System/FlashInfo.ini",
+                std::string("[General Info]\r\nTotalCount=") + total +
+                    "\r\n[Flh_4095]\r\nFlh_MakeCode=Micron\r\nFlh_PartNo=LAST\r\n"
+                    "[Flh_4096]\r\nFlh_MakeCode=Micron\r\nFlh_PartNo=BEYOND\r\n");
+    std::vector<std::string> texts;
+    std::string message;
+    ASSERT_TRUE(BuildFlashRecords("", true, "", &texts, &message)) << total;
+    ASSERT_EQ(texts.size(), 4096u) << total;
+    EXPECT_EQ(texts.back(), "Micron-LAST-") << total;
+    EXPECT_EQ(g_FlashList.size(), 4096u);
+  }
 }
 
 TEST(FlashList, SelectionFillsThePage) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/format.h"
+#include "sim/controller.h"
 #include "sim/station.h"
 #include "tests/support/sim_fixture.h"
 
@@ -42,12 +44,45 @@ TEST(StationFile, KeysAndDefaults) {
   EXPECT_TRUE(config.slots[2].faults.commands.empty());
 }
 
+// The controller ID the registers hold: Y, X, wafer and the four lot IDs from bit 0 up.
+uint64_t ControllerIdOf(const sim::DriveConfig& drive) {
+  sim::Controller c(drive);
+  return uint64_t{c.Register(sim::kRegControllerIdLow)} |
+         uint64_t{c.Register(sim::kRegControllerIdHigh) & 0x3FF} << 32;
+}
+
+TEST(StationFile, DefaultControllerIdsHaveNoZeroFieldAndTheKeyGivesAnyOther) {
+  const int kFields[][2] = {{0, 6}, {6, 7}, {13, 5}, {18, 6}, {24, 6}, {30, 6}, {36, 6}};
+  for (int n = 0; n < 400; ++n) {
+    sim::DriveConfig drive;
+    drive.serial = n < 200 ? Format("ZN7408D%05d", n) : Format("SIM%08d", n - 200);
+    uint64_t id = ControllerIdOf(drive);
+    for (const auto& [shift, bits] : kFields) {
+      EXPECT_NE(id >> shift & ((1u << bits) - 1), 0u) << drive.serial << " bit " << shift;
+    }
+  }
+  sim::StationConfig config;
+  std::string error;
+  ASSERT_TRUE(sim::ParseStationText(
+      "[Station]\nSlots=2\n[Slot1]\nControllerId=0x0FFFFFFFFF\n[Slot2]\nControllerId=0\n", &config,
+      &error))
+      << error;
+  EXPECT_EQ(ControllerIdOf(config.slots[0].drive), 0x0FFFFFFFFFull);  // Lot ID 1 zero
+  EXPECT_EQ(ControllerIdOf(config.slots[1].drive), 0u);
+  sim::Controller c(config.slots[0].drive);
+  EXPECT_EQ(c.Register(sim::kRegControllerIdHigh) >> 16, 1u);  // the station's IC version
+}
+
 TEST(StationFile, UnusableValuesAreRejected) {
   const char* bad[] = {
       "[Slot1]\nFirmwareState=SOMETIMES\n",
       "[Slot1]\nBadBlocks=9:1\n",  // CE 9 of 4
-      "[Slot1]\nFailCommand=xyz\n",         "[Station]\nAccessKey=01 02\n",
+      "[Slot1]\nFailCommand=xyz\n",
+      "[Station]\nAccessKey=01 02\n",
       "[Slot1]\nFlashID=98 GG\n",
+      "[Slot1]\nControllerId=0x40000000000\n",  // 43 bits
+      "[Slot1]\nControllerId=-1\n",
+      "[Slot1]\nControllerId=lot\n",
   };
   for (const char* text : bad) {
     sim::StationConfig config;
