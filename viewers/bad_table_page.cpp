@@ -342,18 +342,7 @@ void CPropertyPage_DBT::OnWriteBbt() {
   StartTask("QC", ZnBbtTicked() ? WriteBbtThread : WriteSotBbtThread);
 }
 
-void CPropertyPage_DBT::OnEraseAll() {
-  if (m_nPort != -1) {
-    int port = ChosenPortNumber();
-    std::string question =
-        Format("Erase all blocks of the drive on port %d?\r\nAll data on it will be lost.", port);
-    if (ui::MessageBox(this, question, ui::AppTitle(),
-                       ui::kMbYesNo | ui::kMbIconWarning | ui::kMbDefButton2) != ui::kIdYes) {
-      return;
-    }
-  }
-  StartTask("EA", EraseAllThread);
-}
+void CPropertyPage_DBT::OnEraseAll() { StartTask("EA", EraseAllThread); }
 
 void CPropertyPage_DBT::OnBnClickedButton3() { StartTask("QC", SortBbtThread); }
 
