@@ -353,8 +353,11 @@ void CPropertyPage_DBT::ShowTextFile(const std::string& path) {
   ui::Control* list = GetDlgItem(kIdText);
   list->ResetContent();
   char line[kLineChars + 1];
-  while (std::fgets(line, sizeof(line), f)) {
+  // Within the platform's read bound: a chosen file of gigabytes would fill the memory.
+  uint64_t shown = 0;
+  while (shown <= platform::kMaxReadBytes && std::fgets(line, sizeof(line), f)) {
     std::string l(line);
+    shown += l.size();
     size_t end = l.find_last_not_of(" \t\r\n");
     l.resize(end == std::string::npos ? 0 : end + 1);
     list->AddString(l);
