@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/page_globals.h"
@@ -258,6 +259,9 @@ TEST(FlashIdMenu, RightPressOpensTheDialogOfTheSlotsDrive) {
   });
   station.ui.RightClick(on.page, znmp::kIdCellFirst + 1);
   EXPECT_EQ(opened, std::vector<uint32_t>{4});
+  // At the mouse position, as the cursor's point gives it.
+  EXPECT_EQ(station.ui.Backend().MenuPositions().back(),
+            std::make_pair(ui::Window::kAtCursor, ui::Window::kAtCursor));
   station.ui.AnswerMenu(1);
   station.ui.RightClick(on.page, znmp::kIdCellFirst + 4);
   EXPECT_EQ(opened.size(), 1u) << "an unmapped slot opens nothing";
