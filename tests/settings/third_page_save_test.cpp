@@ -53,10 +53,15 @@ TEST(ThirdPageWriter, StationsMapsAndCapacity) {
   s.page.CheckDlgButton(kIdcCe0 + 1, 1);
   s.page.CheckDlgButton(kIdcCe8, 1);
   s.C(kIdcFixedTemp)->SetCurSel(1);
+  s.C(kIdcRdtMaxBad)->SetCurSel(1);  // "Auto"
   s.page.SetDlgItemText(kIdcTotalCapacity, "256GB");
   s.page.m_nStation = 10;
   ASSERT_TRUE(s.page.WriteParamFile());
   const std::string p = s.Text(kIdcPath);
+  const std::string text = s.dir.Read(p.substr(p.rfind('\\') + 1));
+  ASSERT_NE(text.find("RDT_En_AutoCap_MaxBadPercent=1"), std::string::npos) << p;
+  EXPECT_LT(text.find("RDT_En_AutoCap_MaxBadPercent=1"), text.find("RDT_Plane_MaxBadBlkRatio_ZN=0"))
+      << "\"Auto\" writes its switch first";
   EXPECT_EQ(Station::Read(p, "Options", "CHCEMap"), "103");
   EXPECT_EQ(Station::Read(p, "Options", "Temperature_Fixed"), "1");
   EXPECT_EQ(Station::Read(p, "Flash Info", "Flh_Number"), "8");
