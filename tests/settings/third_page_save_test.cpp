@@ -73,6 +73,26 @@ TEST(ThirdPageWriter, StationsMapsAndCapacity) {
   EXPECT_EQ(Station::Read(p, "11_ScanBB", "EraseType"), "1");
 }
 
+// A size above 1 TB that is not whole terabytes is shown exactly, so an unchanged save writes the
+// flash values it was loaded with (shown as "1TB" it would rescale them).
+TEST(ThirdPageWriter, ACapacityAboveOneTbSurvivesAnUnchangedSave) {
+  Station s;
+  // 1,081,344 MB (index 28), 8 flashes.
+  s.WriteMpImage("FW/MP/15002C.bin", {GoodImage()},
+                 {testsupport::MakeFlashRecord(1, "TH58", kDefaultId, 28, 8)});
+  Station::Param("Flash Info", "Flh_ID", kDefaultIdText);
+  Station::Param("Flash Info", "Flh_Number", "8");
+  Station::Param("Flash Info", "Flh_Capacity", "1081344");
+  s.Open();
+  s.Edit();
+  EXPECT_EQ(s.Text(kIdcTotalCapacity), "1056GB");
+  ASSERT_TRUE(s.page.WriteParamFile());
+  const std::string p = s.Text(kIdcPath);
+  EXPECT_EQ(Station::Read(p, "Flash Info", "Flh_Capacity"), "1081344");
+  EXPECT_EQ(Station::Read(p, "Flash Info", "Flh_Number"), "8");
+  EXPECT_EQ(Station::Read(p, "Flash Info", "Flh_SingleCE_Capacity"), "135168");
+}
+
 TEST(ThirdPageWriter, EraseTypeByStationWithDefaultPretest) {
   Editing s;
   s.C(kIdcPretest)->SetCurSel(0);

@@ -58,7 +58,11 @@ TEST(ThirdPageLoad, DeviceTypeCapacityAndCeMap) {
   struct Cap {
     const char* mb;
     const char* shown;
-  } caps[] = {{"262144", "256GB"}, {"2097152", "2TB"}, {"1572864", "1TB"}};
+  } caps[] = {{"262144", "256GB"},
+              {"2097152", "2TB"},
+              {"1572864", "1536GB"},  // not whole TB: shown exactly
+              {"1081344", "1056GB"},
+              {"1048577", "1048577MB"}};
   for (const Cap& c : caps) {
     Station s;
     Station::Param("Flash Info", "Flh_Capacity", c.mb);
