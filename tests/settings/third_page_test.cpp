@@ -187,6 +187,8 @@ TEST(ThirdPageLayout, PlacesByPageSizeOnce) {
   EXPECT_EQ(s.C(kIdsStandardGroup)->GetWindowRect(), (ui::Rect{0, 0, 800, 300}));
   EXPECT_EQ(s.C(kIdcCreateIni)->GetWindowRect().x, 810);
   EXPECT_EQ(s.C(kIdcCreateIni)->GetWindowRect().y, 0);
+  ASSERT_NE(s.C(kIdcButtonFrame), nullptr);
+  EXPECT_EQ(s.C(kIdcButtonFrame)->GetWindowRect(), (ui::Rect{860, 0, 60, 130}));
   EXPECT_EQ(s.C(kIdsOtherGroup)->GetWindowRect(), (ui::Rect{0, 402, 800, 488}));
   EXPECT_EQ(s.C(kIdsCeGroup)->GetWindowRect(), (ui::Rect{810, 430, 380, 165}));
   EXPECT_EQ(s.C(kIdcCe0)->GetWindowRect().x, 830);
