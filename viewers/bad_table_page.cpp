@@ -354,10 +354,10 @@ void CPropertyPage_DBT::ShowTextFile(const std::string& path) {
   list->ResetContent();
   char line[kLineChars + 1];
   // Within the platform's read bound: a chosen file of gigabytes would fill the memory.
-  uint64_t shown = 0;
-  while (shown <= platform::kMaxReadBytes && std::fgets(line, sizeof(line), f)) {
+  for (long at = 0; at >= 0 && static_cast<uint64_t>(at) <= platform::kMaxReadBytes;
+       at = std::ftell(f)) {
+    if (!std::fgets(line, sizeof(line), f)) break;
     std::string l(line);
-    shown += l.size();
     size_t end = l.find_last_not_of(" \t\r\n");
     l.resize(end == std::string::npos ? 0 : end + 1);
     list->AddString(l);
