@@ -88,6 +88,7 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   void BuildParamFileList();
   void OnCbnSelchangeIniFile();
   void OnCbnDropdownIniFile();
+  void SelectIniFileInForce(int previous);
   void OnBnClickedLock();
   void AutoClassParam();
   // app/znmp_setting_controls.cpp: each control writes its key at once.

@@ -130,12 +130,12 @@ bool CPropertyPage_ZNMP::CollectParamFiles(ParamFileScan* scan) {
   }
   scan->vendorFolder = VendorFolderOf(vendor);
   m_IniFileList.clear();
+  // Only regular files: a FIFO or a device named "*.ini" could never be copied.
   for (const platform::FoundFile& f : platform::FindFiles(".\\*.ini")) {
-    if (!f.isDirectory && !IsParamOrFdb(f.name)) m_IniFileList.push_back(f.name);
+    if (f.isRegular && !IsParamOrFdb(f.name)) m_IniFileList.push_back(f.name);
   }
   for (const platform::FoundFile& f : platform::FindFiles(".\\" + scan->vendorFolder + "*.ini")) {
-    if (!f.isDirectory && !IsParamOrFdb(f.name))
-      m_IniFileList.push_back(scan->vendorFolder + f.name);
+    if (f.isRegular && !IsParamOrFdb(f.name)) m_IniFileList.push_back(scan->vendorFolder + f.name);
   }
   return true;
 }
@@ -236,12 +236,15 @@ void CPropertyPage_ZNMP::OnCbnSelchangeIniFile() {
   int selected = combo ? combo->GetCurSel() : ui::kErr;
   // Without a chosen file nothing is copied: .\paramFDB.ini and IniFilePath stay.
   if (selected == ui::kErr) return;
+  int previous = g_nIniFileSel;
   g_nIniFileSel = selected;
   std::string name = Trim(combo->GetLBText(selected));
   // The copy replaces .\paramFDB.ini whole; IniFilePath follows only a copy that succeeded.
   if (!platform::CopyFile(".\\" + name, ".\\paramFDB.ini", false)) {
     ui::MessageBox(this, platform::Format("Copy parameter file %s failed !!!", name.c_str()),
                    ui::AppTitle(), ui::kMbOk);
+    // The page must not show a file the run does not use.
+    SelectIniFileInForce(previous);
     return;
   }
   driveini::WriteText(kRUZeriSettingPath, "General Info", "IniFilePath", g_CurrentFolder + name);
@@ -285,6 +288,24 @@ void CPropertyPage_ZNMP::OnCbnSelchangeIniFile() {
   OnCbnSelchangeCapacity();
   SetDlgItemText(kIdFlashIdMask, driveini::ReadTrimmed(g_ParamFDBIniPath, "Options", "FlhIDMask",
                                                        "FF036F000F3200", 255));
+  UpdateData(false);
+}
+
+// Selects the entry of the file still in force (IniFilePath, whose copy .\paramFDB.ini is);
+// when the list does not hold it, the selection applied before.
+void CPropertyPage_ZNMP::SelectIniFileInForce(int previous) {
+  ui::Control* combo = GetDlgItem(kIdIniFile);
+  if (!combo) return;
+  std::string inForce =
+      driveini::ReadTrimmed(kRUZeriSettingPath, "General Info", "IniFilePath", "", 260);
+  if (inForce.size() >= g_CurrentFolder.size() &&
+      platform::EqualsNoCase(inForce.substr(0, g_CurrentFolder.size()), g_CurrentFolder)) {
+    inForce = inForce.substr(g_CurrentFolder.size());
+  }
+  int found = inForce.empty() ? ui::kErr : combo->FindStringExact(-1, inForce);
+  if (found == ui::kErr && previous >= 0 && previous < combo->GetCount()) found = previous;
+  g_nIniFileSel = found == ui::kErr ? previous : found;
+  combo->SetCurSel(found);
   UpdateData(false);
 }
 

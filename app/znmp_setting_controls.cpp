@@ -260,7 +260,8 @@ void CPropertyPage_ZNMP::ShowFlashSize() {
 int CPropertyPage_ZNMP::ShowSlotMenu(int /*slotIndex*/) {
   ui::Menu menu;
   menu.Append(1, "Get Flash ID");
-  return TrackPopupMenu(menu, 0, 0);
+  // Beside the pointer that right-clicked the cell, not at the page's corner.
+  return TrackPopupMenu(menu, ui::Window::kAtCursor, ui::Window::kAtCursor);
 }
 
 int CPropertyPage_ZNMP::ShowFlashIdDialog(int command, int slotIndex) {

@@ -291,6 +291,7 @@ std::vector<FoundFile> FindFiles(const std::string& pattern) {
     struct stat st;
     if (stat(file.hostPath.c_str(), &st) == 0) {
       file.isDirectory = S_ISDIR(st.st_mode);
+      file.isRegular = S_ISREG(st.st_mode);
       file.size = file.isDirectory ? 0 : static_cast<uint64_t>(st.st_size);
       file.lastWriteTime = static_cast<int64_t>(st.st_mtim.tv_sec);
     }
@@ -357,10 +358,11 @@ bool DeleteFile(const std::string& path) {
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
   std::string src = HostPath(from);
   std::string dst = WriteTarget(HostPath(to));
-  int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return Fail(ErrorForPath(errno, src));
+  // A FIFO named like a parameter file would block the window in open(); /dev/zero never ends.
+  int in = OpenRegular(src, O_RDONLY);
+  if (in < 0) return false;
   struct stat st;
-  if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(in, &st) != 0) {
     close(in);
     return Fail(kErrorAccessDenied);
   }

@@ -21,6 +21,7 @@ struct FoundFile {
   std::string fullPath;  // FullWindowsPath of the pattern's folder followed by the name
   std::string hostPath;  // the entry's host path
   bool isDirectory = false;
+  bool isRegular = false;     // a regular file (links followed): not a FIFO, device or socket
   uint64_t size = 0;          // bytes; 0 for folders
   int64_t lastWriteTime = 0;  // seconds since 1970
 };
@@ -42,10 +43,11 @@ bool RemoveDirectory(const std::string& path);
 // Removes a file (not a folder).
 bool DeleteFile(const std::string& path);
 // Copies a file, replacing an existing destination unless failIfExists (then false with 80).
-// The destination appears whole or not at all: the copy is written beside it and renamed into
-// place. A read-only destination (no owner write permission) is refused with 5; a file copied onto
-// itself succeeds and stays as it is. The source's permissions and modification time are kept. The
-// destination's folder must exist.
+// Only a regular file is copied, as OpenFile opens one: a folder, FIFO, device or socket (also
+// behind a link) is refused with 5 at once, never waited on. The destination appears whole or not
+// at all: the copy is written beside it and renamed into place. A read-only destination (no owner
+// write permission) is refused with 5; a file copied onto itself succeeds and stays as it is. The
+// source's permissions and modification time are kept. The destination's folder must exist.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
 // Renames a file or folder. An existing destination makes it fail with 183 unless
 // replaceExisting (files only). Works across file systems for files.

@@ -162,9 +162,10 @@ bool CPropertyPage_BinLevel::ReadDriveCapacityGB(int* gb, std::vector<int>* prop
   return true;
 }
 
-// Loading shows what the file holds (or proposes); it writes nothing, so opening the tab never
-// changes param.ini without the access code.
+// Loading shows what the file holds (or proposes) and writes the shown values back, so that the
+// screen and param.ini agree; a stored value no list entry can show is kept as it is.
 void CPropertyPage_BinLevel::LoadBinLevels() {
+  for (std::string& kept : m_strUnshown) kept.clear();
   if (!platform::FileExists(".\\param.ini")) Box(this, "Cannot find Param File!!");
   CheckDlgButton(kIdEnable, 0);
   if (driveini::ReadInt(g_ParamIniPath, "Options", "ShowBinLevel", 0) == 1) {
@@ -188,14 +189,21 @@ void CPropertyPage_BinLevel::LoadBinLevels() {
         return;
       }
     }
+    bool proposed = false;
     if (static_cast<size_t>(bin) < proposal.size() && proposal[static_cast<size_t>(bin)] != 0) {
       value = platform::Format("%d", proposal[static_cast<size_t>(bin)]);
+      proposed = true;
     }
     ui::Control* list = GetDlgItem(ListId(bin));
     if (!list) continue;
     int found = list->FindStringExact(-1, value);
-    if (found != ui::kErr) list->SetCurSel(found);
+    if (found != ui::kErr) {
+      list->SetCurSel(found);
+    } else if (!proposed) {
+      m_strUnshown[static_cast<size_t>(bin)] = value;
+    }
   }
+  SaveBinLevels();
 }
 
 void CPropertyPage_BinLevel::OnSave() {
@@ -237,8 +245,10 @@ void CPropertyPage_BinLevel::SaveBinLevels() {
   driveini::WriteText(target, "Options", "ShowBinLevel", "1");
   for (int bin = 0; bin < kBins; ++bin) {
     std::string key = platform::Format("SetBin%dCap", bin + 1);
-    driveini::WriteText(target, "Options", key.c_str(),
-                        driveini::Trim(GetDlgItemText(ListId(bin))));
+    std::string shown = driveini::Trim(GetDlgItemText(ListId(bin)));
+    // A stored value the list could not show, still at the list's "0", stays as stored.
+    if (!m_strUnshown[static_cast<size_t>(bin)].empty() && shown == "0") continue;
+    driveini::WriteText(target, "Options", key.c_str(), shown);
   }
 }
 

@@ -3,6 +3,7 @@
 // Without a first bin the page proposes bins from drive number 1. Editing is behind the access
 // lock; only "Save" writes.
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -50,4 +51,6 @@ class CPropertyPage_BinLevel : public ui::PropertyPage {
   // The drive's capacity in GB (drive number 1); false when it cannot be read.
   bool ReadDriveCapacityGB(int* gb, std::vector<int>* proposal);
   ui::Font m_Font{"Arial", 14};
+  // Per bin: the stored value when no list entry shows it (the list then shows "0").
+  std::array<std::string, 9> m_strUnshown;
 };

@@ -10,6 +10,7 @@
 #include "firmware/bin_image.h"
 #include "firmware/image_file.h"
 #include "platform/file_ops.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 
 namespace settings {
@@ -90,6 +91,14 @@ uint32_t MapFlashCapacity(bool toIndex, uint32_t value) {
     if (kCapacities[i] == value) return i;
   }
   return 0;
+}
+
+std::string LargeCapacityText(uint32_t capacityMb) {
+  constexpr uint32_t kTb = 1024 * 1024;
+  if (capacityMb < kTb) return "";
+  if (capacityMb % kTb == 0) return platform::Format("%uTB", capacityMb / kTb);
+  if (capacityMb % 1024 == 0) return platform::Format("%uGB", capacityMb / 1024);
+  return platform::Format("%uMB", capacityMb);
 }
 
 uint32_t SsdSizeOfCapacity(uint32_t capacityMb) {

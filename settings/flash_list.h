@@ -27,6 +27,10 @@ uint8_t FlashVendorCode(const std::string& name);
 uint32_t MapFlashCapacity(bool toIndex, uint32_t value);
 // The "Set SSD Size" size in GB of a device capacity in MB; 0 when the table has none.
 uint32_t SsdSizeOfCapacity(uint32_t capacityMb);
+// The "SSD Total Capacity(Physical)" text of a capacity in MB at or above 1 TB: "%uTB" when whole
+// terabytes, else "%uGB" when whole gigabytes, else "%uMB", so that reading the text back gives
+// the capacity itself. Empty below 1 TB (each caller has its own form there).
+std::string LargeCapacityText(uint32_t capacityMb);
 // Up to count hexadecimal values, value i from character 3 i.
 int ParseHexBytes(const std::string& text, uint8_t* out, int count);
 bool IsWrappedBinImage(const uint8_t* bytes, uint64_t readCount, uint64_t fileSize);

@@ -47,11 +47,36 @@ void CPropertyPage_NewSetting::OnSave() {
     Box(this, "RDT Loop > 30!!!");
     return;
   }
+  // A typed text the list does not hold would be written as selection -1 (a scan limit of 0 %).
+  struct Listed {
+    int id;
+    const char* label;
+    bool written;
+  } const listed[] = {
+      {kIdMaxBad, "Max Bad Block %", true},
+      {kIdPretest, "Pretest", true},
+      {kIdFlashIf, "Flash IF",
+       driveini::ReadInt(kRUZeriSettingPath, "OP Setting", "ShowClkInterface", 0) != 0}};
+  for (const Listed& l : listed) {
+    ui::Control* c = GetDlgItem(l.id);
+    if (!l.written || !c) continue;
+    std::string typed = GetDlgItemText(l.id);
+    int found = c->FindStringExact(-1, typed);
+    if (found == ui::kErr) {
+      Box(this, platform::Format("%s: \"%s\" is not in the list!!", l.label, typed.c_str()));
+      return;
+    }
+    c->SetCurSel(found);
+  }
   EnableSaveButtons(false, true);
   WriteParamFile();
   std::string product =
       driveini::ReadTrimmed(kRUZeriSettingPath, "General Info", "IniFilePath", "", 260);
-  if (!product.empty() && !platform::CopyFile(".\\paramFDB.ini", product, false)) {
+  if (!product.empty() && (settings::SameFile(product, ".\\param.ini") ||
+                           settings::SameFile(product, ".\\paramFDB.ini"))) {
+    // Copying .\paramFDB.ini onto param.ini would drop every param.ini key.
+    Box(this, "IniFilePath is " + product + ": .\\paramFDB.ini is not copied onto it.");
+  } else if (!product.empty() && !platform::CopyFile(".\\paramFDB.ini", product, false)) {
     // The product file would silently keep its old settings.
     Box(this, "Copy .\\paramFDB.ini to " + product + " failed !!!");
   }
@@ -143,8 +168,13 @@ void CPropertyPage_NewSetting::WriteParamFile() {
   put(g_ParamIniPath, "Options", "Skip_Scan_Window_Test", box(kIdSkipWindowTest));
 
   int rdtMaxBad = lookUp(kIdRdtMaxBad);
-  put(fdb, "RDT", "RDT_Plane_MaxBadBlkRatio_ZN", rdtMaxBad >= 2 ? Num(rdtMaxBad - 1) : "0");
-  put(fdb, "RDT", "RDT_En_AutoCap_MaxBadPercent", rdtMaxBad == 1 ? "1" : "0");
+  if (rdtMaxBad == 1) {  // "Auto": the switch first
+    put(fdb, "RDT", "RDT_En_AutoCap_MaxBadPercent", "1");
+    put(fdb, "RDT", "RDT_Plane_MaxBadBlkRatio_ZN", "0");
+  } else {
+    put(fdb, "RDT", "RDT_Plane_MaxBadBlkRatio_ZN", rdtMaxBad >= 2 ? Num(rdtMaxBad - 1) : "0");
+    put(fdb, "RDT", "RDT_En_AutoCap_MaxBadPercent", "0");
+  }
   for (const FailRow& row : kFailRows) put(fdb, "RDT", row.ratioKey, Num(lookUp(row.ratioId)));
   for (const FailRow& row : kFailRows) put(fdb, "RDT", row.countKey, GetDlgItemText(row.countId));
 

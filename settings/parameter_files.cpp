@@ -5,6 +5,7 @@
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
 #include "drive/station_utils.h"
+#include "platform/file_ops.h"
 #include "platform/paths.h"
 
 namespace settings {
@@ -450,6 +451,15 @@ std::string StationSection(int stationCode) {
 
 std::string ProductFilePath() {
   return driveini::ReadTrimmed(kRUZeriSettingPath, "General Info", "IniFilePath", "", 260);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::string hostA = platform::HostPath(a);
+  std::string hostB = platform::HostPath(b);
+  if (hostA == hostB) return true;
+  platform::FileStamp sa, sb;
+  return platform::StampOfHostPath(hostA, &sa) && platform::StampOfHostPath(hostB, &sb) &&
+         sa.device == sb.device && sa.inode == sb.inode;
 }
 
 std::string CurrentFolderParamIni() {

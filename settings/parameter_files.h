@@ -45,6 +45,9 @@ std::string ProductFilePath();
 // The current folder's parameter file: the current folder (with its trailing backslash)
 // followed by "param.ini".
 std::string CurrentFolderParamIni();
+// True when the two Windows paths name one file (the same mapped path, or one file under two
+// names, such as a link).
+bool SameFile(const std::string& a, const std::string& b);
 // Sets g_ParamIniPath and g_ParamFDBIniPath to their fixed paths again.
 void ResetParamPaths();
 

@@ -8,12 +8,12 @@
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
 #include "drive/station_utils.h"
-#include "settings/sn_setting_dlg.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "settings/captions.h"
 #include "settings/parameter_files.h"
+#include "settings/sn_setting_dlg.h"
 #include "ui/backend.h"
 #include "ui/hover_button.h"
 
@@ -175,6 +175,7 @@ std::vector<ControlTemplate> PageTemplate() {
       // commands and messages
       C(kIdcCreateIni, K::kHoverButton, "Create Ini", 810, 0, 40, 35),
       C(kIdcAnimation, K::kAnimation, "", 805, 5, 40, 35, kHidden),
+      C(kIdcButtonFrame, K::kGroup, "", 860, 0, 60, 130),
       C(kIdcSave, K::kButton, "Save", 865, 10, 50, 25),
       C(kIdcSaveAs, K::kButton, "Save as", 865, 40, 50, 25),
       C(kIdcEdit, K::kButton, "Edit", 865, 70, 50, 25),
@@ -490,7 +491,8 @@ void CThirdPropertyPage::LayoutControls(int width, int height) {
     c->MoveWindow(Rect{x, y, w, h});
     c->ShowWindow(show);
     if (id != kIdcCountErase && id != kIdcCountProgram && id != kIdcCountRead &&
-        id != kIdcSataSpeed && id != kIdcAnimation && id != kIdcSnSetting) {
+        id != kIdcSataSpeed && id != kIdcAnimation && id != kIdcButtonFrame &&
+        id != kIdcSnSetting) {
       c->SetFont(font);
     }
     for (const CaptionKey& k : CaptionTable()) {
@@ -500,6 +502,7 @@ void CThirdPropertyPage::LayoutControls(int width, int height) {
   place(kIdsStandardGroup, 0, 0, w2, h3);
   place(kIdcCreateIni, w2 + 10, 0, 40, 35);
   place(kIdcAnimation, w2 + 5, 5, 40, 35, false);
+  place(kIdcButtonFrame, w2 + 60, 0, 60, 130);
   place(kIdcSave, w2 + 65, 10, 50, 25);
   place(kIdcSaveAs, w2 + 65, 40, 50, 25);
   place(kIdcEdit, w2 + 65, 70, 50, 25);

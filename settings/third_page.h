@@ -45,6 +45,7 @@ enum ThirdPageId : int {
   kIdcSaveAs = 1505,
   kIdcEdit = 1507,
   kIdcCancel = 1508,
+  kIdcButtonFrame = 1773,
   kIdcDetect = 1777,
   kIdcDetectId = 1778,
   kIdcSnSetting = 1779,

@@ -44,13 +44,9 @@ std::string FlashTypeOf(const CSlotWorker& w) {
   return "";
 }
 
+// Within the platform's read bound: a named file of gigabytes would exhaust the memory.
 bool ReadWholeFile(const std::string& path, std::string* out) {
-  platform::UniqueFile file(platform::OpenFile(path, "rb"));
-  if (!file) return false;
-  char chunk[4096];
-  size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) out->append(chunk, n);
-  return std::ferror(file.get()) == 0;
+  return platform::ReadHostFile(platform::HostPath(path), out);
 }
 
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
@@ -212,12 +208,18 @@ void CThirdPropertyPage::OnBnClickedCreateIni() {
       return;
     }
   }
-  m_nDdrSize = typedDdr;
-  m_bFlashDetected = true;
+  // The drive's own DDR size: at EraseAll the edit is not compared with it. The detected-flash
+  // flag stays as it is, so a flash outside the list is still "Flash Unknown !!".
+  m_nDdrSize = m_nDriveDdrSize;
   // The old file goes only once every check has passed, so a refused Create Ini keeps it; the
   // writer's own refusal (no flash known) puts it back.
   std::string oldFile;
   const bool hadOldFile = ReadWholeFile(path, &oldFile);
+  // A file that cannot be kept aside (over the bound, not a regular file) is not replaced.
+  if (!hadOldFile && platform::FileExists(path)) {
+    abort(platform::Format("Read %s failed !!!", path.c_str()));
+    return;
+  }
   platform::DeleteFile(path);
   if (!WriteParamFile()) {
     if (hadOldFile) WriteWholeFile(path, oldFile);

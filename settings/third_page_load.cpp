@@ -126,9 +126,9 @@ void CThirdPropertyPage::LoadSettings() {
   int current = Int("Flash Info", "Current_DeviceSize");
   uint32_t mb = static_cast<uint32_t>(current != 0 ? current : Int("Flash Info", "Flh_Capacity"));
   if (static_cast<int>(mb) > 0) {
-    SetDlgItemText(kIdcTotalCapacity, mb / 1024 / 1024 >= 1
-                                          ? platform::Format("%uTB", mb / 1024 / 1024)
-                                          : platform::Format("%uGB", mb / 1024));
+    // Above 1 TB a size that is not whole terabytes keeps its exact value (the save reads it).
+    std::string large = LargeCapacityText(mb);
+    SetDlgItemText(kIdcTotalCapacity, !large.empty() ? large : platform::Format("%uGB", mb / 1024));
   }
   std::string ssd = Text("Options", "SetSSDSize");
   if (!ssd.empty() && ssd != "0") {

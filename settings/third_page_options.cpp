@@ -498,9 +498,9 @@ void CThirdPropertyPage::OnCbnSelchangeFlash() {
   int current = driveini::ReadInt(g_ParamIniPath, "Flash Info", "Current_DeviceSize", 0);
   if (current != 0) m_nFlashCapacityMb = static_cast<uint32_t>(current);
   uint32_t cap = m_nFlashCapacityMb;
-  std::string text = cap / 1048576 >= 1 ? platform::Format("%uTB", cap / 1048576)
-                     : cap / 1024 >= 1  ? platform::Format("%uGB", cap / 1024)
-                                        : platform::Format("%uMB", cap);
+  std::string text = cap >= 1048576    ? LargeCapacityText(cap)
+                     : cap / 1024 >= 1 ? platform::Format("%uGB", cap / 1024)
+                                       : platform::Format("%uMB", cap);
   SetDlgItemText(kIdcTotalCapacity, text);
   if (Checked(kIdcSetSsdSize)) {
     uint32_t gb = SsdSizeOfCapacity(cap);

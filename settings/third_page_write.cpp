@@ -237,8 +237,13 @@ bool CThirdPropertyPage::WriteParamFile() {
   putIfMissing("RDT", "TimeOutLimit_ZN", "0");
   putIfMissing("RDT", "RDT_Reverse_Test", "0");
   int rdtMax = std::min(100, listValue(kIdcRdtMaxBad));
-  put(path, "RDT", "RDT_Plane_MaxBadBlkRatio_ZN", rdtMax >= 2 ? num(rdtMax - 1) : "0");
-  put(path, "RDT", "RDT_En_AutoCap_MaxBadPercent", rdtMax == 1 ? "1" : "0");
+  if (rdtMax == 1) {  // "Auto": the switch first
+    put(path, "RDT", "RDT_En_AutoCap_MaxBadPercent", "1");
+    put(path, "RDT", "RDT_Plane_MaxBadBlkRatio_ZN", "0");
+  } else {
+    put(path, "RDT", "RDT_Plane_MaxBadBlkRatio_ZN", rdtMax >= 2 ? num(rdtMax - 1) : "0");
+    put(path, "RDT", "RDT_En_AutoCap_MaxBadPercent", "0");
+  }
   putIfMissing("RDT", "RDT_SLC_BLK_Ratio_ZN", "0");
   if (!Checked(kIdcSkipSdr)) {
     put(path, "RDT", "only_do_Flash", "0");

@@ -130,7 +130,9 @@ class Window {
   // UI thread: a key press; true when the table turned it into a command (dispatched).
   bool TranslateAccelerator(int key, int modifiers);
 
-  // Popup menu at (x, y) in window coordinates; the chosen command, or 0.
+  // Popup menu at (x, y) in window coordinates, or at the mouse position when both are
+  // kAtCursor; the chosen command, or 0.
+  static constexpr int kAtCursor = -1;
   int TrackPopupMenu(const Menu& menu, int x, int y);
 
   // Moves member values to (false) or from (true) the controls.

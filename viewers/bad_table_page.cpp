@@ -239,18 +239,7 @@ void CPropertyPage_DBT::OnWriteBbt() {
   StartTask("QC", ZnBbtTicked() ? WriteBbtThread : WriteSotBbtThread);
 }
 
-void CPropertyPage_DBT::OnEraseAll() {
-  if (m_nPort != -1) {
-    int port = ChosenPortNumber();
-    std::string question =
-        Format("Erase all blocks of the drive on port %d?\r\nAll data on it will be lost.", port);
-    if (ui::MessageBox(this, question, ui::AppTitle(),
-                       ui::kMbYesNo | ui::kMbIconWarning | ui::kMbDefButton2) != ui::kIdYes) {
-      return;
-    }
-  }
-  StartTask("EA", EraseAllThread);
-}
+void CPropertyPage_DBT::OnEraseAll() { StartTask("EA", EraseAllThread); }
 
 void CPropertyPage_DBT::OnBnClickedButton3() { StartTask("QC", SortBbtThread); }
 
@@ -261,7 +250,10 @@ void CPropertyPage_DBT::ShowTextFile(const std::string& path) {
   ui::Control* list = GetDlgItem(kIdText);
   list->ResetContent();
   char line[kLineChars + 1];
-  while (std::fgets(line, sizeof(line), f)) {
+  // Within the platform's read bound: a chosen file of gigabytes would fill the memory.
+  for (long at = 0; at >= 0 && static_cast<uint64_t>(at) <= platform::kMaxReadBytes;
+       at = std::ftell(f)) {
+    if (!std::fgets(line, sizeof(line), f)) break;
     std::string l(line);
     size_t end = l.find_last_not_of(" \t\r\n");
     l.resize(end == std::string::npos ? 0 : end + 1);

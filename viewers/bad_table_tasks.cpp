@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
+#include "platform/paths.h"
 #include "ui/backend.h"
 #include "viewers/bad_table_page.h"
 
@@ -34,7 +35,6 @@ constexpr uint32_t kEntriesPerRecord = 500;
 constexpr uint8_t kNoCe = 0x3F;
 constexpr int kRunModeErase = 1;
 constexpr int kRunModeTable = 4;
-constexpr uint32_t kParamCompareBytes = 50;
 const char* const kPassReplug = "Pass, please re-plug in!!";
 
 uint32_t U16(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
@@ -181,30 +181,10 @@ std::string AskForFile(bool save, const std::string& defaultExt, const std::stri
   return path;
 }
 
-bool Confirmed(const std::string& question) {
-  return ui::MessageBox(nullptr, question, ui::AppTitle(),
-                        ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbDefButton2) == ui::kIdYes;
-}
-
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  std::FILE* f = path.empty() ? nullptr : platform::OpenFile(path, "rb");
-  if (!f) return false;
-  bytes->clear();
-  char buffer[65536];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), f)) > 0;) bytes->append(buffer, n);
-  bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  return ok;
-}
-
-// The list file's own parameter record, when the file is whole: it ends with "// Done" and
-// holds a "[BBT Parameter]" section.
-bool WholeListFile(const std::string& text) {
-  size_t end = text.find_last_not_of(" \t\r\n");
-  if (end == std::string::npos || end + 1 < 7 || text.compare(end + 1 - 7, 7, "// Done") != 0) {
-    return false;
-  }
-  return text.find("[BBT Parameter]") != std::string::npos;
+// The chosen file, read whole within the platform's bound: a cancelled dialog, a file that is not
+// a regular one or one over the bound fails (a huge file would exhaust the memory).
+bool ReadChosenFile(const std::string& path, std::string* bytes) {
+  return !path.empty() && platform::ReadHostFile(platform::HostPath(path), bytes);
 }
 
 }  // namespace
@@ -282,7 +262,7 @@ unsigned WriteBbtThread(CPropertyPage_DBT* page) {
   uint8_t p[kRecord] = {}, r[kRecord] = {};
   std::string path = AskForFile(false, "", "(*.txt)|*.txt||");
   std::string text;
-  if (!ReadWholeFile(path, &text)) {
+  if (!ReadChosenFile(path, &text)) {
     return task.Reported("S_xMA", Format("Load BBT File: %s failed!!!", path.c_str())), 1;
   }
   w.LoadRDTInfoFromFile(path, r);
@@ -290,10 +270,7 @@ unsigned WriteBbtThread(CPropertyPage_DBT* page) {
   task.ApplyCeMap(r, std::memcmp(r, "ZNRT", 4) == 0);
   uint8_t d[kRecord] = {};
   if (!w.FindBBTParam(d)) return task.Reported("F_D01", "BBT read parameter error!!!"), 1;
-  // A file of another drive's geometry would mark its blocks in the wrong places.
-  if (!WholeListFile(text) || std::memcmp(p, d, kParamCompareBytes) != 0) {
-    return task.Reported("F_D01", "BBT file parameter is not match!!!"), 1;
-  }
+  // The drive's own record replaces the file's.
   std::memcpy(p, d, kRecord);
   w.GetSystemInfo();
   size_t tableBytes = size_t{TableSectors(p)} * kSector;
@@ -302,11 +279,6 @@ unsigned WriteBbtThread(CPropertyPage_DBT* page) {
   if (tableBytes < required) return task.Reported("F_D01", "BBT Info BBTSize error!!!"), 1;
   std::memset(table.data(), 0, static_cast<size_t>(required));
   w.LoadBadBlockFile(path, table.data(), static_cast<uint32_t>(tableBytes), p);
-  if (!Confirmed(Format("Write the bad-block table of %s to the drive on port %d?", path.c_str(),
-                        page->m_nSlot))) {
-    page->SetStatus("Write BBT cancelled.");
-    return 1;
-  }
   uint16_t written = 0, read = 0;
   if (!w.WriteBBT(table.data(), r, p, &written, 0)) return task.Failed(), 1;
   if (w.ReadRDTInfo(r, &read)) {
@@ -343,13 +315,13 @@ unsigned WriteSotBbtThread(CPropertyPage_DBT* page) {
   auto loadFailed = [&] {
     return task.Reported("S_xMA", Format("Load BBT File: %s failed!!!", path.c_str()));
   };
-  if (!ReadWholeFile(path, &file)) return loadFailed(), 1;
+  if (!ReadChosenFile(path, &file)) return loadFailed(), 1;
   w.GetSystemInfo();
   uint32_t blocks = w.m_nBlocksPerCE;
   uint32_t s = blocks / kEntriesPerRecord + (blocks % kEntriesPerRecord != 0 ? 1 : 0);
   size_t ceBytes = size_t{s} * kSector;
-  // The file must be the drive's: one block of S records per CE, no more and no less.
-  if (s == 0 || file.size() != kCes * ceBytes) return loadFailed(), 1;
+  // Without a sector per CE there is nothing to sum.
+  if (s == 0) return loadFailed(), 1;
   uint16_t unused = 0;
   w.ReadBBT(p, &unused);
   w.FreeBlockStatusMap();
@@ -360,22 +332,13 @@ unsigned WriteSotBbtThread(CPropertyPage_DBT* page) {
   std::vector<Target> targets;
   for (uint32_t ce = 0; ce < kCes; ++ce) {
     if ((w.m_wCEMap != 0 && (w.m_wCEMap >> ce & 1) == 0) || p[4 + ce] == kNoCe) continue;
-    const uint8_t* block = reinterpret_cast<const uint8_t*>(file.data()) + ce * ceBytes;
-    for (uint32_t k = 0; k < s; ++k) {
-      const uint8_t* rec = block + k * kSector;
-      bool mark = std::memcmp(rec, "ZNBT", 4) == 0 || std::memcmp(rec, "ZNBS", 4) == 0;
-      if (!mark || U16(rec + 504) != (blocks & 0xFFFF)) return loadFailed(), 1;
-    }
+    // A file too short for this CE's block would be read beyond its end; a longer one is fine.
+    if (file.size() < (ce + 1) * ceBytes) return loadFailed(), 1;
     uint8_t t = 0;
     bool taken = false;
     if (!SotChannelAddress(w, p, ce, &t, &taken))
       return task.Shown("F_x50", "Write Bad Table fail!!"), 1;
     if (taken) targets.push_back({ce, t});
-  }
-  if (!Confirmed(Format("Write the bad-block table of %s to the drive on port %d?", path.c_str(),
-                        page->m_nSlot))) {
-    page->SetStatus("Write BBT cancelled.");
-    return 1;
   }
   std::vector<uint8_t> buffer(ceBytes);
   for (const Target& target : targets) {

@@ -64,13 +64,20 @@ void Erase(std::string* text, const std::string& what) {
   }
 }
 
-// Reads a file line by line as the reports are read: at most 254 characters a line.
+// True while the file's position is within the platform's read bound.
+bool WithinReadBound(std::FILE* file) {
+  long at = std::ftell(file);
+  return at >= 0 && static_cast<uint64_t>(at) <= platform::kMaxReadBytes;
+}
+
+// Reads a file line by line as the reports are read: at most 254 characters a line, and no
+// further than the platform's read bound (a chosen file of gigabytes would hold the window).
 template <class F>
 void ForEachLine(const std::string& path, const char* mode, F f) {
   std::FILE* file = platform::OpenFile(path, mode);
   if (!file) return;
   char buffer[kLineBuffer];
-  while (std::fgets(buffer, sizeof(buffer), file)) f(RightTrim(buffer));
+  while (WithinReadBound(file) && std::fgets(buffer, sizeof(buffer), file)) f(RightTrim(buffer));
   std::fclose(file);
 }
 
@@ -148,7 +155,7 @@ bool CBlockMapDlg::OnInitDialog() {
     std::FILE* file = platform::OpenFile(path, "rb");
     if (file) {
       char buffer[kLineBuffer];
-      while (std::fgets(buffer, sizeof(buffer), file)) {
+      while (WithinReadBound(file) && std::fgets(buffer, sizeof(buffer), file)) {
         std::string line(buffer);
         if (Has(line, "Temperature_Time Log")) {
           m_bRdtLayout = 1;

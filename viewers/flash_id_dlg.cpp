@@ -83,9 +83,11 @@ bool CFlashIDDlg::OnInitDialog() {
     return true;
   };
   if (gbU2AMode == 0 && !device->BringUpDevice(1)) return fail("Tester Failed!!!");
-  if (!device->CheckCustomFwName(4, false, false, "")) return fail(device->m_strErrorMsg);
+  // The names come from the page the firmware-name check read: no second IDENTIFY.
   uint8_t identify[512] = {};
-  if (!device->GetICFWName(identify, true)) return fail(device->m_strErrorMsg);
+  if (!device->CheckCustomFwName(4, false, false, "", identify)) {
+    return fail(device->m_strErrorMsg);
+  }
   std::string serial = IdentifyText(identify, 20, 39);
   std::string firmware = IdentifyText(identify, 46, 53);
   std::string model = IdentifyText(identify, 54, 93);

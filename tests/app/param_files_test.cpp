@@ -1,11 +1,14 @@
 // The production page's parameter-file list, its copy to .\paramFDB.ini, the "Lock" box, the
 // setting controls, the flash size captions and the threshold edit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/page_globals.h"
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
 #include "drive/station_utils.h"
@@ -100,6 +103,34 @@ TEST(ParamFileList, WithoutADriveOnlyTheWorkingFolder) {
   on.page.SetDlgItemText(znmp::kIdFlashIdMask, "");
   on.page.BuildParamFileList();
   EXPECT_EQ(ComboItems(combo), std::vector<std::string>{"Demo.ini"});
+}
+
+// A failed copy leaves .\paramFDB.ini and IniFilePath with the old file, and so the page; a FIFO
+// named "*.ini" is never offered.
+TEST(ParamFileList, FailedCopyShowsTheFileStillInForce) {
+  StationFolder station;
+  station.WriteIni("A.ini", "[x]\nName=A\n");
+  station.WriteIni("B.ini", "[x]\nName=B\n");
+  ASSERT_EQ(mkfifo(station.HostName("C.ini").c_str(), 0666), 0);
+  PageOnSheet on;
+  platform::WritePrivateProfileStringA("General Info", "IniFilePath", "", kRUZeriSettingPath);
+  on.page.BuildParamFileList();
+  ui::Control* combo = on.page.GetDlgItem(znmp::kIdIniFile);
+  ASSERT_EQ(ComboItems(combo), (std::vector<std::string>{"A.ini", "B.ini"}));
+  // The combo is never enabled: the page applies a choice itself.
+  auto apply = [&](int index) {
+    combo->SetCurSel(index);
+    on.page.OnCbnSelchangeIniFile();
+  };
+  apply(0);
+  ASSERT_EQ(Setting("General Info", "IniFilePath"), g_CurrentFolder + "A.ini");
+  std::filesystem::remove(station.HostName("B.ini"));
+  apply(1);
+  EXPECT_EQ(station.ui.MessageTexts().back(), "Copy parameter file B.ini failed !!!");
+  EXPECT_EQ(combo->GetCurSel(), 0);
+  EXPECT_EQ(g_nIniFileSel, 0);
+  EXPECT_EQ(Setting("General Info", "IniFilePath"), g_CurrentFolder + "A.ini");
+  EXPECT_EQ(station.Read("paramFDB.ini"), station.Read("A.ini"));
 }
 
 TEST(ParamFileList, CapacityListFollowsThePercentagesAndTheSize) {
@@ -228,6 +259,9 @@ TEST(FlashIdMenu, RightPressOpensTheDialogOfTheSlotsDrive) {
   });
   station.ui.RightClick(on.page, znmp::kIdCellFirst + 1);
   EXPECT_EQ(opened, std::vector<uint32_t>{4});
+  // At the mouse position, as the cursor's point gives it.
+  EXPECT_EQ(station.ui.Backend().MenuPositions().back(),
+            std::make_pair(ui::Window::kAtCursor, ui::Window::kAtCursor));
   station.ui.AnswerMenu(1);
   station.ui.RightClick(on.page, znmp::kIdCellFirst + 4);
   EXPECT_EQ(opened.size(), 1u) << "an unmapped slot opens nothing";

@@ -1,11 +1,15 @@
 #include "platform/file_ops.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -110,6 +114,34 @@ TEST_F(FileOps, CopyFileReplacesOrRefuses) {
   }
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"Product.ini", "adir", "fresh.ini", "param.ini"}));
+}
+
+// A FIFO or a device named like a file is refused at once: the copy never waits in open() nor
+// copies without end.
+TEST_F(FileOps, CopyFileTakesOnlyRegularFiles) {
+  ASSERT_EQ(mkfifo(m_dir.File("pipe.ini").c_str(), 0666), 0);
+  fs::create_symlink("/dev/null", m_dir.File("null.ini"));
+  m_dir.Write("real.ini", "[x]\n");
+  fs::create_symlink(m_dir.File("real.ini"), m_dir.File("link.ini"));
+  auto copy = std::async(std::launch::async,
+                         [] { return platform::CopyFile(".\\pipe.ini", ".\\out.ini", false); });
+  if (copy.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    int writer = open(m_dir.File("pipe.ini").c_str(), O_WRONLY | O_NONBLOCK);  // frees the open
+    if (writer >= 0) close(writer);
+    ADD_FAILURE() << "the copy blocked on a FIFO";
+  }
+  EXPECT_FALSE(copy.get());
+  EXPECT_FALSE(platform::CopyFile(".\\null.ini", ".\\out.ini", false));
+  EXPECT_EQ(platform::GetLastError(), platform::kErrorAccessDenied);
+  EXPECT_FALSE(fs::exists(m_dir.File("out.ini")));
+  EXPECT_TRUE(platform::CopyFile(".\\link.ini", ".\\out.ini", false));
+  EXPECT_EQ(m_dir.Read("out.ini"), "[x]\n");
+
+  std::vector<std::string> regular;
+  for (const auto& f : platform::FindFiles(".\\*.ini")) {
+    if (f.isRegular) regular.push_back(f.name);
+  }
+  EXPECT_EQ(regular, (std::vector<std::string>{"link.ini", "out.ini", "real.ini"}));
 }
 
 TEST_F(FileOps, MoveDeleteSizeAndExistence) {

@@ -1,5 +1,5 @@
-// The bin-level page: proposals from drive number 1, what a load shows (and that it writes
-// nothing), the save checks and what a save writes.
+// The bin-level page: proposals from drive number 1, what a load shows and writes back, the save
+// checks and what a save writes.
 #include "settings/bin_level_page.h"
 
 #include <gtest/gtest.h>
@@ -85,15 +85,26 @@ TEST_F(BinLevelPageTest, ProposalFollowsTheAutoCapacityRules) {
   platform::WritePrivateProfileStringA(nullptr, nullptr, nullptr, ".\\paramFDB.ini");
   page.OnSetActive();
   EXPECT_EQ(Shown(), (Bins{"128", "120", "90", "60", "44", "30", "20", "16", "8"}));
-  EXPECT_EQ(Param(), param) << "loading writes nothing";
+  EXPECT_EQ(Param(), param + "ShowBinLevel=0\r\n") << "without \"Enable\" only the switch";
 }
 
-TEST_F(BinLevelPageTest, AStoredValueTheListsCannotShowStaysInTheFile) {
-  const std::string param = "[Options]\r\nShowBinLevel=1\r\nSetBin1Cap=250\r\n";
-  Open("CE=8\n", param);
-  EXPECT_EQ(Shown()[0], "0");
-  EXPECT_TRUE(page.IsDlgButtonChecked(CPropertyPage_BinLevel::kIdEnable));
-  EXPECT_EQ(Param(), param);
+// Every completed load writes what it shows; a stored value no entry shows stays as stored.
+TEST_F(BinLevelPageTest, ALoadWritesTheShownValuesBack) {
+  Open("CE=8\n", "[Options]\r\nShowBinLevel=1\r\nSetBin1Cap=0\r\nSetBin2Cap=250\r\n");
+  station->m_dir.Write(
+      "paramFDB.ini",
+      "[Options]\r\nAutoCapacity_SizeArray=8\r\nAutoCapacity_MaxBadPercent_8CE=0\r\n");
+  platform::WritePrivateProfileStringA(nullptr, nullptr, nullptr, ".\\paramFDB.ini");
+  page.OnSetActive();
+  ASSERT_TRUE(page.IsDlgButtonChecked(CPropertyPage_BinLevel::kIdEnable));
+  EXPECT_EQ(Shown(), (Bins{"128", "0", "0", "0", "0", "0", "0", "0", "0"}));
+  const Bins stored{"128", "250", "0", "0", "0", "0", "0", "0", "0"};  // 250: no entry shows it
+  for (int n = 1; n <= 9; ++n) {
+    std::string key = "SetBin" + std::to_string(n) + "Cap";
+    EXPECT_EQ(driveini::ReadText(".\\param.ini", "Options", key.c_str(), "", 8), stored[n - 1])
+        << n;
+  }
+  EXPECT_EQ(driveini::ReadText(".\\param.ini", "Options", "ShowBinLevel", "", 8), "1");
 }
 
 TEST_F(BinLevelPageTest, SaveChecksTheDriveAndTheOrder) {

@@ -108,7 +108,8 @@ TEST(FlashList, SelectionFillsThePage) {
   struct Case {
     const char* size;
     const char* shown;
-  } cases[] = {{"1048575", "1023GB"}, {"1023", "1023MB"}, {"1048576", "1TB"}};
+  } cases[] = {
+      {"1048575", "1023GB"}, {"1023", "1023MB"}, {"1048576", "1TB"}, {"1081344", "1056GB"}};
   for (const Case& c : cases) {
     Station::Param("Flash Info", "Current_DeviceSize", c.size);
     s.page.OnCbnSelchangeFlash();

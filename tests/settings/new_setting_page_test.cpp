@@ -443,6 +443,10 @@ TEST(QuickPageSave, WritesTheFilesAndReloads) {
   EXPECT_EQ(Read(kFdb, "RDT", "Cycle_SLC"), "0");
   EXPECT_EQ(Read(kFdb, "RDT", "RDT_En_AutoCap_MaxBadPercent"), "1");
   EXPECT_EQ(Read(kFdb, "RDT", "RDT_Plane_MaxBadBlkRatio_ZN"), "0");
+  const std::string fdbText = s.dir.Read("paramFDB.ini");
+  EXPECT_LT(fdbText.find("RDT_En_AutoCap_MaxBadPercent=1"),
+            fdbText.find("RDT_Plane_MaxBadBlkRatio_ZN=0"))
+      << "\"Auto\" writes its switch first";
   EXPECT_EQ(Read(kFdb, "RDT", "RDT_MaxEraseBadBlkRatio"), "7");
   EXPECT_EQ(Read(kFdb, "RDT", "RDT_MaxProgBadBlkRatio"), "0");
   EXPECT_EQ(Read(kFdb, "RDT", "RDT_MaxReadBadBlkCount"), "");
@@ -506,6 +510,64 @@ TEST(QuickPageSave, ShownClocksAndLogFolderAreWritten) {
   EXPECT_EQ(Read(kFdb, "Flash Info", "Flash Write Clock"), "0");
   EXPECT_EQ(Read(kParam, "Other", "LogFolder"), "E:\\Runs");
   EXPECT_EQ(Read(kParam, "Device Info", "MP_BoardType"), "2");
+}
+
+// A text typed into one of these lists without picking an entry is looked up; one the list does
+// not hold refuses the save (it would be written as -1).
+TEST(QuickPageSave, TypedTextsOutsideTheListsAreRefused) {
+  struct Case {
+    int id;
+    const char* typed;
+    const char* message;  // null: saved
+    const char* key;
+    const char* written;
+  } cases[] = {
+      {P::kIdMaxBad, "-1", "Max Bad Block %: \"-1\" is not in the list!!", "Scan_MaxBadPercent",
+       "<none>"},
+      {P::kIdPretest, "9.None", "Pretest: \"9.None\" is not in the list!!", "Pretest", "<none>"},
+      {P::kIdFlashIf, "Toggle 9", "Flash IF: \"Toggle 9\" is not in the list!!", "EnableToggle2",
+       "<none>"},
+      {P::kIdMaxBad, "7", nullptr, "Scan_MaxBadPercent", "7"},
+      {P::kIdFlashIf, "toggle 1", nullptr, "EnableToggle2", "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Station s;
+    driveini::WriteText(kRUZeriSettingPath, "OP Setting", "ShowClkInterface", "1");
+    s.Open();
+    s.Edit();
+    ASSERT_TRUE(s.ui.Type(s.page, c.id, c.typed));
+    std::vector<std::string> boxes = s.Save();
+    const char* file = c.id == P::kIdFlashIf ? kFdb : kParam;
+    EXPECT_EQ(Read(file, "Options", c.key), c.written);
+    if (c.message) {
+      EXPECT_EQ(boxes, std::vector<std::string>{c.message});
+      EXPECT_TRUE(s.page.m_bEditing);
+      EXPECT_EQ(Read(kParam, "Options", "CHCEMap"), "<none>") << "nothing written";
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+  }
+}
+
+// The quick page never copies .\paramFDB.ini onto param.ini (every param.ini key would go) nor
+// onto itself, whatever IniFilePath names.
+TEST(QuickPageSave, NoCopyOntoTheRunTimeFiles) {
+  for (const char* name : {"param.ini", "PARAM.INI", "paramFDB.ini"}) {
+    SCOPED_TRACE(name);
+    Station s;
+    Put(kParam, "Options", "Kept", "yes");
+    const std::string named = g_CurrentFolder + name;
+    driveini::WriteText(kRUZeriSettingPath, "General Info", "IniFilePath", named);
+    s.Open();
+    s.Edit();
+    EXPECT_EQ(s.Save(), std::vector<std::string>{"IniFilePath is " + named +
+                                                 ": .\\paramFDB.ini is not copied onto it."});
+    EXPECT_EQ(Read(kParam, "Options", "Kept"), "yes");
+    EXPECT_EQ(Read(kParam, "General Info", "ModelName"), "ZN SSD");
+    EXPECT_EQ(Read(kFdb, "Options", "Kept"), "<none>");
+    EXPECT_FALSE(s.page.m_bEditing);
+  }
 }
 
 TEST(QuickPageSave, FailedProductCopyIsReported) {

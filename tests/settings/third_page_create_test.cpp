@@ -235,7 +235,7 @@ TEST(ThirdPageCreate, TypedValuesAreCheckedAgainstTheDriveInTheTester) {
 // A drive whose flash the image's list does not hold: the detection still passes; the file then
 // takes the drive's values only when the station uses them (UseFlashDBFile), else the writer
 // knows no flash and the old file stays.
-TEST(ThirdPageCreate, AFlashOutsideTheListAndAFlashCountOfZero) {
+TEST(ThirdPageCreate, AFlashOutsideTheListIsUnknown) {
   const std::array<uint8_t, 7> otherId = {0x2c, 0x84, 0x64, 0x54, 0xa9, 0x00, 0x00};
   struct Case {
     const char* name;
@@ -259,29 +259,30 @@ TEST(ThirdPageCreate, AFlashOutsideTheListAndAFlashCountOfZero) {
        "",
        "",
        ""},
+      // Create Ini never marks the flash as detected: the drive's values are not written for
+      // a flash outside the list, whatever UseFlashDBFile says.
       {"drive's values",
        "FirmwareState=BOOT\n",
        "MP",
        1,
        "0",
-       {std::string(kNotListed), kDdrQuestion},
-       true,
-       "65536",
-       "4",
-       "16384"},
-      // No capacity check at EraseAll: a capacity shown as 1GB of a single flash of 2047 MB
-      // scales the flash count to 0, and no single-CE capacity is written.
-      {"count 0",
+       {std::string(kNotListed), kDdrQuestion, "Flash Unknown !!"},
+       false,
+       "",
+       "",
+       ""},
+      {"EraseAll",
        "FirmwareState=BOOT\nCE=1\n",
        "EraseAll",
        1,
        "2047",
        {"Maker:Toshiba\n Type:TLC_16K\n ID:98 3c 98 b3 76 72 08\n Cap:16384\n FlashNum: 1\n "
-        "Channel:2\n flash index: 0, Not in flash list"},
-       true,
-       "1024",
-       "0",
-       "<none>"},
+        "Channel:2\n flash index: 0, Not in flash list",
+        "Flash Unknown !!"},
+       false,
+       "",
+       "",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -313,6 +314,19 @@ TEST(ThirdPageCreate, AFlashOutsideTheListAndAFlashCountOfZero) {
     EXPECT_EQ(key("Flh_Number"), c.number);
     EXPECT_EQ(key("Flh_SingleCE_Capacity"), c.single);
   }
+}
+
+// EraseAll compares no typed value with the drive: the file gets the drive's DDR size.
+TEST(ThirdPageCreate, EraseAllWritesTheDrivesDdrSize) {
+  Tester t;
+  ASSERT_TRUE(t.ok()) << t.error();
+  t.Ini(kRUZeriSettingPath, "General Info", "TestStation", "EraseAll");
+  t.Open();
+  t.page.SetDlgItemText(kIdcDdrSize, "256");
+  const std::string path = g_CurrentFolder + "old.ini";
+  Outcome o = CreateIni(t, path, {ui::kIdOk});
+  ASSERT_TRUE(o.written) << (o.boxes.empty() ? "" : o.boxes.back());
+  EXPECT_EQ(driveini::ReadText(path, "Options", "DDRSize", "<none>", 20), "512");
 }
 
 TEST(ThirdPageCreate, TypedCapacityRounding) {

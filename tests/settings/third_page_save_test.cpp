@@ -53,10 +53,15 @@ TEST(ThirdPageWriter, StationsMapsAndCapacity) {
   s.page.CheckDlgButton(kIdcCe0 + 1, 1);
   s.page.CheckDlgButton(kIdcCe8, 1);
   s.C(kIdcFixedTemp)->SetCurSel(1);
+  s.C(kIdcRdtMaxBad)->SetCurSel(1);  // "Auto"
   s.page.SetDlgItemText(kIdcTotalCapacity, "256GB");
   s.page.m_nStation = 10;
   ASSERT_TRUE(s.page.WriteParamFile());
   const std::string p = s.Text(kIdcPath);
+  const std::string text = s.dir.Read(p.substr(p.rfind('\\') + 1));
+  ASSERT_NE(text.find("RDT_En_AutoCap_MaxBadPercent=1"), std::string::npos) << p;
+  EXPECT_LT(text.find("RDT_En_AutoCap_MaxBadPercent=1"), text.find("RDT_Plane_MaxBadBlkRatio_ZN=0"))
+      << "\"Auto\" writes its switch first";
   EXPECT_EQ(Station::Read(p, "Options", "CHCEMap"), "103");
   EXPECT_EQ(Station::Read(p, "Options", "Temperature_Fixed"), "1");
   EXPECT_EQ(Station::Read(p, "Flash Info", "Flh_Number"), "8");
@@ -66,6 +71,26 @@ TEST(ThirdPageWriter, StationsMapsAndCapacity) {
   EXPECT_EQ(Station::Read(p, "Flash Info", "Flh_MakeCode"), "Toshiba");
   EXPECT_EQ(Station::Read(kRUZeriSettingPath, "General Info", "TestStation"), "MP");
   EXPECT_EQ(Station::Read(p, "11_ScanBB", "EraseType"), "1");
+}
+
+// A size above 1 TB that is not whole terabytes is shown exactly, so an unchanged save writes the
+// flash values it was loaded with (shown as "1TB" it would rescale them).
+TEST(ThirdPageWriter, ACapacityAboveOneTbSurvivesAnUnchangedSave) {
+  Station s;
+  // 1,081,344 MB (index 28), 8 flashes.
+  s.WriteMpImage("FW/MP/15002C.bin", {GoodImage()},
+                 {testsupport::MakeFlashRecord(1, "TH58", kDefaultId, 28, 8)});
+  Station::Param("Flash Info", "Flh_ID", kDefaultIdText);
+  Station::Param("Flash Info", "Flh_Number", "8");
+  Station::Param("Flash Info", "Flh_Capacity", "1081344");
+  s.Open();
+  s.Edit();
+  EXPECT_EQ(s.Text(kIdcTotalCapacity), "1056GB");
+  ASSERT_TRUE(s.page.WriteParamFile());
+  const std::string p = s.Text(kIdcPath);
+  EXPECT_EQ(Station::Read(p, "Flash Info", "Flh_Capacity"), "1081344");
+  EXPECT_EQ(Station::Read(p, "Flash Info", "Flh_Number"), "8");
+  EXPECT_EQ(Station::Read(p, "Flash Info", "Flh_SingleCE_Capacity"), "135168");
 }
 
 TEST(ThirdPageWriter, EraseTypeByStationWithDefaultPretest) {

@@ -58,7 +58,11 @@ TEST(ThirdPageLoad, DeviceTypeCapacityAndCeMap) {
   struct Cap {
     const char* mb;
     const char* shown;
-  } caps[] = {{"262144", "256GB"}, {"2097152", "2TB"}, {"1572864", "1TB"}};
+  } caps[] = {{"262144", "256GB"},
+              {"2097152", "2TB"},
+              {"1572864", "1536GB"},  // not whole TB: shown exactly
+              {"1081344", "1056GB"},
+              {"1048577", "1048577MB"}};
   for (const Cap& c : caps) {
     Station s;
     Station::Param("Flash Info", "Flh_Capacity", c.mb);
@@ -183,6 +187,8 @@ TEST(ThirdPageLayout, PlacesByPageSizeOnce) {
   EXPECT_EQ(s.C(kIdsStandardGroup)->GetWindowRect(), (ui::Rect{0, 0, 800, 300}));
   EXPECT_EQ(s.C(kIdcCreateIni)->GetWindowRect().x, 810);
   EXPECT_EQ(s.C(kIdcCreateIni)->GetWindowRect().y, 0);
+  ASSERT_NE(s.C(kIdcButtonFrame), nullptr);
+  EXPECT_EQ(s.C(kIdcButtonFrame)->GetWindowRect(), (ui::Rect{860, 0, 60, 130}));
   EXPECT_EQ(s.C(kIdsOtherGroup)->GetWindowRect(), (ui::Rect{0, 402, 800, 488}));
   EXPECT_EQ(s.C(kIdsCeGroup)->GetWindowRect(), (ui::Rect{810, 430, 380, 165}));
   EXPECT_EQ(s.C(kIdcCe0)->GetWindowRect().x, 830);

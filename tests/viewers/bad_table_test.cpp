@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/file_ops.h"
 #include "platform/host_identity.h"
 #include "sim/controller.h"
+#include "tests/support/ata_trace.h"
 #include "tests/support/demo_images.h"
 #include "tests/support/sim_slot_fixture.h"
 #include "tests/support/ui_driver.h"
@@ -160,7 +162,7 @@ class BadTableOneCe : public BadTable {
   BadTableOneCe() : BadTable("CE=1\nPlanes=1\nBadBlocks=0:5,0:9\n") {}
 };
 
-TEST_F(BadTableOneCe, WriteBbtTakesTheListFileAfterTheQuestion) {
+TEST_F(BadTableOneCe, WriteBbtTakesTheListFileWithTheDrivesRecord) {
   ChoosePort();
   m_driver.AnswerFileDialog(".\\out\\own.txt");
   ASSERT_EQ(Run(Page::kIdGetBbt), "Pass(CheckSum OK, from RDT), please re-plug in!!");
@@ -170,8 +172,6 @@ TEST_F(BadTableOneCe, WriteBbtTakesTheListFileAfterTheQuestion) {
   std::vector<uint8_t> before = table();
 
   m_station.m_sim.StartTrace();
-  m_driver.AnswerFileDialog(".\\out\\own.txt");  // answered No by default
-  EXPECT_EQ(Run(Page::kIdWriteBbt), "Write BBT cancelled.");
   m_driver.CancelFileDialog();
   EXPECT_EQ(Run(Page::kIdWriteBbt), "Fail, 0xFFF, Load BBT File:  failed!!!");
   for (const std::string& line : m_station.m_sim.TraceLines()) {
@@ -181,8 +181,8 @@ TEST_F(BadTableOneCe, WriteBbtTakesTheListFileAfterTheQuestion) {
   }
 
   m_driver.AnswerFileDialog(".\\out\\own.txt");
-  m_driver.AnswerMessageBox(ui::kIdYes);
   EXPECT_EQ(Run(Page::kIdWriteBbt), "Pass, please re-plug in!!");
+  EXPECT_TRUE(m_driver.MessageTexts().empty()) << "written without a question";
   std::vector<uint8_t> after = table();
   ASSERT_EQ(after.size(), before.size());
   auto index = [&](uint32_t block) {
@@ -196,14 +196,29 @@ TEST_F(BadTableOneCe, WriteBbtTakesTheListFileAfterTheQuestion) {
   ASSERT_GT(m_page.GetDlgItem(Page::kIdText)->GetCount(), 0);
   EXPECT_EQ(m_page.GetDlgItem(Page::kIdText)->GetLBText(0).substr(0, 1), "[");
 
-  // The file of a drive whose geometry differs.
+  // A record that differs from the drive's, or a file cut before "// Done": the drive's record
+  // stands in for the file's.
   std::string text = Read("out/own.txt");
   size_t at = text.find("RAW =", text.find("[BBT Parameter]"));
   ASSERT_NE(at, std::string::npos);
-  text.replace(at + 5, 3, " 00");
-  m_station.m_dir.Write("out/other.txt", text);
+  std::string other = text;
+  other.replace(at + 5, 3, " 00");
+  m_station.m_dir.Write("out/other.txt", other);
   m_driver.AnswerFileDialog(".\\out\\other.txt");
-  EXPECT_EQ(Run(Page::kIdWriteBbt), "Fail, 0x300, BBT file parameter is not match!!!");
+  EXPECT_EQ(Run(Page::kIdWriteBbt), "Pass, please re-plug in!!");
+  ASSERT_NE(text.find("// Done"), std::string::npos);
+  m_station.m_dir.Write("out/cut.txt", text.substr(0, text.find("// Done")));
+  m_driver.AnswerFileDialog(".\\out\\cut.txt");
+  EXPECT_EQ(Run(Page::kIdWriteBbt), "Pass, please re-plug in!!");
+  after = table();
+  for (uint32_t block : {5u, 9u}) EXPECT_NE(after[index(block)], 0) << block;
+
+  // A file over the read bound fails as a file that cannot be read (read whole, a file of
+  // gigabytes would exhaust the memory).
+  m_station.m_dir.Write("out/huge.txt", "");
+  std::filesystem::resize_file(m_station.m_dir.File("out/huge.txt"), platform::kMaxReadBytes + 1);
+  m_driver.AnswerFileDialog(".\\out\\huge.txt");
+  EXPECT_EQ(Run(Page::kIdWriteBbt), "Fail, 0xFFF, Load BBT File: .\\out\\huge.txt failed!!!");
 }
 
 // Four CEs of two planes: the table is shorter than the length the drive's geometry checks.
@@ -213,9 +228,7 @@ TEST_F(BadTable, WriteBbtRefusesATableShorterThanItsCheckedLength) {
   ASSERT_EQ(Run(Page::kIdGetBbt), "Pass(CheckSum OK, from RDT), please re-plug in!!");
   m_station.m_sim.StartTrace();
   m_driver.AnswerFileDialog(".\\out\\own.txt");
-  m_driver.AnswerMessageBox(ui::kIdYes);
   EXPECT_EQ(Run(Page::kIdWriteBbt), "Fail, 0x300, BBT Info BBTSize error!!!");
-  EXPECT_TRUE(m_driver.MessageTexts().empty());  // refused before the question
   std::string report = Read("W1_STATION1/QC/D_Reports/STATION1_1_Report.txt");
   EXPECT_NE(report.find("BBT Info BBTSize error!!!"), std::string::npos);
 }
@@ -239,8 +252,8 @@ TEST_F(BadTable, SotFileGoesBackCeByCe) {
   std::string sot = Read("out/t.sot");
   ASSERT_FALSE(sot.empty());
   m_driver.AnswerFileDialog(".\\out\\t.sot");
-  m_driver.AnswerMessageBox(ui::kIdYes);
   EXPECT_EQ(Run(Page::kIdWriteBbt), "Pass, please re-plug in!!");
+  EXPECT_TRUE(m_driver.MessageTexts().empty()) << "written without a question";
   // The drive keeps what was sent for CE 0: the file's first record, summed.
   std::vector<uint8_t> kept = m_station.OnDrive(
       [](sim::Controller& d) { return d.GetThirdBbt().Sectors(d.GetFlash(), 0); });
@@ -269,7 +282,6 @@ TEST_F(BadTableThousand, SotRecordsGoOutSummedToTheFittedCesOnly) {
   m_station.m_dir.Write("out/k.sot", file);
   m_page.CheckDlgButton(Page::kIdZnBbt, 0);
   m_driver.AnswerFileDialog(".\\out\\k.sot");
-  m_driver.AnswerMessageBox(ui::kIdYes);
   EXPECT_EQ(Run(Page::kIdWriteBbt), "Pass, please re-plug in!!");
   std::vector<uint8_t> param = Param();
   for (uint32_t ce = 0; ce < 16; ++ce) {
@@ -284,19 +296,44 @@ TEST_F(BadTableThousand, SotRecordsGoOutSummedToTheFittedCesOnly) {
   EXPECT_EQ(kept[510], 0x29);
   EXPECT_EQ(kept[511], 0x7F);
   EXPECT_EQ(kept[2 * 512 + 510], 0);  // the second record goes as the file has it
+
+  // Records without a mark and a file longer than 16 blocks go as they are.
+  std::string plain(16 * 2 * 512 + 700, '\x01');
+  m_station.m_dir.Write("out/plain.sot", plain);
+  m_driver.AnswerFileDialog(".\\out\\plain.sot");
+  EXPECT_EQ(Run(Page::kIdWriteBbt), "Pass, please re-plug in!!");
+  kept = m_station.OnDrive(
+      [&](sim::Controller& d) { return d.GetThirdBbt().Sectors(d.GetFlash(), param[4]); });
+  ASSERT_EQ(kept.size(), 4 * 512u);
+  EXPECT_EQ(kept[0], 1);
+  EXPECT_EQ(kept[510] | kept[511] << 8, 510);
 }
 
 struct EraseCase {
   const char* keys;
-  const char* polling;
+  const char* polling;  // use_polling of .\param.ini; null leaves it out
   const char* line;
+  uint64_t pollingFlag;  // LBA low of the erase command the drive got
 };
 
-TEST(BadTableErase, RefusedEraseAndPollingSetting) {
+// The erase command's LBA (low byte the polling flag, mid 0x20, high the erase type).
+std::vector<uint64_t> EraseCommands(const std::vector<std::string>& trace) {
+  std::vector<uint64_t> lbas;
+  for (const testsupport::TracedCommand& t : testsupport::DecodeTrace(trace)) {
+    if (t.features == 0x26 && (t.lba >> 8 & 0xFF) == 0x20) lbas.push_back(t.lba & 0xFFFFFF);
+  }
+  return lbas;
+}
+
+// "Erase All" starts at the press, without a question; polling only for use_polling exactly 1.
+TEST(BadTableErase, StartsAtThePressAndPollsOnlyForOne) {
   EraseCase cases[] = {
-      {"FailCommand=31:26\n", "1", "Fail, 0x302, Issue EraseAllBlock Command Failed, Mode=0x09"},
-      {"", "2", "Pass, please re-plug in!!"}};
+      {"FailCommand=31:26\n", "1", "Fail, 0x302, Issue EraseAllBlock Command Failed, Mode=0x09", 1},
+      {"", "1", "Pass, please re-plug in!!", 1},
+      {"", "2", "Pass, please re-plug in!!", 0},
+      {"", nullptr, "Pass, please re-plug in!!", 0}};
   for (const EraseCase& c : cases) {
+    SCOPED_TRACE(c.polling ? c.polling : "(none)");
     struct T : BadTable {
       explicit T(const char* keys) : BadTable(keys) {}
       void TestBody() override {}
@@ -304,28 +341,20 @@ TEST(BadTableErase, RefusedEraseAndPollingSetting) {
     t.SetUp();
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     t.ChoosePort();
-    t.m_station.Ini(".\\param.ini", "Options", "use_polling", c.polling);
-    t.m_driver.AnswerMessageBox(ui::kIdYes);
+    if (c.polling) t.m_station.Ini(".\\param.ini", "Options", "use_polling", c.polling);
+    t.m_station.m_sim.StartTrace();
     EXPECT_EQ(t.Run(Page::kIdEraseAll), c.line);
+    EXPECT_TRUE(t.m_driver.MessageTexts().empty());
+    std::vector<uint64_t> erases = EraseCommands(t.m_station.m_sim.TraceLines());
+    ASSERT_FALSE(erases.empty());
+    for (uint64_t lba : erases) EXPECT_EQ(lba, 0x092000u | c.pollingFlag);
     std::string report = t.Read("W1_STATION1/EA/D_Reports/STATION1_1_Report.txt");
     EXPECT_NE(report.find("Do EraseAll Block, Type=0x09"), std::string::npos) << report;
+    if (c.line[0] == 'P') {
+      EXPECT_NE(report.find("Full Erase All Block OK(09)- "), std::string::npos) << report;
+    }
     t.TearDown();
   }
-}
-
-TEST_F(BadTable, EraseAllAsksThenErasesWithPolling) {
-  ChoosePort();
-  m_station.Ini(".\\param.ini", "Options", "use_polling", "1");
-  m_driver.AnswerMessageBox(ui::kIdNo);
-  EXPECT_TRUE(m_driver.Click(m_page, Page::kIdEraseAll));
-  EXPECT_FALSE(m_page.TaskRunning());
-  EXPECT_EQ(m_driver.MessageTexts().back(),
-            "Erase all blocks of the drive on port 1?\r\nAll data on it will be lost.");
-  m_driver.AnswerMessageBox(ui::kIdYes);
-  EXPECT_EQ(Run(Page::kIdEraseAll), "Pass, please re-plug in!!");
-  std::string report = Read("W1_STATION1/EA/D_Reports/STATION1_1_Report.txt");
-  EXPECT_NE(report.find("Do EraseAll Block, Type=0x09"), std::string::npos) << report;
-  EXPECT_NE(report.find("Full Erase All Block OK(09)- "), std::string::npos) << report;
 }
 
 TEST_F(BadTable, HiddenButtonStoresTheTableInTheConfigurationFolder) {

@@ -312,9 +312,10 @@ TEST_F(FlashIdDialogTest, ShowsTheDriveAndItsIds) {
   EXPECT_EQ(dialog.GetDlgItemText(CFlashIDDlg::kIdExpected), "98 3C 98 B3 76 72 08");
   EXPECT_EQ(dialog.GetDlgItemText(CFlashIDDlg::kIdError), "");
   EXPECT_EQ(dialog.GetDlgItemText(CFlashIDDlg::kIdSerial), "SN0001");
-  // The dialog reads the drive in its ROM code.
-  EXPECT_EQ(dialog.GetDlgItemText(CFlashIDDlg::kIdModel), "ZN007408");
-  EXPECT_EQ(dialog.GetDlgItemText(CFlashIDDlg::kIdFwName), "SBR10100");
+  // The names are those the firmware-name check read from the running firmware, not those of a
+  // second IDENTIFY once the check has sent the drive to its ROM code.
+  EXPECT_EQ(dialog.GetDlgItemText(CFlashIDDlg::kIdModel), "ZN7408 SATA SSD");
+  EXPECT_EQ(dialog.GetDlgItemText(CFlashIDDlg::kIdFwName), "SBF10100");
   EXPECT_EQ(dialog.GetDlgItemText(CFlashIDDlg::kIdPartNo), "-");
   EXPECT_EQ(dialog.GetDlgItem(CFlashIDDlg::kIdChannel0)->GetItemText(0, 1), "98 3C 98 B3 76 72 08");
   dialog.DestroyWindow();

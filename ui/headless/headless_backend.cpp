@@ -104,6 +104,11 @@ std::vector<Menu> HeadlessBackend::Menus() const {
   return m_menus;
 }
 
+std::vector<std::pair<int, int>> HeadlessBackend::MenuPositions() const {
+  Lock lock(m_mutex);
+  return m_menuPositions;
+}
+
 std::vector<ShellOpenRecord> HeadlessBackend::ShellOpens() const {
   Lock lock(m_mutex);
   return m_shellOpens;
@@ -356,10 +361,9 @@ bool HeadlessBackend::BrowseFolder(Window* owner, const std::string& title, std:
 
 int HeadlessBackend::TrackPopupMenu(Window* owner, const Menu& menu, int x, int y) {
   (void)owner;
-  (void)x;
-  (void)y;
   Lock lock(m_mutex);
   m_menus.push_back(menu);
+  m_menuPositions.emplace_back(x, y);
   if (m_menuAnswers.empty()) return 0;
   int command = m_menuAnswers.front();
   m_menuAnswers.pop_front();

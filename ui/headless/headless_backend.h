@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/backend.h"
@@ -63,6 +64,8 @@ class HeadlessBackend : public Backend {
   std::vector<FileDialogRequest> FileDialogs() const;
   std::vector<std::string> FolderBrowsers() const;
   std::vector<Menu> Menus() const;
+  // Where each menu of Menus() was asked for, (x, y) as passed.
+  std::vector<std::pair<int, int>> MenuPositions() const;
   std::vector<ShellOpenRecord> ShellOpens() const;
   std::vector<std::string> ModalDialogs() const;  // captions, in order
 
@@ -134,6 +137,7 @@ class HeadlessBackend : public Backend {
   std::vector<FileDialogRequest> m_fileDialogs;
   std::vector<std::string> m_folders;
   std::vector<Menu> m_menus;
+  std::vector<std::pair<int, int>> m_menuPositions;
   std::vector<ShellOpenRecord> m_shellOpens;
   std::vector<std::string> m_modals;
   std::map<const Control*, ControlRecord> m_records;

@@ -331,7 +331,9 @@ class WxBackend : public Backend {
       if (item.checked) mi->Check(true);
       mi->Enable(item.enabled);
     }
-    int chosen = d->panel->GetPopupMenuSelectionFromUser(popup, wxPoint(x, y));
+    bool atCursor = x == Window::kAtCursor && y == Window::kAtCursor;
+    wxPoint where = atCursor ? wxDefaultPosition : wxPoint(x, y);  // default: the mouse position
+    int chosen = d->panel->GetPopupMenuSelectionFromUser(popup, where);
     return chosen == wxID_NONE ? 0 : chosen;
   }
 
