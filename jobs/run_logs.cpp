@@ -303,9 +303,24 @@ bool AppendBlockInfoRecord(const std::string& programFolder, uint32_t slot, cons
       return false;
     }
   }
-  bool ok = !record || std::fwrite(record, 1, size, file) == size;
-  if (std::fclose(file) != 0) ok = false;
-  return ok;
+  // Unbuffered: a record that does not fit is cut back off below, and no buffered rest of it can
+  // reach the file afterwards.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  int err = 0;
+  long before = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+  errno = 0;
+  if (record && std::fwrite(record, 1, size, file) != size) {
+    err = errno ? errno : EIO;
+    // A part of a record would shift every later record of the file; the readers count whole
+    // records from the start.
+    if (before >= 0) platform::TruncateOpenFile(file, static_cast<uint64_t>(before));
+  }
+  if (std::fclose(file) != 0 && err == 0) err = errno ? errno : EIO;
+  if (err != 0) {
+    unrecorded::Note(path, platform::ErrorFromErrno(err));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace runlogs

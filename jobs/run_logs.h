@@ -107,8 +107,10 @@ ReportCopyTarget ReportCopyPath(bool byLogFolder, const std::string& logFolder,
                                 const std::string& serialNumber, uint32_t slot, uint32_t port,
                                 const platform::SystemTime& time);
 
-// Appends one record to "#<slot>.bin" in "<programFolder>\Configuration\Temp\". On failure
-// returns false and sets failLine to the report line to write.
+// Appends one record to "#<slot>.bin" in "<programFolder>\Configuration\Temp\". When the file
+// cannot be opened, returns false and sets failLine to the report line to write. A record that
+// cannot be written whole (a full disk) is cut back off, noted as unrecorded
+// (drive/unrecorded_results.h) and gives false with failLine left alone.
 bool AppendBlockInfoRecord(const std::string& programFolder, uint32_t slot, const void* record,
                            size_t size, std::string* failLine);
 

@@ -1,12 +1,15 @@
 #include "jobs/run_logs.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "drive/error_codes.h"
+#include "drive/unrecorded_results.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
 #include "platform/paths.h"
@@ -234,6 +237,58 @@ TEST_F(RunLogsTest, BlockInfoRecordsAppendWholeAndFailuresNameTheirStep) {
   EXPECT_FALSE(
       runlogs::AppendBlockInfoRecord(program + "/blocked", 1, record.data(), record.size(), &fail));
   EXPECT_EQ(fail, "WriteBlockInfoToFile create folder fail!!");
+}
+
+// A file size limit stands in for a full disk: a write beyond it fails part way.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_saved);
+    m_previous = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = m_saved;
+    small.rlim_cur = bytes;
+    m_set = setrlimit(RLIMIT_FSIZE, &small) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_saved);
+    signal(SIGXFSZ, m_previous);
+  }
+  bool IsSet() const { return m_set; }
+
+ private:
+  struct rlimit m_saved {};
+  sighandler_t m_previous = SIG_DFL;
+  bool m_set = false;
+};
+
+TEST_F(RunLogsTest, BlockInfoRecordThatDoesNotFitIsNotedAndCutBackOff) {
+  std::vector<uint8_t> record(runlogs::kBlockInfoRecordSize, 0x5A);
+  std::string program = m_dir.path();
+  std::string path = program + "/Configuration/Temp/#2.bin";
+  std::string fail;
+  ASSERT_TRUE(runlogs::AppendBlockInfoRecord(program, 2, record.data(), record.size(), &fail));
+  unrecorded::Clear();
+  bool written;
+  {
+    FileSizeLimit full(runlogs::kBlockInfoRecordSize + 1000);
+    ASSERT_TRUE(full.IsSet());
+    written = runlogs::AppendBlockInfoRecord(program, 2, record.data(), record.size(), &fail);
+  }
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(fail.empty()) << fail;
+  std::string noted;
+  uint32_t error = 0;
+  ASSERT_TRUE(unrecorded::First(&noted, &error));
+  EXPECT_NE(noted.find("#2.bin"), std::string::npos) << noted;
+  EXPECT_NE(error, 0u);
+  unrecorded::Clear();
+  // The part that fitted is gone: the next record starts where a whole one ended.
+  uint64_t size = 0;
+  ASSERT_TRUE(platform::GetFileSize(path, &size));
+  EXPECT_EQ(size, runlogs::kBlockInfoRecordSize);
+  ASSERT_TRUE(runlogs::AppendBlockInfoRecord(program, 2, record.data(), record.size(), &fail));
+  ASSERT_TRUE(platform::GetFileSize(path, &size));
+  EXPECT_EQ(size, 2 * runlogs::kBlockInfoRecordSize);
 }
 
 }  // namespace
