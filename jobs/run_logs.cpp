@@ -239,14 +239,15 @@ CsvResult AppendSummaryCsv(const std::string& currentFolder, const platform::Sys
   std::string folder = Format("%sMPTestSummary", currentFolder.c_str());
   platform::CreateDirectoryTree(folder);
   std::string path = Format("%s\\Summary.csv", folder.c_str());
-  if (!platform::FileExists(path)) {
-    std::FILE* file = platform::OpenFile(path, "wb");
-    if (!file) {
+  // Created whole, header included: a file left empty (a full disk, a kill) would otherwise
+  // never get its header. An empty one left by an older run gets it now.
+  uint64_t size = 0;
+  if (!platform::FileExists(path) || (platform::GetFileSize(path, &size) && size == 0)) {
+    if (!platform::WriteHostFileAtomically(platform::HostPath(path), "Date,Cap,SN,TestResult\r\n",
+                                           true)) {
       unrecorded::Note(path, platform::GetLastError());
       return CsvResult::kCreateFailed;
     }
-    std::fputs("Date,Cap,SN,TestResult\r\n", file);
-    std::fclose(file);
   }
   std::FILE* file = platform::OpenFile(path, "ab");
   if (!file) {

@@ -89,7 +89,8 @@ bool VerifyFileChecksum(const std::string& path);
 
 enum class CsvResult { kWritten, kCreateFailed, kAppendFailed };
 // Appends "date,capacity,sn,result" to "%sMPTestSummary\Summary.csv" of the current folder,
-// creating the folder and, with its header line, the file when missing.
+// creating the folder and, with its header line, the file when missing or empty. The new file
+// appears with its header or not at all.
 CsvResult AppendSummaryCsv(const std::string& currentFolder, const platform::SystemTime& date,
                            int capacity, const std::string& identifySN,
                            const std::string& resultText);

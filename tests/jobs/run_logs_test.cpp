@@ -1,8 +1,6 @@
 #include "jobs/run_logs.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <string>
 #include <thread>
@@ -14,11 +12,13 @@
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using runlogs::DriveOutcome;
+using testsupport::FileSizeLimit;
 
 platform::SystemTime At(int hour, int minute, int second, int ms = 0) {
   platform::SystemTime t{};
@@ -205,6 +205,26 @@ TEST_F(RunLogsTest, SummaryCsvGetsItsHeaderOnlyWhenCreated) {
             "Date,Cap,SN,TestResult\r\n20260307,256,SN0001,Pass\r\n20260307,512,SN0002,0x417\r\n");
 }
 
+TEST_F(RunLogsTest, SummaryCsvIsCreatedWholeAndAnEmptyOneGetsItsHeader) {
+  std::string current = platform::CurrentFolder();
+  {
+    FileSizeLimit full(10);  // less than the header
+    ASSERT_TRUE(full.IsSet());
+    EXPECT_EQ(runlogs::AppendSummaryCsv(current, At(1, 2, 3), 256, "SN0001", "Pass"),
+              runlogs::CsvResult::kCreateFailed);
+  }
+  EXPECT_FALSE(platform::FileExists(".\\MPTestSummary\\Summary.csv"));
+  EXPECT_EQ(runlogs::AppendSummaryCsv(current, At(1, 2, 4), 512, "SN0002", "Pass"),
+            runlogs::CsvResult::kWritten);
+  EXPECT_EQ(Read("MPTestSummary/Summary.csv"), "Date,Cap,SN,TestResult\r\n20260307,512,SN0002,Pass\r\n");
+
+  // Left empty by an older run: the header comes first.
+  m_dir.Write("MPTestSummary/Summary.csv", "");
+  EXPECT_EQ(runlogs::AppendSummaryCsv(current, At(1, 2, 5), 256, "SN0003", "0x417"),
+            runlogs::CsvResult::kWritten);
+  EXPECT_EQ(Read("MPTestSummary/Summary.csv"), "Date,Cap,SN,TestResult\r\n20260307,256,SN0003,0x417\r\n");
+}
+
 TEST_F(RunLogsTest, ReportCopyNamesBySerialNumberOrByPort) {
   platform::SystemTime t = At(14, 5, 9, 42);
   runlogs::ReportCopyTarget bySn =
@@ -238,28 +258,6 @@ TEST_F(RunLogsTest, BlockInfoRecordsAppendWholeAndFailuresNameTheirStep) {
       runlogs::AppendBlockInfoRecord(program + "/blocked", 1, record.data(), record.size(), &fail));
   EXPECT_EQ(fail, "WriteBlockInfoToFile create folder fail!!");
 }
-
-// A file size limit stands in for a full disk: a write beyond it fails part way.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_saved);
-    m_previous = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = m_saved;
-    small.rlim_cur = bytes;
-    m_set = setrlimit(RLIMIT_FSIZE, &small) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_saved);
-    signal(SIGXFSZ, m_previous);
-  }
-  bool IsSet() const { return m_set; }
-
- private:
-  struct rlimit m_saved {};
-  sighandler_t m_previous = SIG_DFL;
-  bool m_set = false;
-};
 
 TEST_F(RunLogsTest, BlockInfoRecordThatDoesNotFitIsNotedAndCutBackOff) {
   std::vector<uint8_t> record(runlogs::kBlockInfoRecordSize, 0x5A);
