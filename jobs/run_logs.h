@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -54,6 +56,26 @@ struct YieldCounts {
 // counts of the total log (for the page's Total, Pass and Fail edits).
 YieldCounts WriteTotalErrorLog(const std::string& reportRoot, uint32_t jobMode,
                                const DriveOutcome& outcome);
+
+// The result codes a production pass does not count: no job ran ("H_F8"), no drive ("H_AF"), a
+// tester failure ("T_01"), or the drive's power or presence failed ("P_A01", "P_x01").
+bool IsUncountedResult(const std::string& code);
+
+// Counts one drive of a production pass when its job ends, so that the counters agree with the
+// drive's records however the run ends: "0_00" adds one to Total and Good, any other counted
+// code one to Total and Bad, of "Total_Init.log" of the report root (the three written in one
+// replacement of the file), and one to Pass or to TotalErrorCount and the code's ErrorList entry
+// of "_Summary.log"; both logs get the time as End Time. False (nothing written) for a code that
+// is not counted. `counts` (optional) receives the total log's counters.
+bool CountPassResult(const std::string& reportRoot, const std::string& resultCode,
+                     const platform::SystemTime& time, YieldCounts* counts);
+
+// Sets keys of one section of a profile file in a single replacement of the file: the section's
+// other lines stay, an existing key keeps its place and spelling, a new one goes at the end of
+// the section. For counters that must never be seen, or left by a kill, half written. The
+// caller holds the file's writer lock when the values were read from the file.
+bool WriteSectionValues(const std::string& file, const char* section,
+                        const std::vector<std::pair<std::string, std::string>>& values);
 
 // The fields of one ISP result line.
 struct IspResult {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +99,57 @@ TEST_F(RunLogsTest, FirstFailureCreatesTheLogsAndModeNamesTheFiles) {
   runlogs::LogPaths debug = runlogs::LogPathsForMode("R", 7);
   EXPECT_EQ(debug.totalLog, "R\\Total_Debug.log");
   EXPECT_EQ(debug.errorLog, "R\\Error_Debug.log");
+}
+
+TEST_F(RunLogsTest, APassCountsEachEndedDriveByItsResultCode) {
+  struct Case {
+    const char* code;
+    bool counted;
+  } cases[] = {{"0_00", true},  {"S_C01", true},  {"H_F8", false}, {"H_AF", false},
+               {"T_01", false}, {"P_A01", false}, {"P_x01", false}, {"S_C01", true},
+               {"UID_A", true}};
+  int second = 0;
+  runlogs::YieldCounts counts;
+  for (const Case& c : cases) {
+    EXPECT_EQ(runlogs::CountPassResult(".\\Logs", c.code, At(11, 0, ++second), &counts),
+              c.counted)
+        << c.code;
+  }
+  EXPECT_EQ(counts.total, 4);
+  EXPECT_EQ(counts.good, 1);
+  EXPECT_EQ(counts.bad, 3);
+  // The run mode of every Start names the files; the end time is that of the last counted drive.
+  EXPECT_EQ(Read("Logs/Total_Init.log"),
+            "[Total Results]\r\nTotal=4\r\nGood=1\r\nBad=3\r\n"
+            "[Time]\r\nEnd Time=2026-03-07 11:00:09\r\n");
+  std::string number = ErrorCodeNumberText("S_C01");
+  ASSERT_EQ(number.substr(0, 2), "0x");
+  // A code whose second character is not '_' counts under its own text.
+  EXPECT_EQ(Read("Logs/_Summary.log"),
+            "[Time]\r\nEnd Time=2026-03-07 11:00:09\r\n"
+            "[Results]\r\nPass=1\r\nTotalErrorCount=3\r\n"
+            "[ErrorList]\r\n" +
+                number + "=2\r\nUID_A=1\r\n");
+}
+
+TEST_F(RunLogsTest, AFullDiskLeavesTheThreeCountersAgreeing) {
+  // Total grows by a digit first: written alone it would fit, Total with Good does not.
+  const std::string counters = "[Total Results]\r\nTotal=9\r\nGood=9\r\nBad=0\r\n";
+  auto check = [&](const char* what, const std::function<void()>& count) {
+    m_dir.Write("Logs/Total_Init.log", counters);
+    platform::WritePrivateProfileStringA(nullptr, nullptr, nullptr, ".\\Logs\\Total_Init.log");
+    {
+      FileSizeLimit full(counters.size() + 1);
+      ASSERT_TRUE(full.IsSet());
+      count();
+    }
+    EXPECT_EQ(Read("Logs/Total_Init.log"), counters) << what;
+  };
+  check("job of an auto-run", [] {
+    runlogs::WriteTotalErrorLog(".\\Logs", 1, Outcome(true, 1, "SN1", "", At(9, 0, 0)));
+  });
+  check("drive of a pass",
+        [] { runlogs::CountPassResult(".\\Logs", "0_00", At(9, 0, 0), nullptr); });
 }
 
 TEST_F(RunLogsTest, FortyEightJobsWritingAtOnceLoseNoCount) {
