@@ -161,9 +161,9 @@ YieldCounts WriteTotalErrorLog(const std::string& reportRoot, uint32_t jobMode,
   } else {
     ++counts.bad;
   }
-  WriteCounters(paths.totalLog, {{"Total", counts.total},
-                                 {outcome.pass ? "Good" : "Bad",
-                                  outcome.pass ? counts.good : counts.bad}});
+  WriteCounters(paths.totalLog,
+                {{"Total", counts.total},
+                 {outcome.pass ? "Good" : "Bad", outcome.pass ? counts.good : counts.bad}});
   if (outcome.pass) {
     WriteValue(paths.totalLog, "Time", "End Time", time);
     WriteValue(paths.totalLog, "Serial Number", "Last Serial Number", outcome.assignedSN);

@@ -105,14 +105,13 @@ TEST_F(RunLogsTest, APassCountsEachEndedDriveByItsResultCode) {
   struct Case {
     const char* code;
     bool counted;
-  } cases[] = {{"0_00", true},  {"S_C01", true},  {"H_F8", false}, {"H_AF", false},
-               {"T_01", false}, {"P_A01", false}, {"P_x01", false}, {"S_C01", true},
-               {"UID_A", true}};
+  } cases[] = {{"0_00", true},   {"S_C01", true}, {"H_F8", false},
+               {"H_AF", false},  {"T_01", false}, {"P_A01", false},
+               {"P_x01", false}, {"S_C01", true}, {"UID_A", true}};
   int second = 0;
   runlogs::YieldCounts counts;
   for (const Case& c : cases) {
-    EXPECT_EQ(runlogs::CountPassResult(".\\Logs", c.code, At(11, 0, ++second), &counts),
-              c.counted)
+    EXPECT_EQ(runlogs::CountPassResult(".\\Logs", c.code, At(11, 0, ++second), &counts), c.counted)
         << c.code;
   }
   EXPECT_EQ(counts.total, 4);
@@ -268,13 +267,15 @@ TEST_F(RunLogsTest, SummaryCsvIsCreatedWholeAndAnEmptyOneGetsItsHeader) {
   EXPECT_FALSE(platform::FileExists(".\\MPTestSummary\\Summary.csv"));
   EXPECT_EQ(runlogs::AppendSummaryCsv(current, At(1, 2, 4), 512, "SN0002", "Pass"),
             runlogs::CsvResult::kWritten);
-  EXPECT_EQ(Read("MPTestSummary/Summary.csv"), "Date,Cap,SN,TestResult\r\n20260307,512,SN0002,Pass\r\n");
+  EXPECT_EQ(Read("MPTestSummary/Summary.csv"),
+            "Date,Cap,SN,TestResult\r\n20260307,512,SN0002,Pass\r\n");
 
   // Left empty by an older run: the header comes first.
   m_dir.Write("MPTestSummary/Summary.csv", "");
   EXPECT_EQ(runlogs::AppendSummaryCsv(current, At(1, 2, 5), 256, "SN0003", "0x417"),
             runlogs::CsvResult::kWritten);
-  EXPECT_EQ(Read("MPTestSummary/Summary.csv"), "Date,Cap,SN,TestResult\r\n20260307,256,SN0003,0x417\r\n");
+  EXPECT_EQ(Read("MPTestSummary/Summary.csv"),
+            "Date,Cap,SN,TestResult\r\n20260307,256,SN0003,0x417\r\n");
 }
 
 TEST_F(RunLogsTest, ReportCopyNamesBySerialNumberOrByPort) {

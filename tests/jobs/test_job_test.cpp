@@ -336,8 +336,8 @@ TEST_F(TestJobTest, SinglePassCountsItsDriveInThePassLogsAsItEnds) {
   EXPECT_EQ(count(".\\Logs\\_Summary.log", "ErrorList", ErrorCodeNumberText("I_x24").c_str()), 1);
   EXPECT_EQ(m_page.GetDlgItemText(kFailId), "1");
   // A job the page did not give a result code (no pass of its own) counts nothing.
-  (new ProbeJob(&m_log, &m_script, 1, &m_runLock, Cell(), Progress(), 3, nullptr, m_yields,
-                nullptr, m_runMarks, 0, ".\\Logs"))
+  (new ProbeJob(&m_log, &m_script, 1, &m_runLock, Cell(), Progress(), 3, nullptr, m_yields, nullptr,
+                m_runMarks, 0, ".\\Logs"))
       ->Run(0);
   EXPECT_EQ(count(".\\Logs\\Total_Init.log", "Total Results", "Total"), 2);
 }

@@ -2,8 +2,8 @@
 // views of "#%d.bin" and its report watcher) and the Flash ID dialog on a simulated drive.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
