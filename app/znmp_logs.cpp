@@ -148,10 +148,11 @@ void CPropertyPage_ZNMP::SetupSnLogPath() {
       std::string tail = mac.size() > 4 ? mac.substr(mac.size() - 4) : mac;
       m_strWorkOrderText =
           Format("%s\\%s\\%s\\", workingNo.c_str(), station.workOrderName, tail.c_str());
-      // Created whole with its WorkOrder key: a file without it is never set up again.
+      // Created whole with its WorkOrder key: a file without it is never set up again. One that
+      // cannot be written (a full disk) stays missing and is made by the next setup.
       std::string text = m_strWorkOrderText;
       platform::SetProfileValue(&text, "Base Info", "WorkOrder", workingNo);
-      if (!platform::WriteHostFileAtomically(platform::HostPath(workOrder), text, true)) return;
+      platform::WriteHostFileAtomically(platform::HostPath(workOrder), text, true);
     }
     workOrders[i] = workOrder;
     MakeDirectoryPath(Format("%s\\Pass_Log\\", root.c_str()).c_str());

@@ -87,6 +87,7 @@ TEST(StationLogs, WorkOrderFileIsCreatedWholeAndAnEmptyOneIsSetUp) {
   EXPECT_EQ(station.Read(wo), whole);
 
   // A full disk: no file rather than one without its key, and a later setup makes it whole.
+  ASSERT_TRUE(platform::DeleteFile(".\\W3_STATION1\\RDTtest\\WO_W3_RDTtest.txt"));
   ASSERT_TRUE(platform::DeleteFile(".\\W3_STATION1\\MP\\WO_W3_MP.txt"));
   {
     testsupport::FileSizeLimit full(5);
@@ -94,6 +95,9 @@ TEST(StationLogs, WorkOrderFileIsCreatedWholeAndAnEmptyOneIsSetUp) {
     on.page.SetupSnLogPath();
   }
   EXPECT_FALSE(station.Exists(wo));
+  EXPECT_FALSE(station.Exists("W3_STATION1/RDTtest/WO_W3_RDTtest.txt"));
+  // The setup still went through every station folder.
+  EXPECT_EQ(on.page.m_strLogRoot, ".\\W3_STATION1\\MP");
   on.page.SetupSnLogPath();
   EXPECT_EQ(station.Read(wo), whole);
 }
