@@ -332,6 +332,8 @@ CsvResult AppendSummaryCsv(const std::string& currentFolder, const platform::Sys
   std::string folder = Format("%sMPTestSummary", currentFolder.c_str());
   platform::CreateDirectoryTree(folder);
   std::string path = Format("%s\\Summary.csv", folder.c_str());
+  // A job built without the run's lock must not replace a file another has just appended to.
+  platform::ProfileFileLock lock(path);
   // Created whole, header included: a file left empty (a full disk, a kill) would otherwise
   // never get its header. An empty one left by an older run gets it now.
   uint64_t size = 0;
