@@ -15,6 +15,8 @@
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
+#include "platform/paths.h"
+#include "platform/profile_text.h"
 
 using namespace znmp;
 
@@ -141,15 +143,16 @@ void CPropertyPage_ZNMP::SetupSnLogPath() {
     if (i == kQc) g_strMacAddress = GetStationMacAddress();
     std::string workOrder =
         Format("%s\\WO_%s_%s.txt", root.c_str(), workingNo.c_str(), station.workOrderName);
-    if (!Exists(workOrder)) {
-      std::FILE* file = platform::OpenFile(workOrder, "w");
-      if (!file) return;
+    uint64_t size = 0;
+    if (!Exists(workOrder) || (platform::GetFileSize(workOrder, &size) && size == 0)) {
       std::string tail = mac.size() > 4 ? mac.substr(mac.size() - 4) : mac;
       m_strWorkOrderText =
           Format("%s\\%s\\%s\\", workingNo.c_str(), station.workOrderName, tail.c_str());
-      std::fwrite(m_strWorkOrderText.data(), 1, m_strWorkOrderText.size(), file);
-      std::fclose(file);
-      driveini::WriteText(workOrder, "Base Info", "WorkOrder", workingNo);
+      // Created whole with its WorkOrder key: a file without it is never set up again. One that
+      // cannot be written (a full disk) stays missing and is made by the next setup.
+      std::string text = m_strWorkOrderText;
+      platform::SetProfileValue(&text, "Base Info", "WorkOrder", workingNo);
+      platform::WriteHostFileAtomically(platform::HostPath(workOrder), text, true);
     }
     workOrders[i] = workOrder;
     MakeDirectoryPath(Format("%s\\Pass_Log\\", root.c_str()).c_str());

@@ -211,9 +211,12 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   // Starts the pool's wait thread and dispatches the UI thread's work until it has ended.
   void WaitForPool();
   static uint32_t WaitPoolThreadProc(CPropertyPage_ZNMP* page);
-  // Folds the pass's result codes (kMaxSlots of them, index slot - 1) into the Total log and
-  // _Summary.log and shows the counters.
-  void WriteResultLogs(const std::string* resultCodes);
+  // Creates the Total log with its legends when it is missing, before a pass's jobs count their
+  // drives into it.
+  void PrepareTotalLog();
+  // After a pass: the end time of the Total log and _Summary.log, and the Total log's counters
+  // in the page's edits. The jobs counted their drives as they ended (runlogs::CountPassResult).
+  void WriteResultLogs();
   void OnBnClickedReset();
   // The full mapping pass of the listed drives onto the 24 ports.
   void WriteAutoMapping();

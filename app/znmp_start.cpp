@@ -216,6 +216,7 @@ void CPropertyPage_ZNMP::OnStart() {
       }
       m_nStartedSlots = started;
       m_pRunLocks = std::make_unique<platform::CriticalSection[]>(kRunLocks);
+      PrepareTotalLog();
 
       uint32_t threads =
           g_bAutoRunMode ? static_cast<uint32_t>(m_nSlotCount) : static_cast<uint32_t>(started);
@@ -271,7 +272,7 @@ void CPropertyPage_ZNMP::OnStart() {
 
       m_pRunLocks.reset();
       platform::Sleep(500);
-      WriteResultLogs(resultCodes);
+      WriteResultLogs();
       tellUnrecorded();
       KillTimer(kTimerRun);
       for (uint32_t i = 0; i < kMaxSlots; ++i) m_strResultCode[i] = resultCodes[i];

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "drive/crc16.h"
@@ -32,6 +34,29 @@ void WriteValue(const std::string& file, const char* section, const char* key,
 
 void WriteCounter(const std::string& file, const char* section, const char* key, int value) {
   WriteValue(file, section, key, Format("%d", value));
+}
+
+// Counters of the total log's "Total Results", written in one replacement of the file.
+void WriteCounters(const std::string& totalLog,
+                   std::initializer_list<std::pair<const char*, int>> counters) {
+  std::vector<std::pair<std::string, std::string>> values;
+  for (const auto& [key, value] : counters) values.emplace_back(key, Format("%d", value));
+  unrecorded::Check(WriteSectionValues(totalLog, "Total Results", values), totalLog);
+}
+
+// The content lines of a section as GetPrivateProfileSectionA gives them.
+std::vector<std::string> SectionLines(const std::string& file, const char* section) {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    uint32_t size = static_cast<uint32_t>(buffer.size());
+    uint32_t n = platform::GetPrivateProfileSectionA(section, buffer.data(), size, file.c_str());
+    // A list cut to the buffer returns size - 2; profile files are bounded, so is the buffer.
+    if (n + 2 < size || buffer.size() > platform::kMaxReadBytes) break;
+    buffer.resize(buffer.size() * 2);
+  }
+  std::vector<std::string> lines;
+  for (const char* p = buffer.data(); *p; p += std::strlen(p) + 1) lines.emplace_back(p);
+  return lines;
 }
 
 std::string TrimText(const std::string& text) {
@@ -129,15 +154,20 @@ YieldCounts WriteTotalErrorLog(const std::string& reportRoot, uint32_t jobMode,
   std::string time = LogTimeText(outcome.time);
 
   ++counts.total;
-  WriteCounter(paths.totalLog, "Total Results", "Total", counts.total);
+  // Total and the raised counter in one replacement: a kill between them would leave them
+  // disagreeing for good.
   if (outcome.pass) {
     ++counts.good;
-    WriteCounter(paths.totalLog, "Total Results", "Good", counts.good);
+  } else {
+    ++counts.bad;
+  }
+  WriteCounters(paths.totalLog,
+                {{"Total", counts.total},
+                 {outcome.pass ? "Good" : "Bad", outcome.pass ? counts.good : counts.bad}});
+  if (outcome.pass) {
     WriteValue(paths.totalLog, "Time", "End Time", time);
     WriteValue(paths.totalLog, "Serial Number", "Last Serial Number", outcome.assignedSN);
   } else {
-    ++counts.bad;
-    WriteCounter(paths.totalLog, "Total Results", "Bad", counts.bad);
     const platform::SystemTime& t = outcome.time;
     std::string key = Format("[%02d-%02d-%02d %02d:%02d:%02d]   SlotNo:%02d   SN:", t.wYear,
                              t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, outcome.slot) +
@@ -163,6 +193,69 @@ YieldCounts WriteTotalErrorLog(const std::string& reportRoot, uint32_t jobMode,
     }
   }
   return counts;
+}
+
+bool IsUncountedResult(const std::string& code) {
+  return code == "H_F8" || code == "H_AF" || code == "T_01" || code == "P_A01" || code == "P_x01";
+}
+
+bool CountPassResult(const std::string& reportRoot, const std::string& resultCode,
+                     const platform::SystemTime& time, YieldCounts* counts) {
+  if (IsUncountedResult(resultCode)) return false;
+  const bool pass = resultCode == "0_00";
+  std::string totalLog = LogPathsForMode(reportRoot, 1).totalLog;
+  std::string summary = SummaryLogPath(reportRoot);
+  // Every counter below is read, raised and written back; no other writer may come between.
+  platform::ProfileFileLock totalLock(totalLog);
+  platform::ProfileFileLock summaryLock(summary);
+  YieldCounts now;
+  now.total = ReadCounter(totalLog, "Total Results", "Total") + 1;
+  now.good = ReadCounter(totalLog, "Total Results", "Good") + (pass ? 1 : 0);
+  now.bad = ReadCounter(totalLog, "Total Results", "Bad") + (pass ? 0 : 1);
+  WriteCounters(totalLog, {{"Total", now.total}, {"Good", now.good}, {"Bad", now.bad}});
+  std::string text = LogTimeText(time);
+  WriteValue(totalLog, "Time", "End Time", text);
+  WriteValue(summary, "Time", "End Time", text);
+  if (pass) {
+    WriteCounter(summary, "Results", "Pass", ReadCounter(summary, "Results", "Pass") + 1);
+  } else {
+    WriteCounter(summary, "Results", "TotalErrorCount",
+                 ReadCounter(summary, "Results", "TotalErrorCount") + 1);
+    std::string key = ErrorCodeNumberText(resultCode);
+    if (!key.empty()) {
+      WriteCounter(summary, "ErrorList", key.c_str(),
+                   ReadCounter(summary, "ErrorList", key.c_str()) + 1);
+    }
+  }
+  if (counts) *counts = now;
+  return true;
+}
+
+bool WriteSectionValues(const std::string& file, const char* section,
+                        const std::vector<std::pair<std::string, std::string>>& values) {
+  std::vector<std::string> lines = SectionLines(file, section);
+  std::vector<bool> placed(values.size(), false);
+  for (std::string& line : lines) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = TrimText(line.substr(0, eq));
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (placed[i] || !platform::EqualsNoCase(key, values[i].first)) continue;
+      line = key + "=" + values[i].second;
+      placed[i] = true;
+      break;
+    }
+  }
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (!placed[i]) lines.push_back(values[i].first + "=" + values[i].second);
+  }
+  std::string list;
+  for (const std::string& line : lines) {
+    list += line;
+    list += '\0';
+  }
+  // c_str() adds the list's closing NUL.
+  return platform::WritePrivateProfileSectionA(section, list.c_str(), file.c_str());
 }
 
 std::string FormatIspResultLine(const IspResult& r) {
@@ -239,14 +332,17 @@ CsvResult AppendSummaryCsv(const std::string& currentFolder, const platform::Sys
   std::string folder = Format("%sMPTestSummary", currentFolder.c_str());
   platform::CreateDirectoryTree(folder);
   std::string path = Format("%s\\Summary.csv", folder.c_str());
-  if (!platform::FileExists(path)) {
-    std::FILE* file = platform::OpenFile(path, "wb");
-    if (!file) {
+  // A job built without the run's lock must not replace a file another has just appended to.
+  platform::ProfileFileLock lock(path);
+  // Created whole, header included: a file left empty (a full disk, a kill) would otherwise
+  // never get its header. An empty one left by an older run gets it now.
+  uint64_t size = 0;
+  if (!platform::FileExists(path) || (platform::GetFileSize(path, &size) && size == 0)) {
+    if (!platform::WriteHostFileAtomically(platform::HostPath(path), "Date,Cap,SN,TestResult\r\n",
+                                           true)) {
       unrecorded::Note(path, platform::GetLastError());
       return CsvResult::kCreateFailed;
     }
-    std::fputs("Date,Cap,SN,TestResult\r\n", file);
-    std::fclose(file);
   }
   std::FILE* file = platform::OpenFile(path, "ab");
   if (!file) {
@@ -303,9 +399,24 @@ bool AppendBlockInfoRecord(const std::string& programFolder, uint32_t slot, cons
       return false;
     }
   }
-  bool ok = !record || std::fwrite(record, 1, size, file) == size;
-  if (std::fclose(file) != 0) ok = false;
-  return ok;
+  // Unbuffered: a record that does not fit is cut back off below, and no buffered rest of it can
+  // reach the file afterwards.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  int err = 0;
+  long before = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+  errno = 0;
+  if (record && std::fwrite(record, 1, size, file) != size) {
+    err = errno ? errno : EIO;
+    // A part of a record would shift every later record of the file; the readers count whole
+    // records from the start.
+    if (before >= 0) platform::TruncateOpenFile(file, static_cast<uint64_t>(before));
+  }
+  if (std::fclose(file) != 0 && err == 0) err = errno ? errno : EIO;
+  if (err != 0) {
+    unrecorded::Note(path, platform::ErrorFromErrno(err));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace runlogs

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -55,6 +57,26 @@ struct YieldCounts {
 YieldCounts WriteTotalErrorLog(const std::string& reportRoot, uint32_t jobMode,
                                const DriveOutcome& outcome);
 
+// The result codes a production pass does not count: no job ran ("H_F8"), no drive ("H_AF"), a
+// tester failure ("T_01"), or the drive's power or presence failed ("P_A01", "P_x01").
+bool IsUncountedResult(const std::string& code);
+
+// Counts one drive of a production pass when its job ends, so that the counters agree with the
+// drive's records however the run ends: "0_00" adds one to Total and Good, any other counted
+// code one to Total and Bad, of "Total_Init.log" of the report root (the three written in one
+// replacement of the file), and one to Pass or to TotalErrorCount and the code's ErrorList entry
+// of "_Summary.log"; both logs get the time as End Time. False (nothing written) for a code that
+// is not counted. `counts` (optional) receives the total log's counters.
+bool CountPassResult(const std::string& reportRoot, const std::string& resultCode,
+                     const platform::SystemTime& time, YieldCounts* counts);
+
+// Sets keys of one section of a profile file in a single replacement of the file: the section's
+// other lines stay, an existing key keeps its place and spelling, a new one goes at the end of
+// the section. For counters that must never be seen, or left by a kill, half written. The
+// caller holds the file's writer lock when the values were read from the file.
+bool WriteSectionValues(const std::string& file, const char* section,
+                        const std::vector<std::pair<std::string, std::string>>& values);
+
 // The fields of one ISP result line.
 struct IspResult {
   uint32_t number = 0;  // printed first
@@ -89,7 +111,8 @@ bool VerifyFileChecksum(const std::string& path);
 
 enum class CsvResult { kWritten, kCreateFailed, kAppendFailed };
 // Appends "date,capacity,sn,result" to "%sMPTestSummary\Summary.csv" of the current folder,
-// creating the folder and, with its header line, the file when missing.
+// creating the folder and, with its header line, the file when missing or empty. The new file
+// appears with its header or not at all.
 CsvResult AppendSummaryCsv(const std::string& currentFolder, const platform::SystemTime& date,
                            int capacity, const std::string& identifySN,
                            const std::string& resultText);
@@ -107,8 +130,10 @@ ReportCopyTarget ReportCopyPath(bool byLogFolder, const std::string& logFolder,
                                 const std::string& serialNumber, uint32_t slot, uint32_t port,
                                 const platform::SystemTime& time);
 
-// Appends one record to "#<slot>.bin" in "<programFolder>\Configuration\Temp\". On failure
-// returns false and sets failLine to the report line to write.
+// Appends one record to "#<slot>.bin" in "<programFolder>\Configuration\Temp\". When the file
+// cannot be opened, returns false and sets failLine to the report line to write. A record that
+// cannot be written whole (a full disk) is cut back off, noted as unrecorded
+// (drive/unrecorded_results.h) and gives false with failLine left alone.
 bool AppendBlockInfoRecord(const std::string& programFolder, uint32_t slot, const void* record,
                            size_t size, std::string* failLine);
 

@@ -244,10 +244,14 @@ void CTestJob::RunSinglePass(StationFlow flow) {
     if (m_bStopIfFail) g_bStopRun = 1;
   }
   StopFlowClock();
-  if (m_nTestStation != 0) {
+  {
     RunLockScope lock(m_pRunLock);
-    WriteIspResult(result);
-    if (m_nTestStation == 3 && m_nJobMode == 1) WriteSummaryCsv(m_pDevice, result);
+    if (m_nTestStation != 0) {
+      WriteIspResult(result);
+      if (m_nTestStation == 3 && m_nJobMode == 1) WriteSummaryCsv(m_pDevice, result);
+    }
+    // Counted with its records, not when the pass ends: a kill would lose the count.
+    CountPassResult();
   }
   if (!g_bStopRun && !gbU2AMode && m_pDevice) m_pDevice->PowerOnCard(0, false, 0, m_bDevSlp);
   DeleteDevice();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "jobs/run_logs.h"
 #include "jobs/worker_pool.h"
 #include "platform/sync.h"
 
@@ -183,10 +184,13 @@ class CTestJob : public CPoolJob {
                   const std::string& message, const std::string& extra);
 
   // ---- Run logs and result files (jobs/test_job_logs.cpp) ----------------------------------
-  // The caller holds the run lock for the first three.
+  // The caller holds the run lock for the first four.
   void WriteTotalErrorLog(uint8_t pass);
   void WriteIspResult(int32_t result);
   void WriteSummaryCsv(CSlotWorker* device, int32_t result);
+  // A single pass's drive counted in the pass logs as its job ends, by the result code the page
+  // gave the job (runlogs::CountPassResult); a job without one counts nothing.
+  void CountPassResult();
   static uint16_t ComputeFileChecksum(const std::string& path);
   void CopyReportToLogFolder(const std::string& reportPath, uint32_t station, uint8_t fail);
   // Appends one block-information record (runlogs::kBlockInfoRecordSize bytes) to the slot's
@@ -255,6 +259,8 @@ class CTestJob : public CPoolJob {
   uint8_t FlowNotAvailable(StationFlow flow);
   void ReplaceDevice();
   bool RunBarCodeScan();
+  // The page's Total, Pass and Fail edits.
+  void ShowYieldCounts(const runlogs::YieldCounts& counts);
   void DeleteDevice();
   bool AutoRunBoxSelected() const;
   void StartFlowClock();

@@ -39,7 +39,18 @@ void CTestJob::WriteTotalErrorLog(uint8_t pass) {
   }
   outcome.countedErrorCode = m_strErrorCode;
   outcome.time = Now();
-  runlogs::YieldCounts counts = runlogs::WriteTotalErrorLog(m_strReportRoot, m_nJobMode, outcome);
+  ShowYieldCounts(runlogs::WriteTotalErrorLog(m_strReportRoot, m_nJobMode, outcome));
+}
+
+void CTestJob::CountPassResult() {
+  if (!m_pResultCode) return;
+  runlogs::YieldCounts counts;
+  if (runlogs::CountPassResult(m_strReportRoot, *m_pResultCode, Now(), &counts)) {
+    ShowYieldCounts(counts);
+  }
+}
+
+void CTestJob::ShowYieldCounts(const runlogs::YieldCounts& counts) {
   const int values[kYieldEditCount] = {counts.total, counts.good, counts.bad};
   for (int i = 0; i < kYieldEditCount; ++i) {
     if (!m_pYieldEdits[i]) continue;

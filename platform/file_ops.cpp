@@ -523,4 +523,16 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   return file;
 }
 
+bool TruncateOpenFile(std::FILE* file, uint64_t size) {
+  if (!file || size > static_cast<uint64_t>(INT64_MAX)) {
+    SetLastError(kErrorInvalidParameter);
+    return false;
+  }
+  if (ftruncate(fileno(file), static_cast<off_t>(size)) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return false;
+  }
+  return Succeed();
+}
+
 }  // namespace platform

@@ -63,6 +63,10 @@ bool DirectoryExists(const std::string& path);
 // Only regular files open, as on Windows: a folder, FIFO, device or socket is refused with 5 at
 // once (a FIFO never blocks the caller).
 std::FILE* OpenFile(const std::string& path, const char* mode);
+// Cuts a file opened by OpenFile back to `size` bytes, e.g. to undo a short append. Use it on an
+// unbuffered stream (setvbuf _IONBF), or buffered bytes could still be written by the close.
+// False with the last error set.
+bool TruncateOpenFile(std::FILE* file, uint64_t size);
 // A FILE that closes itself.
 struct FileCloser {
   void operator()(std::FILE* f) const {

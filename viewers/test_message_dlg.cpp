@@ -329,6 +329,12 @@ void CTestMessageDlg::OnCancel() {
   ui::Dialog::OnCancel();
 }
 
+void CTestMessageDlg::OnDestroy() {
+  // EndDialog without OnCancel leaves the watcher running into DestroyWindow.
+  StopWatcher();
+  ui::Dialog::OnDestroy();
+}
+
 void CTestMessageDlg::OnBnClickedOpenFile() { ui::ShellOpen(m_strReportPath, "open"); }
 
 void CTestMessageDlg::OnBnClickedOpenFolder() { ui::ShellOpen(m_strReportFolder, "explore"); }

@@ -4,7 +4,7 @@
 //
 // Threads: the dialog lives on the UI thread; its watcher thread only reads the report and adds
 // lines to the list box through the control's thread-safe calls. The dialog joins the watcher
-// before its window goes.
+// before its controls go, however it ends (OnCancel, EndDialog, DestroyWindow, destruction).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -44,6 +44,8 @@ class CTestMessageDlg : public ui::Dialog {
 
   bool OnInitDialog() override;
   void OnCancel() override;
+  // The controls go right after this: the watcher is stopped first.
+  void OnDestroy() override;
   void OnBnClickedOpenFile();
   void OnBnClickedOpenFolder();
   // Space (command 32771): closes the dialog at station RDTResult and says so to the opener.
@@ -57,6 +59,8 @@ class CTestMessageDlg : public ui::Dialog {
   // Forgets the report's stamp, so the next look reads it again.
   void ResetWatch() { m_bHaveStamp = false; }
   static uint32_t WatchReportThread(CTestMessageDlg* dialog);
+  // Whether the watcher thread is running (until the dialog ends or its window goes).
+  bool IsWatching() const { return static_cast<bool>(m_thread); }
 
   // Set by the opener.
   uint32_t m_nPort = 0;

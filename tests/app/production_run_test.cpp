@@ -11,6 +11,7 @@
 #include "drive/error_codes.h"
 #include "drive/ini_access.h"
 #include "jobs/run_globals.h"
+#include "jobs/run_logs.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "tests/app/page_fixture.h"
@@ -169,42 +170,33 @@ TEST(ProductionStart, DeleteDirectoryTreeRemovesNestedFolders) {
   EXPECT_EQ(DeleteDirectoryTree(".\\Tree"), 0);  // nothing to delete
 }
 
-TEST(PassLogs, CountsPassesFailuresAndErrorCodes) {
+TEST(PassLogs, AfterAPassTheCountersOfTheEndedDrivesAreShownWithTheEndTime) {
   StationFolder station(kMpSettings);
   PageOnSheet on;
-  on.page.m_nLoopBound = 8;
   on.page.OnBnClickedReset();
-  std::string codes[kMaxSlots];
-  for (std::string& c : codes) c = "H_F8";
-  codes[0] = "0_00";
-  codes[1] = "S_C01";
-  codes[2] = "S_C01";
-  codes[3] = "H_AF";
-  codes[4] = "P_x01";
-  codes[9] = "I_x08";  // beyond the loop bound: not counted
-  on.page.WriteResultLogs(codes);
+  // The jobs counted their drives as they ended.
+  platform::SystemTime t{};
+  platform::GetLocalTime(&t);
+  for (const char* code : {"0_00", "S_C01", "S_C01", "H_AF"}) {
+    runlogs::CountPassResult(on.page.m_strLogRoot, code, t, nullptr);
+  }
   const std::string& total = on.page.m_strTotalLog;
-  EXPECT_EQ(ReadCount(total, "Total Results", "Total"), 3);
-  EXPECT_EQ(ReadCount(total, "Total Results", "Good"), 1);
-  EXPECT_EQ(ReadCount(total, "Total Results", "Bad"), 2);
-  EXPECT_EQ(on.page.GetDlgItemText(znmp::kIdGood), "1");
   std::string summary = on.page.m_strLogRoot + "\\_Summary.log";
-  EXPECT_EQ(ReadCount(summary, "Results", "Pass"), 1);
-  EXPECT_EQ(ReadCount(summary, "Results", "TotalErrorCount"), 2);
-  std::string key = ErrorCodeNumberText("S_C01");
-  ASSERT_EQ(key.substr(0, 2), "0x");
-  EXPECT_EQ(ReadCount(summary, "ErrorList", key.c_str()), 2);
+  driveini::WriteText(total, "Time", "End Time", "");
+  on.page.WriteResultLogs();
+  EXPECT_EQ(ReadCount(total, "Total Results", "Total"), 3);
+  EXPECT_EQ(on.page.GetDlgItemText(znmp::kIdTotal), "3");
+  EXPECT_EQ(on.page.GetDlgItemText(znmp::kIdGood), "1");
+  EXPECT_EQ(on.page.GetDlgItemText(znmp::kIdBad), "2");
   EXPECT_FALSE(driveini::ReadText(total, "Time", "End Time", "", 64).empty());
-
-  // A second pass adds to the counters; a code without '_' counts under its own text.
-  for (std::string& c : codes) c = "H_F8";
-  codes[0] = "UID_A";
-  on.page.WriteResultLogs(codes);
-  EXPECT_EQ(ReadCount(total, "Total Results", "Total"), 4);
-  EXPECT_EQ(ReadCount(summary, "ErrorList", "UID_A"), 1);
+  EXPECT_FALSE(driveini::ReadText(summary, "Time", "End Time", "", 64).empty());
+  std::string key = ErrorCodeNumberText("S_C01");
+  EXPECT_EQ(ReadCount(summary, "ErrorList", key.c_str()), 2);
 
   on.page.OnBnClickedReset();
   EXPECT_EQ(ReadCount(total, "Total Results", "Total"), 0);
+  EXPECT_EQ(ReadCount(total, "Total Results", "Good"), 0);
+  EXPECT_EQ(ReadCount(total, "Total Results", "Bad"), 0);
   EXPECT_EQ(ReadCount(summary, "ErrorList", key.c_str()), -1);
   EXPECT_EQ(driveini::ReadText(summary, "ErrorList", "ErrorCode", "", 64), "count");
   EXPECT_EQ(on.page.GetDlgItemText(znmp::kIdTotal), "0");

@@ -8,6 +8,7 @@
 #include "platform/file_ops.h"
 #include "platform/profile.h"
 #include "tests/app/page_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -69,6 +70,36 @@ TEST(StationLogs, FolderTreeAndWorkOrderFileOfEveryStationKind) {
                             "xxxxxxxxxxxxxxxxxxxx\r\n"),
             std::string::npos);
   EXPECT_EQ(recordText.find("[Tester-25 PASS]"), std::string::npos);
+}
+
+TEST(StationLogs, WorkOrderFileIsCreatedWholeAndAnEmptyOneIsSetUp) {
+  StationFolder station;
+  station.WriteIni("param.ini", "[General Info]\nWorkingNo=W3\n");
+  station.WriteIni("PC_MAC_Address.txt", "[PC Info]\nMAC_Address=001A2B3C4D5E\n");
+  PageOnSheet on;
+  const std::string wo = "W3_STATION1/MP/WO_W3_MP.txt";
+  const std::string whole = station.Read(wo);
+  ASSERT_EQ(whole, "W3\\MP\\4D5E\\\r\n[Base Info]\r\nWorkOrder=W3\r\n");
+
+  // Left empty by an older run: set up again.
+  station.WriteIni(wo, "");
+  on.page.SetupSnLogPath();
+  EXPECT_EQ(station.Read(wo), whole);
+
+  // A full disk: no file rather than one without its key, and a later setup makes it whole.
+  ASSERT_TRUE(platform::DeleteFile(".\\W3_STATION1\\RDTtest\\WO_W3_RDTtest.txt"));
+  ASSERT_TRUE(platform::DeleteFile(".\\W3_STATION1\\MP\\WO_W3_MP.txt"));
+  {
+    testsupport::FileSizeLimit full(5);
+    ASSERT_TRUE(full.IsSet());
+    on.page.SetupSnLogPath();
+  }
+  EXPECT_FALSE(station.Exists(wo));
+  EXPECT_FALSE(station.Exists("W3_STATION1/RDTtest/WO_W3_RDTtest.txt"));
+  // The setup still went through every station folder.
+  EXPECT_EQ(on.page.m_strLogRoot, ".\\W3_STATION1\\MP");
+  on.page.SetupSnLogPath();
+  EXPECT_EQ(station.Read(wo), whole);
 }
 
 TEST(StationLogs, StationChoosesLogRootAndCaption) {

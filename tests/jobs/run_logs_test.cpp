@@ -2,20 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "drive/error_codes.h"
+#include "drive/unrecorded_results.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using runlogs::DriveOutcome;
+using testsupport::FileSizeLimit;
 
 platform::SystemTime At(int hour, int minute, int second, int ms = 0) {
   platform::SystemTime t{};
@@ -95,6 +99,56 @@ TEST_F(RunLogsTest, FirstFailureCreatesTheLogsAndModeNamesTheFiles) {
   runlogs::LogPaths debug = runlogs::LogPathsForMode("R", 7);
   EXPECT_EQ(debug.totalLog, "R\\Total_Debug.log");
   EXPECT_EQ(debug.errorLog, "R\\Error_Debug.log");
+}
+
+TEST_F(RunLogsTest, APassCountsEachEndedDriveByItsResultCode) {
+  struct Case {
+    const char* code;
+    bool counted;
+  } cases[] = {{"0_00", true},   {"S_C01", true}, {"H_F8", false},
+               {"H_AF", false},  {"T_01", false}, {"P_A01", false},
+               {"P_x01", false}, {"S_C01", true}, {"UID_A", true}};
+  int second = 0;
+  runlogs::YieldCounts counts;
+  for (const Case& c : cases) {
+    EXPECT_EQ(runlogs::CountPassResult(".\\Logs", c.code, At(11, 0, ++second), &counts), c.counted)
+        << c.code;
+  }
+  EXPECT_EQ(counts.total, 4);
+  EXPECT_EQ(counts.good, 1);
+  EXPECT_EQ(counts.bad, 3);
+  // The run mode of every Start names the files; the end time is that of the last counted drive.
+  EXPECT_EQ(Read("Logs/Total_Init.log"),
+            "[Total Results]\r\nTotal=4\r\nGood=1\r\nBad=3\r\n"
+            "[Time]\r\nEnd Time=2026-03-07 11:00:09\r\n");
+  std::string number = ErrorCodeNumberText("S_C01");
+  ASSERT_EQ(number.substr(0, 2), "0x");
+  // A code whose second character is not '_' counts under its own text.
+  EXPECT_EQ(Read("Logs/_Summary.log"),
+            "[Time]\r\nEnd Time=2026-03-07 11:00:09\r\n"
+            "[Results]\r\nPass=1\r\nTotalErrorCount=3\r\n"
+            "[ErrorList]\r\n" +
+                number + "=2\r\nUID_A=1\r\n");
+}
+
+TEST_F(RunLogsTest, AFullDiskLeavesTheThreeCountersAgreeing) {
+  // Total grows by a digit first: written alone it would fit, Total with Good does not.
+  const std::string counters = "[Total Results]\r\nTotal=9\r\nGood=9\r\nBad=0\r\n";
+  auto check = [&](const char* what, const std::function<void()>& count) {
+    m_dir.Write("Logs/Total_Init.log", counters);
+    platform::WritePrivateProfileStringA(nullptr, nullptr, nullptr, ".\\Logs\\Total_Init.log");
+    {
+      FileSizeLimit full(counters.size() + 1);
+      ASSERT_TRUE(full.IsSet());
+      count();
+    }
+    EXPECT_EQ(Read("Logs/Total_Init.log"), counters) << what;
+  };
+  check("job of an auto-run", [] {
+    runlogs::WriteTotalErrorLog(".\\Logs", 1, Outcome(true, 1, "SN1", "", At(9, 0, 0)));
+  });
+  check("drive of a pass",
+        [] { runlogs::CountPassResult(".\\Logs", "0_00", At(9, 0, 0), nullptr); });
 }
 
 TEST_F(RunLogsTest, FortyEightJobsWritingAtOnceLoseNoCount) {
@@ -202,6 +256,28 @@ TEST_F(RunLogsTest, SummaryCsvGetsItsHeaderOnlyWhenCreated) {
             "Date,Cap,SN,TestResult\r\n20260307,256,SN0001,Pass\r\n20260307,512,SN0002,0x417\r\n");
 }
 
+TEST_F(RunLogsTest, SummaryCsvIsCreatedWholeAndAnEmptyOneGetsItsHeader) {
+  std::string current = platform::CurrentFolder();
+  {
+    FileSizeLimit full(10);  // less than the header
+    ASSERT_TRUE(full.IsSet());
+    EXPECT_EQ(runlogs::AppendSummaryCsv(current, At(1, 2, 3), 256, "SN0001", "Pass"),
+              runlogs::CsvResult::kCreateFailed);
+  }
+  EXPECT_FALSE(platform::FileExists(".\\MPTestSummary\\Summary.csv"));
+  EXPECT_EQ(runlogs::AppendSummaryCsv(current, At(1, 2, 4), 512, "SN0002", "Pass"),
+            runlogs::CsvResult::kWritten);
+  EXPECT_EQ(Read("MPTestSummary/Summary.csv"),
+            "Date,Cap,SN,TestResult\r\n20260307,512,SN0002,Pass\r\n");
+
+  // Left empty by an older run: the header comes first.
+  m_dir.Write("MPTestSummary/Summary.csv", "");
+  EXPECT_EQ(runlogs::AppendSummaryCsv(current, At(1, 2, 5), 256, "SN0003", "0x417"),
+            runlogs::CsvResult::kWritten);
+  EXPECT_EQ(Read("MPTestSummary/Summary.csv"),
+            "Date,Cap,SN,TestResult\r\n20260307,256,SN0003,0x417\r\n");
+}
+
 TEST_F(RunLogsTest, ReportCopyNamesBySerialNumberOrByPort) {
   platform::SystemTime t = At(14, 5, 9, 42);
   runlogs::ReportCopyTarget bySn =
@@ -234,6 +310,36 @@ TEST_F(RunLogsTest, BlockInfoRecordsAppendWholeAndFailuresNameTheirStep) {
   EXPECT_FALSE(
       runlogs::AppendBlockInfoRecord(program + "/blocked", 1, record.data(), record.size(), &fail));
   EXPECT_EQ(fail, "WriteBlockInfoToFile create folder fail!!");
+}
+
+TEST_F(RunLogsTest, BlockInfoRecordThatDoesNotFitIsNotedAndCutBackOff) {
+  std::vector<uint8_t> record(runlogs::kBlockInfoRecordSize, 0x5A);
+  std::string program = m_dir.path();
+  std::string path = program + "/Configuration/Temp/#2.bin";
+  std::string fail;
+  ASSERT_TRUE(runlogs::AppendBlockInfoRecord(program, 2, record.data(), record.size(), &fail));
+  unrecorded::Clear();
+  bool written;
+  {
+    FileSizeLimit full(runlogs::kBlockInfoRecordSize + 1000);
+    ASSERT_TRUE(full.IsSet());
+    written = runlogs::AppendBlockInfoRecord(program, 2, record.data(), record.size(), &fail);
+  }
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(fail.empty()) << fail;
+  std::string noted;
+  uint32_t error = 0;
+  ASSERT_TRUE(unrecorded::First(&noted, &error));
+  EXPECT_NE(noted.find("#2.bin"), std::string::npos) << noted;
+  EXPECT_NE(error, 0u);
+  unrecorded::Clear();
+  // The part that fitted is gone: the next record starts where a whole one ended.
+  uint64_t size = 0;
+  ASSERT_TRUE(platform::GetFileSize(path, &size));
+  EXPECT_EQ(size, runlogs::kBlockInfoRecordSize);
+  ASSERT_TRUE(runlogs::AppendBlockInfoRecord(program, 2, record.data(), record.size(), &fail));
+  ASSERT_TRUE(platform::GetFileSize(path, &size));
+  EXPECT_EQ(size, 2 * runlogs::kBlockInfoRecordSize);
 }
 
 }  // namespace

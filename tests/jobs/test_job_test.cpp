@@ -112,11 +112,13 @@ class ProbeJob final : public CTestJob {
     Device()->m_PhysicalSize = m_script->physicalSize;
     if (m_script->pass) {
       SetSlotStatus(1, "Pass", "");
+      if (m_pResultCode) *m_pResultCode = "0_00";
       return 1;
     }
     Device()->m_strErrorCode = m_script->errorCode;
     Device()->m_strErrorMsg = m_script->errorMessage;
     m_strErrorCode = m_script->errorCode;
+    if (m_pResultCode) *m_pResultCode = m_strErrorCode;
     FinishFail(1, 0, m_strErrorCode, m_script->errorMessage, "");
     return 0;
   }
@@ -313,6 +315,32 @@ TEST_F(TestJobTest, SinglePassWritesTheIspLineAndForMpTheSummaryCsv) {
       << csv;
   // The failing slot shows the cell message built from the serial number after the flow.
   EXPECT_EQ(Cell()->GetWindowText(), ErrorCodeNumberText("I_x24") + "*ZN12345678*90AB");
+}
+
+TEST_F(TestJobTest, SinglePassCountsItsDriveInThePassLogsAsItEnds) {
+  platform::ClockSpeedGuard fast(1000);
+  for (std::string& code : m_resultCodes) code = "H_F8";
+  auto count = [](const char* file, const char* section, const char* key) {
+    return static_cast<int>(platform::GetPrivateProfileIntA(section, key, -1, file));
+  };
+  // Counted with its records, not when the pass ends: a kill from here on loses no count.
+  MakeJob(1, 1, 0)->Run(0);
+  EXPECT_EQ(count(".\\Logs\\Total_Init.log", "Total Results", "Total"), 1);
+  EXPECT_EQ(count(".\\Logs\\Total_Init.log", "Total Results", "Good"), 1);
+  EXPECT_EQ(count(".\\Logs\\_Summary.log", "Results", "Pass"), 1);
+  EXPECT_EQ(m_page.GetDlgItemText(kTotalId), "1");
+  m_script.pass = false;
+  MakeJob(1, 2, 0)->Run(0);
+  EXPECT_EQ(count(".\\Logs\\Total_Init.log", "Total Results", "Total"), 2);
+  EXPECT_EQ(count(".\\Logs\\Total_Init.log", "Total Results", "Bad"), 1);
+  EXPECT_EQ(count(".\\Logs\\_Summary.log", "Results", "TotalErrorCount"), 1);
+  EXPECT_EQ(count(".\\Logs\\_Summary.log", "ErrorList", ErrorCodeNumberText("I_x24").c_str()), 1);
+  EXPECT_EQ(m_page.GetDlgItemText(kFailId), "1");
+  // A job the page did not give a result code (no pass of its own) counts nothing.
+  (new ProbeJob(&m_log, &m_script, 1, &m_runLock, Cell(), Progress(), 3, nullptr, m_yields, nullptr,
+                m_runMarks, 0, ".\\Logs"))
+      ->Run(0);
+  EXPECT_EQ(count(".\\Logs\\Total_Init.log", "Total Results", "Total"), 2);
 }
 
 TEST_F(TestJobTest, EraseAllPassWritesNoIspLineAndQcWritesNoCsv) {

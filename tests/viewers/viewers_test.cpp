@@ -2,8 +2,10 @@
 // views of "#%d.bin" and its report watcher) and the Flash ID dialog on a simulated drive.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drive/block_info_record.h"
@@ -243,6 +245,30 @@ TEST(TestMessageDialog, WatcherFollowsTheReport) {
   ASSERT_EQ(box->GetCount(), 3);
   EXPECT_EQ(box->GetLBText(0), "a");
   dialog.DestroyWindow();
+}
+
+TEST(TestMessageDialog, WatcherStopsBeforeTheControlsGoHoweverTheDialogEnds) {
+  Station station;
+  UiDriver driver;
+  SetStation("MP");
+  station.dir.Write("r.txt", "one\r\ntwo\r\n");
+  // EndDialog without OnCancel, then the window goes (as DoModal ends it); or the window goes
+  // with the dialog still open.
+  for (bool endFirst : {true, false}) {
+    CTestMessageDlg dialog;
+    dialog.m_strReportPath = ".\\r.txt";
+    ASSERT_TRUE(dialog.Create());
+    ASSERT_TRUE(dialog.IsWatching());
+    // Let the watcher reach the list box before the window goes.
+    ui::Control* box = dialog.GetDlgItem(CTestMessageDlg::kIdReportLines);
+    for (int i = 0; i < 2000 && box->GetCount() < 2; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (endFirst) dialog.EndDialog(ui::kIdCancel);
+    dialog.DestroyWindow();
+    EXPECT_FALSE(dialog.IsWatching()) << endFirst;
+    EXPECT_EQ(dialog.GetDlgItem(CTestMessageDlg::kIdReportLines), nullptr);
+  }
 }
 
 TEST(TestMessageDialog, SpaceClosesOnlyAtRdtResult) {
