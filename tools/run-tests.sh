@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every configuration and runs every test. A failure in one
+# Installs what is missing, builds every configuration (plain, AddressSanitizer with
+# UndefinedBehaviorSanitizer, ThreadSanitizer) and runs every test. A failure in one
 # configuration does not stop the others: each is built and tested, every failure is listed at
 # the end, and the exit status is non-zero when any step failed.
 set -uo pipefail
@@ -7,7 +8,7 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh || exit 1
 jobs=$(nproc)
 failed=()
-for preset in default asan; do
+for preset in default asan tsan; do
   echo "=== configuration: $preset"
   if ! cmake --preset "$preset" >/dev/null; then
     failed+=("$preset: configure")
