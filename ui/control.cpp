@@ -381,6 +381,25 @@ std::vector<ListItem> Control::Items() const {
   return m_items;
 }
 
+void Control::ShowDropDown(bool show) {
+  if (!IsComboKind(m_kind)) return;
+  Control* self = this;
+  auto run = [self, show] {
+    if (!IsLive(self)) return;
+    // The list drops down with the entries just put in, not the ones last mirrored.
+    self->FlushChanges();
+    Backend* backend = GetBackend();
+    if (backend && self->m_owner && self->m_owner->IsCreated() && self->m_native) {
+      backend->ShowDropDown(self, show);
+    }
+  };
+  if (IsUiThread()) {
+    run();
+  } else {
+    Post(run);
+  }
+}
+
 // ---- report lists and grids
 
 int Control::InsertColumn(int index, const std::string& heading, int width, int format) {

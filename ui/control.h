@@ -135,6 +135,8 @@ class Control {
   void SetHorizontalExtent(int pixels);
   int GetHorizontalExtent() const;
   std::vector<ListItem> Items() const;
+  // Combos: drops the list down or closes it (on the UI thread; posted from any other).
+  void ShowDropDown(bool show);
 
   // Report lists and grids.
   int InsertColumn(int index, const std::string& heading, int width, int format = 0);

@@ -188,4 +188,12 @@ TEST_F(ListControls, VirtualRowsAskTheSourceAndStoreNoCells) {
   EXPECT_EQ(grid->GetItemCount(), 0);  // the stored rows went with the source
 }
 
+TEST_F(ListControls, ShowDropDownReachesTheBackEndForCombosOnly) {
+  m_combo->ShowDropDown(true);
+  m_window.GetDlgItem(11)->ShowDropDown(false);
+  m_window.GetDlgItem(15)->ShowDropDown(true);  // a grid has no list to drop
+  EXPECT_EQ(m_ui.Backend().DropDowns(),
+            (std::vector<std::pair<int, bool>>{{10, true}, {11, false}}));
+}
+
 }  // namespace
