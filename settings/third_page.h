@@ -15,6 +15,7 @@
 #include "ui/sheet.h"
 
 class CSataTesterPort;
+class CSlotWorker;
 
 namespace settings {
 
@@ -212,6 +213,9 @@ class CThirdPropertyPage : public ui::PropertyPage {
   void OnBnClickedCreateIni();
   void OnBnClickedDetect();
   void OnBnClickedDetectId();
+  // The work device object of "Detect" and "Detect ID" for a device number, with the page's
+  // run flags.
+  std::unique_ptr<CSlotWorker> NewWorkDevice(uint32_t device) const;
   void OnBnClickedManual();
   void OnBnClickedSave();
   void OnBnClickedSaveCopy();

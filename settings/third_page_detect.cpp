@@ -241,6 +241,17 @@ uint32_t CThirdPropertyPage::FirstMappedDevice(portmap::Match match) {
   return 0;
 }
 
+std::unique_ptr<CSlotWorker> CThirdPropertyPage::NewWorkDevice(uint32_t device) const {
+  auto worker = std::make_unique<CSlotWorker>(static_cast<int>(device), m_nControllerCode,
+                                              m_strMpBinPath, false, true);
+  worker->SetLogFileNames(m_nStation);
+  // The page's run flags: its DEVSLP choice is copied; a settings page's object powers the card
+  // at the settings voltage, a flag that is set here and never cleared.
+  worker->m_bDevSlp = m_bDevSlp ? 1 : 0;
+  worker->m_bSettingsPage = 1;
+  return worker;
+}
+
 void CThirdPropertyPage::OnBnClickedDetect() {
   Enable(kIdcDetect, false);
   uint32_t device = FirstMappedDevice(portmap::Match::kNodeName);
@@ -249,9 +260,7 @@ void CThirdPropertyPage::OnBnClickedDetect() {
     Enable(kIdcDetect, true);
     return;
   }
-  auto worker = std::make_unique<CSlotWorker>(static_cast<int>(device), m_nControllerCode,
-                                              m_strMpBinPath, false, true);
-  worker->SetLogFileNames(m_nStation);
+  std::unique_ptr<CSlotWorker> worker = NewWorkDevice(device);
   if (!worker->GetFlashID(false, false)) {
     AddMessage(worker->m_strErrorMsg);
     worker.reset();
@@ -270,6 +279,7 @@ void CThirdPropertyPage::OnBnClickedDetect() {
   OnCbnSelchangeFlash();
   worker.reset();
   ui::MessageBox(this, message, "", ui::kMbOk);
+  if (ui::Control* flash = GetDlgItem(kIdcFlash)) flash->ShowDropDown(true);
   Enable(kIdcDetect, true);
 }
 
@@ -324,9 +334,7 @@ void CThirdPropertyPage::OnBnClickedDetectId() {
     Enable(kIdcDetectId, true);
     return;
   }
-  auto worker = std::make_unique<CSlotWorker>(static_cast<int>(device), m_nControllerCode,
-                                              m_strMpBinPath, false, true);
-  worker->SetLogFileNames(m_nStation);
+  std::unique_ptr<CSlotWorker> worker = NewWorkDevice(device);
   std::string controller =
       driveini::ReadTrimmed(g_ParamIniPath, "Device Info", "ControllerType", "", 20);
   worker->m_bControllerSupported =

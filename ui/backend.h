@@ -53,6 +53,11 @@ class Backend {
   // queue (many cell updates in one handler cost one refresh). False: mirrored at once.
   virtual bool DefersSyncs() const { return false; }
   virtual void SyncWindow(Window* window, uint32_t what) = 0;
+  // Drops a combo's list down (show) or closes it, as the user's click on its arrow would.
+  virtual void ShowDropDown(Control* control, bool show) {
+    (void)control;
+    (void)show;
+  }
   // Runs a created modal dialog until it ends (Dialog::IsEnded). Returns the result.
   virtual int RunModal(Dialog* dialog) = 0;
   virtual void EndModal(Dialog* dialog, int result) = 0;

@@ -381,6 +381,25 @@ std::vector<ListItem> Control::Items() const {
   return m_items;
 }
 
+void Control::ShowDropDown(bool show) {
+  if (!IsComboKind(m_kind)) return;
+  Control* self = this;
+  auto run = [self, show] {
+    if (!IsLive(self)) return;
+    // The list drops down with the entries just put in, not the ones last mirrored.
+    self->FlushChanges();
+    Backend* backend = GetBackend();
+    if (backend && self->m_owner && self->m_owner->IsCreated() && self->m_native) {
+      backend->ShowDropDown(self, show);
+    }
+  };
+  if (IsUiThread()) {
+    run();
+  } else {
+    Post(run);
+  }
+}
+
 // ---- report lists and grids
 
 int Control::InsertColumn(int index, const std::string& heading, int width, int format) {
@@ -419,6 +438,7 @@ void Control::SetColumnWidth(int column, int width) {
 int Control::InsertItem(int row, const std::string& text) {
   {
     Lock lock(m_mutex);
+    if (m_source) return kErr;
     int count = static_cast<int>(m_rows.size());
     if (row < 0 || row > count) row = count;
     std::vector<Cell> cells(std::max<size_t>(1, m_columns.size()));
@@ -456,7 +476,39 @@ void Control::DeleteAllItems() {
 
 int Control::GetItemCount() const {
   Lock lock(m_mutex);
-  return static_cast<int>(m_rows.size());
+  return m_source ? m_virtualRows : static_cast<int>(m_rows.size());
+}
+
+void Control::SetCellSource(const CellSource* source, int rows) {
+  {
+    Lock lock(m_mutex);
+    m_rows.clear();
+    m_source = source;
+    m_virtualRows = source ? std::max(0, rows) : 0;
+    m_selectedRow = kErr;
+  }
+  Changed(kSyncCells);
+}
+
+bool Control::IsVirtual() const {
+  Lock lock(m_mutex);
+  return m_source != nullptr;
+}
+
+// The source's cell, asked outside the lock so that a source may read the control itself.
+bool Control::VirtualCell(int row, int column, Cell* out) const {
+  const CellSource* source;
+  {
+    Lock lock(m_mutex);
+    source = m_source;
+    int columns = std::max(1, static_cast<int>(m_columns.size()));
+    if (!source || row < 0 || row >= m_virtualRows || column < 0 || column >= columns) {
+      return false;
+    }
+  }
+  *out = Cell{};
+  source->GetCell(row, column, out);
+  return true;
 }
 
 bool Control::CellLocked(int row, int column, Cell** out) {
@@ -481,6 +533,8 @@ bool Control::SetItemText(int row, int column, const std::string& text) {
 }
 
 std::string Control::GetItemText(int row, int column) const {
+  Cell cell;
+  if (IsVirtual()) return VirtualCell(row, column, &cell) ? cell.text : std::string();
   Lock lock(m_mutex);
   if (row < 0 || row >= static_cast<int>(m_rows.size())) return std::string();
   const auto& cells = m_rows[row];
@@ -526,6 +580,7 @@ bool Control::SetCellTextColor(int row, int column, COLORREF textColor) {
 }
 
 bool Control::GetCell(int row, int column, Cell* out) const {
+  if (IsVirtual()) return VirtualCell(row, column, out);
   Lock lock(m_mutex);
   if (row < 0 || row >= static_cast<int>(m_rows.size())) return false;
   int columns = std::max(1, static_cast<int>(m_columns.size()));
@@ -538,7 +593,8 @@ bool Control::GetCell(int row, int column, Cell* out) const {
 void Control::SetSelectedRow(int row) {
   {
     Lock lock(m_mutex);
-    m_selectedRow = (row >= 0 && row < static_cast<int>(m_rows.size())) ? row : kErr;
+    int rows = m_source ? m_virtualRows : static_cast<int>(m_rows.size());
+    m_selectedRow = (row >= 0 && row < rows) ? row : kErr;
   }
   Changed(kSyncCells);
 }

@@ -63,6 +63,16 @@ struct Cell {
   bool hasBkColor = false;
 };
 
+// The cells of a virtual report list or grid, given on demand so that the list's size costs no
+// memory per cell. Called on whichever thread reads the control (the back end's UI thread, a
+// test), outside the control's lock; it must stay valid while it is set.
+class CellSource {
+ public:
+  virtual ~CellSource() = default;
+  // Row and column are within the control's counts; out starts as an empty cell.
+  virtual void GetCell(int row, int column, Cell* out) const = 0;
+};
+
 class Control {
  public:
   Control(Window* owner, const ControlTemplate& tmpl);
@@ -125,6 +135,8 @@ class Control {
   void SetHorizontalExtent(int pixels);
   int GetHorizontalExtent() const;
   std::vector<ListItem> Items() const;
+  // Combos: drops the list down or closes it (on the UI thread; posted from any other).
+  void ShowDropDown(bool show);
 
   // Report lists and grids.
   int InsertColumn(int index, const std::string& heading, int width, int format = 0);
@@ -141,6 +153,11 @@ class Control {
   bool SetCellBkColor(int row, int column, COLORREF bkColor);
   bool SetCellTextColor(int row, int column, COLORREF textColor);
   bool GetCell(int row, int column, Cell* out) const;
+  // Virtual rows: `rows` rows whose cells `source` (not owned) gives when they are read. The
+  // stored rows are dropped, and inserting rows or setting cells fails while a source is set.
+  // A null source goes back to stored rows (none).
+  void SetCellSource(const CellSource* source, int rows);
+  bool IsVirtual() const;
   void SetSelectedRow(int row);
   int GetSelectedRow() const;
   // Horizontal and vertical scroll position in pixels (columns) and rows.
@@ -198,6 +215,7 @@ class Control {
   static int Compare(const std::string& a, const std::string& b);
   int FindLocked(int start, const std::string& text, bool exact) const;
   bool CellLocked(int row, int column, Cell** out);
+  bool VirtualCell(int row, int column, Cell* out) const;
 
   Window* m_owner;
   const int m_id;
@@ -221,6 +239,8 @@ class Control {
   int m_extent = 0;
   std::vector<Column> m_columns;
   std::vector<std::vector<Cell>> m_rows;
+  const CellSource* m_source = nullptr;
+  int m_virtualRows = 0;
   int m_selectedRow = kErr;
   int m_scrollX = 0;
   int m_scrollY = 0;

@@ -85,6 +85,13 @@ void ForEachLine(const std::string& path, const char* mode, F f) {
 
 CBlockMapDlg::CBlockMapDlg(ui::Window* /*parent*/) : ui::Dialog(DialogTemplate(), "BLOCK_MAP") {}
 
+// The controls outlive the cells they read.
+CBlockMapDlg::~CBlockMapDlg() {
+  for (int id : {kIdMapCh0, kIdMapCh1}) {
+    if (ui::Control* c = GetDlgItem(id)) c->SetCellSource(nullptr, 0);
+  }
+}
+
 std::vector<ui::ControlTemplate> CBlockMapDlg::DialogTemplate() {
   using ui::ControlKind;
   return {
@@ -192,32 +199,26 @@ void CBlockMapDlg::BuildMapColumns() {
 
 void CBlockMapDlg::BuildGridRows(int planeCount, int blockCount) {
   if (planeCount != 2 && planeCount != 4) return;
-  if (blockCount < 0 || blockCount > kMaxBlocksPerCe) return;
-  static constexpr ui::COLORREF kShade[4] = {0xffffff, 0xe6e6e6, 0xdcdcdc, 0xd7d7d7};
-  for (int r = 0; r <= blockCount / 16; ++r) {
-    std::string label = Format("%03X0 h", r);
-    for (CReportListCtrl& map : m_map) {
-      map.SetItemTextAndColor(r, label);
-      ui::COLORREF ceColor = planeCount == 2 ? kLightCyan : kWhite;
-      for (int g = 0; g < 8; ++g) {
-        int first = 1 + 17 * g;
-        map.SetCellText(r, first, label);
-        map.SetCellBkColor(r, first, ceColor);
-        for (int b = 0; b < 16; ++b) {
-          ui::COLORREF shade = planeCount == 2 ? kShade[b % 2] : kShade[b % 4];
-          map.SetCellBkColor(r, first + 1 + b, shade);
-        }
-      }
+  if (blockCount < 0 || blockCount > kMaxDies * kMaxBlocksPerCe) return;
+  // The cells are drawn on demand: 65,537 rows cost no memory per cell.
+  for (CBlockMapCells& cells : m_cells) cells.InsertRows(blockCount / 16 + 1, planeCount);
+  ShowCells();
+}
+
+void CBlockMapDlg::ShowCells() {
+  for (int channel = 0; channel < 2; ++channel) {
+    if (ui::Control* c = m_map[channel].Control()) {
+      c->SetCellSource(&m_cells[channel], m_cells[channel].Rows());
     }
   }
 }
 
-bool CBlockMapDlg::Cell(int channel, long long ce, long long block, CReportListCtrl** map, int* row,
+bool CBlockMapDlg::Cell(int channel, long long ce, long long block, CBlockMapCells** map, int* row,
                         int* column) {
   if (channel != 0 && channel != 1) return false;
   if (ce < 0 || ce > 15 || block < 0) return false;
-  CReportListCtrl& m = m_map[channel];
-  if (block / 16 >= m.GetItemCount()) return false;
+  CBlockMapCells& m = m_cells[channel];
+  if (block / 16 >= m.Rows()) return false;
   *map = &m;
   *row = static_cast<int>(block / 16);
   *column = static_cast<int>((ce % 8) * 17 + 2 + block % 16);
@@ -231,10 +232,10 @@ void CBlockMapDlg::GeometryLine(const std::string& line) {
     m_nDies = ValueAfterEquals(line);
   } else if (Has(line, "Max Block Per CE")) {
     long long perCe = ValueAfterEquals(line);
-    // A count the grid cannot hold makes no rows rather than millions.
+    // A geometry the scan cannot have makes no rows rather than millions.
     if (perCe < 0 || perCe > kMaxBlocksPerCe) return;
     long long blocks = perCe * m_nDies;
-    m_nBlocks = blocks > kMaxBlocksPerCe || blocks < 0 ? -1 : static_cast<int>(blocks);
+    m_nBlocks = m_nDies < 0 || m_nDies > kMaxDies ? -1 : static_cast<int>(blocks);
     BuildGridRows(m_nPlanes, m_nBlocks);
   }
 }
@@ -246,12 +247,8 @@ void CBlockMapDlg::ScanLine(const std::string& line) {
     if (underscore != std::string::npos && slash != std::string::npos) {
       long long c = Number(line.substr(underscore + 1, slash - underscore - 1));
       if (c >= 0 && c < 16) {
-        CReportListCtrl& map = m_map[c < 8 ? 0 : 1];
-        int column = 1 + 17 * static_cast<int>(c % 8);
-        int last = m_nBlocks > 0 ? m_nBlocks / 16 : 0;
-        for (int r = 0; r <= last && r < map.GetItemCount(); ++r) {
-          map.SetCellBkColor(r, column, kLightCyan);
-        }
+        m_cells[c < 8 ? 0 : 1].LightCeColumn(static_cast<int>(c % 8),
+                                             m_nBlocks > 0 ? m_nBlocks / 16 : 0);
       }
     }
   }
@@ -275,13 +272,11 @@ void CBlockMapDlg::ScanLine(const std::string& line) {
   if (open == std::string::npos || open == 0 || close == std::string::npos) return;
   std::string kind = tail.substr(close + 1);
   int channel = head[0] == "0" ? 0 : head[0] == "1" ? 1 : -1;
-  CReportListCtrl* map = nullptr;
+  CBlockMapCells* map = nullptr;
   int row = 0, column = 0;
   if (!Cell(channel, Number(head[1]), Number(tail.substr(0, open)), &map, &row, &column)) return;
   auto set = [&](ui::COLORREF bk, ui::COLORREF text, const std::string& label) {
-    map->SetCellBkColor(row, column, bk);
-    map->SetCellTextColor(row, column, text);
-    map->SetCellText(row, column, label);
+    map->Mark(row, column, bk, text, label);
   };
   struct Kind {
     const char* kind;
@@ -334,6 +329,7 @@ void CBlockMapDlg::ParseScanReport(const std::string& path) {
   }
   if (path.empty() || !platform::FileExists(path)) return;
   ForEachLine(path, "r", [&](const std::string& line) { ScanLine(line); });
+  ShowCells();
 }
 
 void CBlockMapDlg::RdtLine(const std::string& line) {
@@ -349,13 +345,11 @@ void CBlockMapDlg::RdtLine(const std::string& line) {
   // Field 6 holds the block; field 5 is the plane the reader writes before it.
   if (f.size() < 6) return;
   int channel = f[2] == "0" ? 0 : f[2] == "1" ? 1 : -1;
-  CReportListCtrl* map = nullptr;
+  CBlockMapCells* map = nullptr;
   int row = 0, column = 0;
   if (!Cell(channel, Number(f[1]), Number(f[5], 16), &map, &row, &column)) return;
   auto set = [&](ui::COLORREF bk, ui::COLORREF text, const char* label) {
-    map->SetCellBkColor(row, column, bk);
-    map->SetCellTextColor(row, column, text);
-    map->SetCellText(row, column, label);
+    map->Mark(row, column, bk, text, label);
   };
   if (factory) {
     set(kBlack, kWhite, "0_Early Bad");
@@ -387,4 +381,5 @@ void CBlockMapDlg::ParseRdtLogReport(const std::string& path) {
   }
   if (path.empty() || !platform::FileExists(path)) return;
   ForEachLine(path, "rb", [&](const std::string& line) { RdtLine(line); });
+  ShowCells();
 }

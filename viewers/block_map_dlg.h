@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/sheet.h"
+#include "viewers/block_map_cells.h"
 #include "viewers/report_list.h"
 
 class CBlockMapDlg : public ui::Dialog {
@@ -23,8 +24,9 @@ class CBlockMapDlg : public ui::Dialog {
   };
   static constexpr int kColumns = 137;
   static constexpr int kGroupWidth = 380;
-  // More blocks per CE than this make no rows.
+  // The geometries the scan allows; larger ones make no rows.
   static constexpr int kMaxBlocksPerCe = 65536;
+  static constexpr int kMaxDies = 16;
 
   static constexpr ui::COLORREF kBlack = 0x000000;
   static constexpr ui::COLORREF kGrey = 0x646464;
@@ -36,6 +38,7 @@ class CBlockMapDlg : public ui::Dialog {
   static constexpr ui::COLORREF kWhite = 0xffffff;
 
   explicit CBlockMapDlg(ui::Window* parent = nullptr);
+  ~CBlockMapDlg() override;
   static std::vector<ui::ControlTemplate> DialogTemplate();
 
   bool OnInitDialog() override;
@@ -54,6 +57,8 @@ class CBlockMapDlg : public ui::Dialog {
   // 0 scan layout, 1 RDT-log layout.
   int m_bRdtLayout = 0;
   CReportListCtrl m_map[2];
+  // The maps' cells, given to the controls on demand.
+  CBlockMapCells m_cells[2];
   CReportListCtrl m_legend;
 
  protected:
@@ -62,8 +67,10 @@ class CBlockMapDlg : public ui::Dialog {
  private:
   void BuildMapColumns();
   // The map and cell of block `block` of CE `ce` on `channel`; false when it has none.
-  bool Cell(int channel, long long ce, long long block, CReportListCtrl** map, int* row,
+  bool Cell(int channel, long long ce, long long block, CBlockMapCells** map, int* row,
             int* column);
+  // Hands the cells' present row counts to the map controls, which then redraw.
+  void ShowCells();
   void ScanLine(const std::string& line);
   void RdtLine(const std::string& line);
   // "Plane Number", "Die Per Flash" and "Max Block Per CE" of both layouts.

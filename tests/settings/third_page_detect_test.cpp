@@ -5,6 +5,7 @@
 
 #include "device/root_device.h"
 #include "drive/settings_port_map.h"
+#include "drive/slot_worker.h"
 #include "platform/file_ops.h"
 #include "tests/settings/third_page_test.h"
 #include "tests/support/sim_slot_fixture.h"
@@ -120,6 +121,8 @@ TEST(ThirdPageDetect, CountsTheMatchingFlashParts) {
     EXPECT_EQ(s.page.GetDlgItem(kIdcFlash)->GetCount(), c.matching + 1);
     EXPECT_EQ(s.page.GetDlgItem(kIdcFlash)->GetCurSel(), c.matching ? 1 : 0);
     EXPECT_EQ(s.page.m_strFlashId, thirdpage::kDefaultIdText);
+    // After the count's box the "Flash" list drops down.
+    EXPECT_EQ(s.ui.Backend().DropDowns(), (std::vector<std::pair<int, bool>>{{kIdcFlash, true}}));
   }
   Slot s;
   s.Image({});
@@ -127,6 +130,21 @@ TEST(ThirdPageDetect, CountsTheMatchingFlashParts) {
   List({});
   s.page.OnBnClickedDetect();
   EXPECT_EQ(s.ui.MessageTexts().back(), "Don't Get SATA Tester!!!");
+  EXPECT_TRUE(s.ui.Backend().DropDowns().empty());
+}
+
+// The work device object carries the page's DEVSLP choice and the settings-page mark.
+TEST(ThirdPageDetect, WorkDeviceTakesThePageRunFlags) {
+  Slot s;
+  ASSERT_TRUE(s.ok()) << s.error();
+  s.Open();
+  for (bool devSlp : {true, false}) {
+    s.page.m_bDevSlp = devSlp;
+    std::unique_ptr<CSlotWorker> worker = s.page.NewWorkDevice(3);
+    EXPECT_EQ(worker->m_bDevSlp, devSlp ? 1 : 0);
+    EXPECT_EQ(worker->m_bSettingsPage, 1);
+    EXPECT_EQ(worker->m_bTesterPower, 1);
+  }
 }
 
 TEST(ThirdPageDetectId, ReadsOutTheDrive) {

@@ -145,4 +145,55 @@ TEST_F(ListControls, GridHoldsManyColumnsWithPerCellColours) {
   EXPECT_EQ(grid->GetScrollX(), 0);
 }
 
+// A source that makes each cell from its place and counts the questions.
+struct PlaceCells : ui::CellSource {
+  void GetCell(int row, int column, ui::Cell* out) const override {
+    ++asked;
+    out->text = std::to_string(row) + "," + std::to_string(column);
+    if (column == 1) {
+      out->bkColor = 0x0000cc;
+      out->hasBkColor = true;
+    }
+  }
+  mutable int asked = 0;
+};
+
+TEST_F(ListControls, VirtualRowsAskTheSourceAndStoreNoCells) {
+  ui::Control* grid = m_window.GetDlgItem(15);
+  for (int c = 0; c < 3; ++c) grid->InsertColumn(c, "x", 20);
+  grid->InsertItem(0, "stored");
+  PlaceCells source;
+  grid->SetCellSource(&source, 2000000);
+  EXPECT_TRUE(grid->IsVirtual());
+  EXPECT_EQ(grid->GetItemCount(), 2000000);
+  EXPECT_EQ(source.asked, 0);  // nothing is made ahead
+  EXPECT_EQ(grid->GetItemText(0, 0), "0,0");
+  EXPECT_EQ(grid->GetItemText(1999999, 2), "1999999,2");
+  ui::Cell cell;
+  ASSERT_TRUE(grid->GetCell(7, 1, &cell));
+  EXPECT_EQ(cell.bkColor, 0x0000ccu);
+  EXPECT_FALSE(grid->GetCell(2000000, 0, &cell));
+  EXPECT_FALSE(grid->GetCell(0, 3, &cell));
+  EXPECT_EQ(grid->GetItemText(0, 3), "");
+  EXPECT_EQ(source.asked, 3);
+  // No cell is kept by the control: setters and inserts fail.
+  EXPECT_FALSE(grid->SetItemText(0, 0, "kept"));
+  EXPECT_FALSE(grid->SetCellBkColor(0, 0, 0));
+  EXPECT_EQ(grid->InsertItem(0, "kept"), kErr);
+  EXPECT_EQ(grid->GetItemText(0, 0), "0,0");
+  EXPECT_TRUE(grid->UserSelect(1999999));
+  EXPECT_EQ(grid->GetSelectedRow(), 1999999);
+  grid->SetCellSource(nullptr, 5);
+  EXPECT_FALSE(grid->IsVirtual());
+  EXPECT_EQ(grid->GetItemCount(), 0);  // the stored rows went with the source
+}
+
+TEST_F(ListControls, ShowDropDownReachesTheBackEndForCombosOnly) {
+  m_combo->ShowDropDown(true);
+  m_window.GetDlgItem(11)->ShowDropDown(false);
+  m_window.GetDlgItem(15)->ShowDropDown(true);  // a grid has no list to drop
+  EXPECT_EQ(m_ui.Backend().DropDowns(),
+            (std::vector<std::pair<int, bool>>{{10, true}, {11, false}}));
+}
+
 }  // namespace

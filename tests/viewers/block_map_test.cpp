@@ -7,6 +7,7 @@
 
 #include "device/root_device.h"
 #include "jobs/page_slot_state.h"
+#include "platform/format.h"
 #include "platform/host_identity.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -106,7 +107,7 @@ TEST(BlockMap, ScanLayoutCellsAndRows) {
 TEST(BlockMap, PlaneCountAndBlockCountThatMakeNoRows) {
   const char* heads[] = {"Plane Number = 1;\r\nDie Per Flash= 2;\r\nMax Block Per CE= 2048;\r\n",
                          "Plane Number = 4;\r\nDie Per Flash= 1;\r\nMax Block Per CE= 65537;\r\n",
-                         "Plane Number = 4;\r\nDie Per Flash= 3;\r\nMax Block Per CE= 30000;\r\n"};
+                         "Plane Number = 4;\r\nDie Per Flash= 17;\r\nMax Block Per CE= 30000;\r\n"};
   for (const char* head : heads) {
     MapStation station;
     UiDriver driver;
@@ -118,6 +119,73 @@ TEST(BlockMap, PlaneCountAndBlockCountThatMakeNoRows) {
     EXPECT_EQ(dialog.GetDlgItem(CBlockMapDlg::kIdLegend)->GetItemCount(), 4);
     dialog.DestroyWindow();
   }
+}
+
+// Every geometry the scan allows gets its rows, drawn from the marks alone.
+TEST(BlockMap, LargestGeometriesShowEveryRow) {
+  struct Case {
+    int dies, perCe, rows;
+    const char* last;
+  } cases[] = {{4, 16385, 4097, "10000 h"}, {16, 65536, 65537, "100000 h"}};
+  for (const Case& c : cases) {
+    MapStation station;
+    UiDriver driver;
+    int lastBlock = c.dies * c.perCe - 1;
+    station.Report(platform::Format(
+        "Get Max Bad block number Percent= 3\r\nPlane Number = 2;\r\nDie Per Flash= %d;\r\n"
+        "Max Block Per CE= %d;\r\nCENo_9/Die_0->x\r\n"
+        "Channel:1,CE:9,Die:3,Plane:1; Later Bad Block_%d (0x%x)Program Bad-Run\r\n"
+        "Channel:0,CE:7,Die:0,Plane:0; Early Bad Block_0 (0x0)\r\n",
+        c.dies, c.perCe, lastBlock, lastBlock));
+    CBlockMapDlg dialog;
+    dialog.m_nSlot = 3;
+    ASSERT_TRUE(dialog.Create());
+    ui::Control* ch0 = dialog.GetDlgItem(CBlockMapDlg::kIdMapCh0);
+    ui::Control* ch1 = dialog.GetDlgItem(CBlockMapDlg::kIdMapCh1);
+    ASSERT_EQ(ch0->GetItemCount(), c.rows) << c.dies;
+    ASSERT_EQ(ch1->GetItemCount(), c.rows);
+    EXPECT_TRUE(ch0->IsVirtual());  // no cell is stored per row
+    EXPECT_EQ(ch0->GetItemText(0, 0), "0000 h");
+    EXPECT_EQ(ch1->GetItemText(c.rows - 1, 0), c.last);
+    EXPECT_EQ(ch1->GetItemText(c.rows - 1, 1 + 17 * 7), c.last);
+    ui::Cell cell;
+    ASSERT_TRUE(ch1->GetCell(c.rows - 2, 1 + 17, &cell));  // CE 9 was listed
+    EXPECT_EQ(cell.bkColor, CBlockMapDlg::kLightCyan);
+    ASSERT_TRUE(ch1->GetCell(lastBlock / 16, 17 + 2 + lastBlock % 16, &cell));
+    EXPECT_EQ(cell.text, "2_Program-Run");
+    EXPECT_EQ(cell.bkColor, CBlockMapDlg::kDarkRed);
+    EXPECT_EQ(cell.textColor, CBlockMapDlg::kWhite);
+    ASSERT_TRUE(ch0->GetCell(0, 7 * 17 + 2, &cell));
+    EXPECT_EQ(cell.text, "0_Early Bad");
+    EXPECT_EQ(cell.bkColor, CBlockMapDlg::kBlack);
+    ASSERT_TRUE(ch0->GetCell(c.rows - 1, 7 * 17 + 3, &cell));
+    EXPECT_EQ(cell.text, "");
+    EXPECT_EQ(cell.bkColor, 0xe6e6e6u);  // the second plane's shade
+    dialog.DestroyWindow();
+  }
+}
+
+// A second geometry line puts a second set of rows ahead of the first, marks moving down.
+TEST(BlockMap, SecondGeometryLineInsertsRowsAhead) {
+  MapStation station;
+  UiDriver driver;
+  station.Report(kScanHead +
+                 "Channel:0,CE:0,Die:0,Plane:0; Early Bad Block_17 (0x11)\r\n"
+                 "Plane Number = 4;\r\nDie Per Flash= 1;\r\nMax Block Per CE= 32;\r\n");
+  CBlockMapDlg dialog;
+  dialog.m_nSlot = 3;
+  ASSERT_TRUE(dialog.Create());
+  ui::Control* ch0 = dialog.GetDlgItem(CBlockMapDlg::kIdMapCh0);
+  ASSERT_EQ(ch0->GetItemCount(), 3 + 257);
+  EXPECT_EQ(ch0->GetItemText(2, 0), "0020 h");
+  EXPECT_EQ(ch0->GetItemText(3, 0), "0000 h");
+  EXPECT_EQ(ch0->GetItemText(3 + 1, 3), "0_Early Bad");
+  ui::Cell cell;
+  ASSERT_TRUE(ch0->GetCell(0, 1, &cell));
+  EXPECT_EQ(cell.bkColor, CBlockMapDlg::kWhite);  // four planes: a white CE column
+  ASSERT_TRUE(ch0->GetCell(3, 1, &cell));
+  EXPECT_EQ(cell.bkColor, CBlockMapDlg::kLightCyan);
+  dialog.DestroyWindow();
 }
 
 TEST(BlockMap, RdtLogLayoutReadsTheBlockFromFieldSix) {

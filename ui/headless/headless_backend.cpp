@@ -114,6 +114,16 @@ std::vector<ShellOpenRecord> HeadlessBackend::ShellOpens() const {
   return m_shellOpens;
 }
 
+std::vector<std::pair<int, bool>> HeadlessBackend::DropDowns() const {
+  Lock lock(m_mutex);
+  return m_dropDowns;
+}
+
+void HeadlessBackend::ShowDropDown(Control* control, bool show) {
+  Lock lock(m_mutex);
+  m_dropDowns.emplace_back(control->GetDlgCtrlID(), show);
+}
+
 std::vector<std::string> HeadlessBackend::ModalDialogs() const {
   Lock lock(m_mutex);
   return m_modals;

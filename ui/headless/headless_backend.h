@@ -67,6 +67,8 @@ class HeadlessBackend : public Backend {
   // Where each menu of Menus() was asked for, (x, y) as passed.
   std::vector<std::pair<int, int>> MenuPositions() const;
   std::vector<ShellOpenRecord> ShellOpens() const;
+  // Each ShowDropDown that reached the back end: the control's id and show.
+  std::vector<std::pair<int, bool>> DropDowns() const;
   std::vector<std::string> ModalDialogs() const;  // captions, in order
 
   // Timers.
@@ -91,6 +93,7 @@ class HeadlessBackend : public Backend {
   void DestroyWindow(Window* window) override;
   void SyncControl(Control* control, uint32_t what) override;
   void SyncWindow(Window* window, uint32_t what) override;
+  void ShowDropDown(Control* control, bool show) override;
   int RunModal(Dialog* dialog) override;
   void EndModal(Dialog* dialog, int result) override;
   int MessageBox(Window* owner, const std::string& text, const std::string& title,
@@ -139,6 +142,7 @@ class HeadlessBackend : public Backend {
   std::vector<Menu> m_menus;
   std::vector<std::pair<int, int>> m_menuPositions;
   std::vector<ShellOpenRecord> m_shellOpens;
+  std::vector<std::pair<int, bool>> m_dropDowns;
   std::vector<std::string> m_modals;
   std::map<const Control*, ControlRecord> m_records;
   bool m_offThread = false;

@@ -191,6 +191,15 @@ class WxBackend : public Backend {
   }
 
   void SyncControl(Control* c, uint32_t what) override { SyncWidget(c, what); }
+  void ShowDropDown(Control* c, bool show) override {
+    auto* combo = dynamic_cast<wxComboBox*>(WidgetOf(c));
+    if (!combo) return;
+    if (show) {
+      combo->Popup();
+    } else {
+      combo->Dismiss();
+    }
+  }
   bool DefersSyncs() const override { return true; }
 
   void SyncWindow(Window* w, uint32_t what) override {
