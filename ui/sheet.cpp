@@ -39,6 +39,38 @@ void Dialog::OnOK() {
 
 void Dialog::OnCancel() { EndDialog(kIdCancel); }
 
+int Dialog::GetDefID() const {
+  for (Control* c : Controls()) {
+    if (c->Kind() == ControlKind::kButton && (c->Style() & kStyleDefaultButton)) {
+      return c->GetDlgCtrlID();
+    }
+  }
+  return kIdOk;
+}
+
+bool Dialog::OnDefaultKey(int key, int modifiers) {
+  if (modifiers != kModNone) return false;
+  int id;
+  if (key == kKeyEscape) {
+    id = kIdCancel;
+  } else if (key == kKeyReturn) {
+    Control* focus = GetDlgItem(GetFocusId());
+    if (focus && focus->Kind() == ControlKind::kEdit && (focus->Style() & kStyleMultiline)) {
+      return false;  // a new line in the text
+    }
+    bool focusedButton = focus && focus->Kind() == ControlKind::kButton &&
+                         focus->IsWindowVisible() && focus->IsWindowEnabled();
+    id = focusedButton ? focus->GetDlgCtrlID() : GetDefID();
+  } else {
+    return false;
+  }
+  if (Control* c = GetDlgItem(id)) {
+    if (!c->IsWindowEnabled()) return true;
+  }
+  Notify(id, Event::kClicked);
+  return true;
+}
+
 bool Dialog::HandleEvent(int id, Event event) {
   if (event != Event::kClicked) return false;
   if (id == kIdOk) {

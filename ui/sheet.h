@@ -27,6 +27,11 @@ class Dialog : public Window {
   void SetTopmost(bool topmost) { m_bTopmost = topmost; }
   bool HasMinimizeBox() const { return m_bMinimizeBox; }
   bool IsTopmost() const { return m_bTopmost; }
+  // Escape clicks Cancel (or runs OnCancel without one); Enter clicks the default button, the
+  // focused push button, or OK (OnOK without one). A disabled button takes no key.
+  bool OnDefaultKey(int key, int modifiers) override;
+  // The default push button's id, kIdOk when no button has the style.
+  int GetDefID() const;
 
  protected:
   bool HandleEvent(int id, Event event) override;
@@ -88,6 +93,8 @@ class PropertySheet : public Dialog {
   virtual void OnSysCommand(int command);
   // The window's close box.
   void OnClose() override { OnSysCommand(kScClose); }
+  // The main window is no dialog to leave with Escape or Enter.
+  bool OnDefaultKey(int, int) override { return false; }
   void ShowMaximized(bool maximized);
   bool IsMaximized() const { return m_maximized; }
   bool IsMinimized() const { return m_minimized; }

@@ -328,7 +328,8 @@ bool Window::TranslateAccelerator(int key, int modifiers) {
 
 bool Window::KeyEvent(int key, int modifiers, bool pressed) {
   if (PreTranslateKey(key, modifiers, pressed)) return true;
-  return pressed && TranslateAccelerator(key, modifiers);
+  if (!pressed) return false;
+  return TranslateAccelerator(key, modifiers) || OnDefaultKey(key, modifiers);
 }
 
 int Window::TrackPopupMenu(const Menu& menu, int x, int y) {

@@ -129,6 +129,12 @@ class Window {
   }
   // UI thread: a key press; true when the table turned it into a command (dispatched).
   bool TranslateAccelerator(int key, int modifiers);
+  // UI thread: a press neither PreTranslateKey nor the accelerators took (dialog keys).
+  virtual bool OnDefaultKey(int key, int modifiers) {
+    (void)key;
+    (void)modifiers;
+    return false;
+  }
 
   // Popup menu at (x, y) in window coordinates; the chosen command, or 0.
   int TrackPopupMenu(const Menu& menu, int x, int y);
