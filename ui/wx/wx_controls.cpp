@@ -4,9 +4,9 @@
 #include <wx/grid.h>
 #include <wx/listctrl.h>
 #include <wx/renderer.h>
-#include <wx/strconv.h>
 #include <wx/valtext.h>
 
+#include "platform/code_page.h"
 #include "ui/hover_button.h"
 #include "ui/icons.h"
 #include "ui/registry.h"
@@ -16,31 +16,6 @@
 namespace ui::wx {
 
 namespace {
-
-bool IsUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t extra;
-    if (c < 0x80) {
-      extra = 0;
-    } else if ((c >> 5) == 0x6) {
-      extra = 1;
-    } else if ((c >> 4) == 0xE) {
-      extra = 2;
-    } else if ((c >> 3) == 0x1E) {
-      extra = 3;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size() && extra > 0) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
 
 // Reaches the control of a widget's event only while its window still exists.
 Control* Live(Window* w, int id) {
@@ -261,10 +236,8 @@ void SetItems(wxItemContainer* box, Control* c) {
 // ---- text and colours
 
 wxString ToWx(const std::string& bytes) {
-  if (IsUtf8(bytes)) return wxString::FromUTF8(bytes.data(), bytes.size());
-  static wxCSConv gbk("GBK");
-  wxString s(bytes.data(), gbk, bytes.size());
-  return s.empty() ? wxString::From8BitData(bytes.data(), bytes.size()) : s;
+  std::string utf8 = platform::SystemTextToUtf8(bytes);
+  return wxString::FromUTF8(utf8.data(), utf8.size());
 }
 
 std::string DisplayText(const std::string& bytes) { return FromWx(ToWx(bytes)); }

@@ -15,8 +15,8 @@ class wxGUIEventLoop;
 
 namespace ui::wx {
 
-// Bytes of the system code page to the toolkit's text: UTF-8 stays as it is, anything else is
-// read as GBK (the Chinese caption files).
+// Bytes of the system code page to the toolkit's text (platform::SystemTextToUtf8): UTF-8 stays
+// as it is, anything else is read as code page 950.
 wxString ToWx(const std::string& bytes);
 std::string FromWx(const wxString& text);
 wxColour ToColour(COLORREF c);
