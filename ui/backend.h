@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/geometry.h"
 #include "ui/types.h"
 
 namespace ui {
@@ -56,6 +57,13 @@ class Backend {
   // Runs a created modal dialog until it ends (Dialog::IsEnded). Returns the result.
   virtual int RunModal(Dialog* dialog) = 0;
   virtual void EndModal(Dialog* dialog, int result) = 0;
+
+  // The screen's work area (without panels) where top-level windows go.
+  virtual Rect WorkArea() const { return Rect{0, 0, 1280, 1024}; }
+  // Height a top-level dialog's title bar and borders add to its client area.
+  virtual int DialogFrameHeight() const { return 40; }
+  // Height of a combo's edit part at the dialog font.
+  virtual int ComboEditHeight() const { return kComboEditHeightDefault; }
 
   // Services (UI thread).
   virtual int MessageBox(Window* owner, const std::string& text, const std::string& title,

@@ -1,6 +1,7 @@
 #include "ui/sheet.h"
 
 #include "ui/backend.h"
+#include "ui/geometry.h"
 #include "ui/registry.h"
 
 namespace ui {
@@ -47,6 +48,8 @@ int Dialog::GetDefID() const {
   }
   return kIdOk;
 }
+
+void Dialog::BeforeCreateWindow() { FitDialogToScreen(this); }
 
 bool Dialog::OnDefaultKey(int key, int modifiers) {
   if (modifiers != kModNone) return false;
@@ -199,6 +202,14 @@ void PropertySheet::OnSysCommand(int command) {
     default:
       break;
   }
+}
+
+void PropertySheet::BeforeCreateWindow() { m_templateRect = GetWindowRect(); }
+
+Rect PropertySheet::NormalRect() const {
+  Backend* b = GetBackend();
+  return NormalWindowRect(m_templateRect.width, m_templateRect.height,
+                          b ? b->WorkArea() : Rect{0, 0, 1280, 1024});
 }
 
 void PropertySheet::ShowMaximized(bool maximized) {

@@ -32,6 +32,8 @@ class Dialog : public Window {
   bool OnDefaultKey(int key, int modifiers) override;
   // The default push button's id, kIdOk when no button has the style.
   int GetDefID() const;
+  // A dialog taller than the screen shortens its tallest list (ui/geometry.h).
+  void BeforeCreateWindow() override;
 
  protected:
   bool HandleEvent(int id, Event event) override;
@@ -95,6 +97,11 @@ class PropertySheet : public Dialog {
   void OnClose() override { OnSysCommand(kScClose); }
   // The main window is no dialog to leave with Escape or Enter.
   bool OnDefaultKey(int, int) override { return false; }
+  // Keeps the size set before creation; its pages scroll instead of fitting.
+  void BeforeCreateWindow() override;
+  // Where the window goes when it is restored from maximised: its size set before creation (or
+  // 1024 x 768 without one), centred on the back end's work area.
+  Rect NormalRect() const;
   void ShowMaximized(bool maximized);
   bool IsMaximized() const { return m_maximized; }
   bool IsMinimized() const { return m_minimized; }
@@ -111,6 +118,7 @@ class PropertySheet : public Dialog {
   std::vector<SysMenuItem> m_sysMenu;
   bool m_maximized = false;
   bool m_minimized = false;
+  Rect m_templateRect;
 };
 
 }  // namespace ui

@@ -109,6 +109,7 @@ bool Window::Create(Window* parent) {
   for (const ControlTemplate& t : m_template) {
     if (!m_byId.count(t.id)) BuildControl(t);
   }
+  BeforeCreateWindow();
   Backend* b = GetBackend();
   if (b && !b->CreateWindow(this)) {
     m_controls.clear();

@@ -159,6 +159,8 @@ class Window {
   void* m_native = nullptr;
 
   virtual bool OnInitDialog() { return true; }
+  // The controls exist, the back end's window does not yet (a dialog fits itself to the screen).
+  virtual void BeforeCreateWindow() {}
   virtual void OnTimer(uint32_t id) { (void)id; }
   virtual void OnSize(int width, int height) {
     (void)width;

@@ -2,6 +2,7 @@
 #include "ui/wx/wx_backend.h"
 
 #include <wx/dirdlg.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/notebook.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 
 #include "platform/clock.h"
+#include "ui/geometry.h"
 #include "ui/hover_button.h"
 #include "ui/registry.h"
 #include "ui/sheet.h"
@@ -68,8 +70,12 @@ class WxBackend : public Backend {
     Rect r = w->GetWindowRect();
     wxSize size = r.width > 0 && r.height > 0 ? wxSize(r.width, r.height) : BoundsOf(w);
     if (auto* sheet = dynamic_cast<PropertySheet*>(w)) {
-      auto* frame = new wxFrame(nullptr, wxID_ANY, ToWx(w->GetWindowText()), wxDefaultPosition,
-                                r.width > 0 ? size : wxSize(1024, 720));
+      // A sheet opened maximised still gets a normal place to return to when restored.
+      Rect normal = sheet->NormalRect();
+      auto* frame = new wxFrame(nullptr, wxID_ANY, ToWx(w->GetWindowText()),
+                                wxPoint(normal.x, normal.y), wxSize(normal.width, normal.height));
+      frame->SetMinSize(wxSize(std::min(640, normal.width), std::min(400, normal.height)));
+      frame->SetFont(DialogFont());
       auto* notebook = new wxNotebook(frame, wxID_ANY);
       data->top = frame;
       data->panel = frame;
@@ -93,8 +99,16 @@ class WxBackend : public Backend {
       });
       frame->Bind(wxEVT_SIZE, [sheet, frame](wxSizeEvent& e) {
         e.Skip();
+        if (!IsLive(sheet)) return;
+        wxSize now = frame->GetSize();
+        if (!frame->IsMaximized() && !frame->IsIconized() && (now.x < 100 || now.y < 100)) {
+          // Restored to nothing: back to the normal place.
+          Rect n = sheet->NormalRect();
+          frame->SetSize(n.x, n.y, n.width, n.height);
+          return;
+        }
         wxSize client = frame->GetClientSize();
-        if (IsLive(sheet)) sheet->Resize(client.GetWidth(), client.GetHeight());
+        sheet->Resize(client.GetWidth(), client.GetHeight());
       });
       frame->Bind(wxEVT_CHAR_HOOK, [sheet](wxKeyEvent& e) {
         PropertyPage* page = IsLive(sheet) ? sheet->GetActivePage() : nullptr;
@@ -120,6 +134,7 @@ class WxBackend : public Backend {
         e.Skip();
         wxSize client = panel->GetClientSize();
         if (IsLive(page)) page->Resize(client.GetWidth(), client.GetHeight());
+        FitScrollArea(panel);
       });
       // The tab has its size already: pages that lay themselves out need it before their
       // initialisation, as no size event may follow.
@@ -133,6 +148,7 @@ class WxBackend : public Backend {
       auto* dlg =
           new wxDialog(TopOf(w->GetParent()), wxID_ANY, ToWx(w->GetWindowText()), wxDefaultPosition,
                        wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+      dlg->SetFont(DialogFont());
       dlg->SetClientSize(size);
       data->top = dlg;
       data->panel = dlg;
@@ -144,6 +160,10 @@ class WxBackend : public Backend {
         // The hook sees presses only; a release follows at once for the dialogs that wait for
         // one.
         if (!IsLive(dialog)) return e.Skip();
+        // A focused push button takes Enter itself.
+        if (e.GetKeyCode() == WXK_RETURN && dynamic_cast<wxButton*>(wxWindow::FindFocus())) {
+          return e.Skip();
+        }
         bool taken = dialog->KeyEvent(KeyOf(e), ModsOf(e), true);
         if (IsLive(dialog)) taken = dialog->KeyEvent(KeyOf(e), ModsOf(e), false) || taken;
         if (!taken) e.Skip();
@@ -162,7 +182,14 @@ class WxBackend : public Backend {
       }
     }
     for (Control* c : w->Controls()) CreateWidget(w, c, data->panel);
+    if (dynamic_cast<PropertyPage*>(w)) FitScrollArea(data->panel);
     return true;
+  }
+
+  Rect WorkArea() const override {
+    int index = wxDisplay::GetFromPoint(wxPoint(0, 0));
+    wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+    return Rect{area.x, area.y, area.width, area.height};
   }
 
   void CreateControl(Window* w, Control* c) override {
@@ -213,7 +240,7 @@ class WxBackend : public Backend {
       }
       if (what & kSyncState) {
         if (sheet->IsMinimized()) frame->Iconize(true);
-        if (what & kSyncGeometry) frame->Maximize(sheet->IsMaximized());
+        if (what & kSyncGeometry) Maximize(sheet, frame, sheet->IsMaximized());
       }
       return;
     }
@@ -231,8 +258,10 @@ class WxBackend : public Backend {
     if (!d) return kIdCancel;
     if (auto* sheet = dynamic_cast<PropertySheet*>(dialog)) {
       auto* frame = static_cast<wxFrame*>(d->top);
+      Rect normal = sheet->NormalRect();
+      frame->SetSize(normal.x, normal.y, normal.width, normal.height);
       frame->Show();
-      if (sheet->IsMaximized()) frame->Maximize(true);
+      if (sheet->IsMaximized()) Maximize(sheet, frame, true);
       wxGUIEventLoop loop;
       d->loop = &loop;
       if (!dialog->IsEnded()) loop.Run();
@@ -381,16 +410,40 @@ class WxBackend : public Backend {
 
  private:
   static wxSize BoundsOf(Window* w) {
-    int right = 200, bottom = 100;
-    for (Control* c : w->Controls()) {
-      Rect r = c->GetWindowRect();
-      right = std::max(right, r.Right() + 10);
-      bottom = std::max(bottom, r.Bottom() + 10);
-    }
-    return wxSize(right, bottom);
+    Rect r = TemplateBounds(*w);
+    return wxSize(r.width, r.height);
   }
+  // Maximises or restores the sheet's frame. Without a window manager to do it (a bare X
+  // server), the frame is given the work area, and its normal place back when restored.
+  void Maximize(PropertySheet* sheet, wxFrame* frame, bool maximized) {
+    WindowData* d = DataOf(sheet);
+    if (!maximized && d && d->filledWorkArea) {
+      d->filledWorkArea = false;
+      Rect n = sheet->NormalRect();
+      frame->SetSize(n.x, n.y, n.width, n.height);
+    }
+    frame->Maximize(maximized);
+    if (!maximized || !frame->IsShown()) return;
+    auto* check = new wxTimer;
+    check->Bind(wxEVT_TIMER, [this, sheet, frame, check](wxTimerEvent&) {
+      WindowData* now = IsLive(sheet) ? DataOf(sheet) : nullptr;
+      Rect area = WorkArea();
+      wxSize size = frame->GetSize();
+      // The toolkit reports the state it asked for: the size tells whether it was done.
+      bool notDone = size.x < area.width * 9 / 10 || size.y < area.height * 8 / 10;
+      if (now && now->top == frame && sheet->IsMaximized() && notDone) {
+        now->filledWorkArea = true;
+        frame->SetSize(area.x, area.y, area.width, area.height);
+      }
+      wxTheApp->CallAfter([check] { delete check; });
+    });
+    check->StartOnce(500);
+  }
+
   static void AddTab(PropertySheet* sheet, WindowData* d, int index) {
-    auto* panel = new wxPanel(d->notebook, wxID_ANY);
+    // A page larger than its tab scrolls.
+    auto* panel = new wxScrolledWindow(d->notebook, wxID_ANY);
+    panel->SetScrollRate(10, 10);
     d->tabs.push_back(panel);
     d->notebook->AddPage(panel, ToWx(sheet->GetTabText(index)), false);
   }
@@ -429,6 +482,7 @@ bool StartToolkit(int argc, char** argv, std::string* error) {
     return false;
   }
   wxInitAllImageHandlers();
+  CompactTheme();
   g_backend = new WxBackend;
   g_started = true;
   return true;
