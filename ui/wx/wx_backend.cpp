@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/clock.h"
 #include "ui/geometry.h"
@@ -470,6 +471,8 @@ bool g_started = false;
 
 bool StartToolkit(int argc, char** argv, std::string* error) {
   if (g_started) return true;
+  // Scroll bars that show only under the pointer would hide that a page goes on past its tab.
+  setenv("GTK_OVERLAY_SCROLLING", "0", 0);
   wxApp::SetInstance(new App);
   int wxArgc = argc;
   if (!wxEntryStart(wxArgc, argv)) {
