@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # The views an operator checks, on a copy of the demo station under a virtual X display of the
 # given size: the production page after a run, Set Param, Set Param(new), the Bad Table page with
-# a disk chosen, the SN Setting and Test Message dialogs. Each is kept as
-# OUT_DIR/window-SIZE-NAME.png (CI artefacts in the build folder) and checked not to be blank; the
-# program must end cleanly and print no toolkit warning. Exit 77 (skipped) only when no X server
-# can be started.
+# a disk chosen, the SN Setting and Test Message dialogs, the window restored from maximised.
+# Each is kept as OUT_DIR/window-SIZE-NAME.png (CI artefacts in the build folder) and checked not
+# to be blank; the program must end cleanly and print no toolkit warning. Exit 77 (skipped) only
+# when no X server can be started.
 # Usage: station_gallery.sh PATH_TO_station_gallery DEMO_STATION_FOLDER LIBGETDEV LIBGETDEVSATA
 #        OUT_DIR WIDTHxHEIGHT
 set -euo pipefail
 prog=$1 demo=$2 getdev=$3 getdevsata=$4 outdir=$5 size=$6
 check_name="station gallery at $size"
-views="production Set-Param Set-Param-new Bad-Table SN-Setting Test-Message"
+views="production Set-Param Set-Param-new Bad-Table SN-Setting Test-Message restored"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_check.sh"
 require_screenshot_tools
 first="$outdir/window-$size-production.png"

@@ -1,6 +1,7 @@
 // station_gallery: the program's window on a simulated station, brought to each view an operator
 // checks (the production page after a run, the parameter pages, the Bad Table page with a disk
-// chosen, the SN Setting and Test Message dialogs) for the screenshot script. For each view it
+// chosen, the SN Setting and Test Message dialogs, the window restored from maximised) for the
+// screenshot script. For each view it
 // writes SHOTS/NAME.want and waits (dispatching) until the script answers with SHOTS/NAME.done.
 // Usage: station_gallery --sim FILE --shots DIR (in the station folder)
 #include <cstdio>
@@ -112,6 +113,9 @@ void Tour(CRUZeriApp& app, CMultiPageStationDlg& sheet) {
     std::fprintf(stderr, "station_gallery: Test Message did not open and close\n");
     g_status = 1;
   }
+  // The title bar's restore button: the window goes back to its normal place.
+  sheet.OnSysCommand(ui::kScRestore);
+  Shot("restored");
   sheet.EndDialog(ui::kIdOk);
 }
 
