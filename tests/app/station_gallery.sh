@@ -5,10 +5,12 @@
 # Each is kept as OUT_DIR/window-SIZE-NAME.png (CI artefacts in the build folder) and checked not
 # to be blank; the program must end cleanly and print no toolkit warning. Exit 77 (skipped) only
 # when no X server can be started.
+# With WM "openbox" the display has that window manager (when it is installed), as a desktop
+# has; with "none" it is a bare X server, where the program maximises the window itself.
 # Usage: station_gallery.sh PATH_TO_station_gallery DEMO_STATION_FOLDER LIBGETDEV LIBGETDEVSATA
-#        OUT_DIR WIDTHxHEIGHT
+#        OUT_DIR WIDTHxHEIGHT WM
 set -euo pipefail
-prog=$1 demo=$2 getdev=$3 getdevsata=$4 outdir=$5 size=$6
+prog=$1 demo=$2 getdev=$3 getdevsata=$4 outdir=$5 size=$6 wm=${7:-none}
 check_name="station gallery at $size"
 views="production Set-Param Set-Param-new Bad-Table SN-Setting Test-Message restored"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_check.sh"
@@ -25,7 +27,12 @@ sed -i 's/^SetUIPage=.*/SetUIPage=7F\r/' "$work/station/Configuration/System/RUZ
 cat >"$work/inner.sh" <<'INNER'
 #!/usr/bin/env bash
 set -u
-prog=$1 outdir=$2 size=$3 work=$4
+prog=$1 outdir=$2 size=$3 work=$4 wm=$5
+if [ "$wm" = openbox ] && command -v openbox >/dev/null 2>&1; then
+  openbox >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  sleep 1
+fi
 cd "$work/station"
 "$prog" --sim sim/sim-station.ini --shots "$work/shots" >"$work/run.log" 2>&1 &
 pid=$!
@@ -43,13 +50,14 @@ for _ in $(seq 1 1800); do
 done
 wait "$pid"
 status=$?
+[ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
 cat "$work/run.log"
 if [ "$status" -ne 0 ]; then echo "the program ended with $status"; exit 4; fi
 exit 0
 INNER
 chmod +x "$work/inner.sh"
 
-run_under_xvfb "${size}x24" "$first" "$work/inner.sh" "$prog" "$outdir" "$size" "$work"
+run_under_xvfb "${size}x24" "$first" "$work/inner.sh" "$prog" "$outdir" "$size" "$work" "$wm"
 if [ "$run_rc" -ne 0 ]; then echo "the run failed (exit $run_rc)"; exit 1; fi
 if grep -E "Gtk-|GLib-|Gdk-|Pango-" "$work/xvfb.log"; then
   echo "the toolkit printed warnings"

@@ -20,6 +20,10 @@
 
 namespace ui::wx {
 
+// The smallest page size the pages are laid out at; a smaller tab scrolls.
+constexpr int kMinLayoutWidth = 800;
+constexpr int kMinLayoutHeight = 500;
+
 class WindowTimer : public wxTimer {
  public:
   WindowTimer(Window* w, uint32_t id) : m_window(w), m_id(id) {}
@@ -73,9 +77,11 @@ class WxBackend : public Backend {
     if (auto* sheet = dynamic_cast<PropertySheet*>(w)) {
       // A sheet opened maximised still gets a normal place to return to when restored.
       Rect normal = sheet->NormalRect();
+      data->normal = normal;
       auto* frame = new wxFrame(nullptr, wxID_ANY, ToWx(w->GetWindowText()),
                                 wxPoint(normal.x, normal.y), wxSize(normal.width, normal.height));
-      frame->SetMinSize(wxSize(std::min(640, normal.width), std::min(400, normal.height)));
+      frame->SetMinSize(wxSize(std::min(kMinLayoutWidth * 4 / 5, normal.width),
+                               std::min(kMinLayoutHeight * 4 / 5, normal.height)));
       frame->SetFont(DialogFont());
       auto* notebook = new wxNotebook(frame, wxID_ANY);
       data->top = frame;
@@ -100,15 +106,34 @@ class WxBackend : public Backend {
       });
       frame->Bind(wxEVT_SIZE, [sheet, frame](wxSizeEvent& e) {
         e.Skip();
-        if (!IsLive(sheet)) return;
-        wxSize now = frame->GetSize();
-        if (!frame->IsMaximized() && !frame->IsIconized() && (now.x < 100 || now.y < 100)) {
-          // Restored to nothing: back to the normal place.
-          Rect n = sheet->NormalRect();
+        WindowData* d = IsLive(sheet) ? DataOf(sheet) : nullptr;
+        if (!d) return;
+        wxRect now = frame->GetRect();
+        if (frame->IsMaximized()) {
+          d->wasMaximized = true;
+        } else if (d->wasMaximized) {
+          // Restored: back to the normal place, whatever size the toolkit kept for it.
+          d->wasMaximized = false;
+          const Rect& n = d->normal;
+          if (now != wxRect(n.x, n.y, n.width, n.height)) {
+            frame->SetSize(n.x, n.y, n.width, n.height);
+            return;
+          }
+        } else if (!frame->IsIconized() && frame->IsShown() &&
+                   (now.width < kMinLayoutWidth / 4 || now.height < kMinLayoutHeight / 4)) {
+          // A window manager may map it at the notebook's minimum (2 x 1), which the toolkit
+          // would also keep as the size to restore to: back to the normal place.
+          const Rect& n = d->normal;
           frame->SetSize(n.x, n.y, n.width, n.height);
           return;
+        } else if (!frame->IsIconized() && now.width >= kMinLayoutWidth &&
+                   now.height >= kMinLayoutHeight) {
+          d->normal = Rect{now.x, now.y, now.width, now.height};  // moved or sized by the user
         }
+        // Passing sizes while the window manager sets it up (down to 2 x 1) would lay the
+        // pages out at nothing.
         wxSize client = frame->GetClientSize();
+        if (client.x < kMinLayoutWidth / 4 || client.y < kMinLayoutHeight / 4) return;
         sheet->Resize(client.GetWidth(), client.GetHeight());
       });
       frame->Bind(wxEVT_CHAR_HOOK, [sheet](wxKeyEvent& e) {
@@ -133,14 +158,17 @@ class WxBackend : public Backend {
       wxPanel* panel = sd->tabs[index];
       panel->Bind(wxEVT_SIZE, [page, panel](wxSizeEvent& e) {
         e.Skip();
+        // A tab smaller than a page can be laid out in scrolls over the page at that size.
         wxSize client = panel->GetClientSize();
-        if (IsLive(page)) page->Resize(client.GetWidth(), client.GetHeight());
+        if (IsLive(page)) {
+          page->Resize(std::max(client.x, kMinLayoutWidth), std::max(client.y, kMinLayoutHeight));
+        }
         FitScrollArea(panel);
       });
       // The tab has its size already: pages that lay themselves out need it before their
       // initialisation, as no size event may follow.
       wxSize initial = panel->GetClientSize();
-      page->Resize(initial.GetWidth(), initial.GetHeight());
+      page->Resize(std::max(initial.x, kMinLayoutWidth), std::max(initial.y, kMinLayoutHeight));
       panel->Bind(wxEVT_RIGHT_DCLICK, [page](wxMouseEvent& e) {
         e.Skip();
         if (IsLive(page)) page->Notify(0, Event::kRightDoubleClicked);
@@ -241,7 +269,10 @@ class WxBackend : public Backend {
       }
       if (what & kSyncState) {
         if (sheet->IsMinimized()) frame->Iconize(true);
-        if (what & kSyncGeometry) Maximize(sheet, frame, sheet->IsMaximized());
+        // Before it is shown RunModal maximises it: a hidden frame maximised has no normal size.
+        if ((what & kSyncGeometry) && frame->IsShown()) {
+          Maximize(sheet, frame, sheet->IsMaximized());
+        }
       }
       return;
     }
@@ -259,10 +290,12 @@ class WxBackend : public Backend {
     if (!d) return kIdCancel;
     if (auto* sheet = dynamic_cast<PropertySheet*>(dialog)) {
       auto* frame = static_cast<wxFrame*>(d->top);
-      Rect normal = sheet->NormalRect();
-      frame->SetSize(normal.x, normal.y, normal.width, normal.height);
       frame->Show();
-      if (sheet->IsMaximized()) Maximize(sheet, frame, true);
+      // Maximised once it is on screen: before that the toolkit takes a passing size of 2 x 1
+      // for it.
+      frame->CallAfter([this, sheet, frame] {
+        if (IsLive(sheet) && DataOf(sheet) && sheet->IsMaximized()) Maximize(sheet, frame, true);
+      });
       wxGUIEventLoop loop;
       d->loop = &loop;
       if (!dialog->IsEnded()) loop.Run();
@@ -420,8 +453,7 @@ class WxBackend : public Backend {
     WindowData* d = DataOf(sheet);
     if (!maximized && d && d->filledWorkArea) {
       d->filledWorkArea = false;
-      Rect n = sheet->NormalRect();
-      frame->SetSize(n.x, n.y, n.width, n.height);
+      frame->SetSize(d->normal.x, d->normal.y, d->normal.width, d->normal.height);
     }
     frame->Maximize(maximized);
     if (!maximized || !frame->IsShown()) return;

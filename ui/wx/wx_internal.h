@@ -31,6 +31,8 @@ struct WindowData {
   std::vector<wxPanel*> tabs;  // sheet: one scrolled panel per page, in page order
   bool ownsTop = true;         // false for a page's panel, owned by the sheet's notebook
   bool filledWorkArea = false;  // sheet: maximised by hand, no window manager did it
+  bool wasMaximized = false;    // sheet: the last size event found it maximised
+  Rect normal;                  // sheet: where it goes when restored
   wxGUIEventLoop* loop = nullptr;
   std::map<uint32_t, std::unique_ptr<WindowTimer>> timers;
 };
