@@ -100,8 +100,9 @@ bool IsValidUtf8(const std::string& s) {
 }
 
 bool CodePageToUtf8(int codePage, const std::string& bytes, std::string* utf8) {
-  const char* from = codePage == kCodePageGbk ? "CP936" : codePage == kCodePageBig5 ? "CP950"
-                                                                                     : nullptr;
+  const char* from = codePage == kCodePageGbk    ? "CP936"
+                     : codePage == kCodePageBig5 ? "CP950"
+                                                 : nullptr;
   if (!from) return false;
   return Convert("UTF-8", from, bytes, utf8, false);
 }

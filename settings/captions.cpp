@@ -8,8 +8,8 @@ namespace settings {
 
 std::string ReadCaptionKey(const std::string& section, const std::string& key) {
   std::string file = GetLanguageIniPath();
-  return platform::CaptionFileText(file,
-                                   driveini::ReadTrimmed(file, section.c_str(), key.c_str(), "", 260));
+  return platform::CaptionFileText(
+      file, driveini::ReadTrimmed(file, section.c_str(), key.c_str(), "", 260));
 }
 
 std::string ReadCaption(const std::string& section, int controlId,

@@ -149,7 +149,8 @@ void CTestMessageDlg::LoadCaption(std::string* out, int id) {
   }
   std::string file = GetLanguageIniPath();
   if (file.empty()) file = ".\\Configuration\\System\\ENG.ini";
-  *out = platform::CaptionFileText(file, driveini::ReadTrimmed(file, kCaptionSection, key, "", 260));
+  *out =
+      platform::CaptionFileText(file, driveini::ReadTrimmed(file, kCaptionSection, key, "", 260));
   SetDlgItemText(id, *out);
 }
 

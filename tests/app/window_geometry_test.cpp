@@ -38,7 +38,8 @@ TEST(WindowGeometry, CombosAtTheirEditHeightCoverNoOtherControl) {
       EXPECT_EQ(edit.y, combo.rect.y);
       for (const ui::ControlTemplate& other : w.tmpl) {
         if (other.id == combo.id || other.kind == ui::ControlKind::kGroup) continue;
-        EXPECT_FALSE(Overlap(edit, Drawn(other))) << w.name << ": " << combo.id << " on " << other.id;
+        EXPECT_FALSE(Overlap(edit, Drawn(other)))
+            << w.name << ": " << combo.id << " on " << other.id;
         if (Overlap(combo.rect, other.rect)) ++coveredByTemplate;
       }
     }

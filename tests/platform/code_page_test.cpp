@@ -1,8 +1,8 @@
 // The system's 8-bit texts (code page 950) and the Simplified Chinese captions (code page 936)
 // as Unicode.
-#include <gtest/gtest.h>
-
 #include "platform/code_page.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -13,8 +13,11 @@ struct Text {
 
 TEST(CodePage, SystemTextsReadAsCodePage950) {
   const Text cases[] = {
-      {"T(\xA2\x58" "C):", "T(\xC2\xB0" "C):"},                  // degree sign of the RDT summary
-      {"Pass\xA1\xF5", "Pass\xE2\x86\x93"},                       // downward arrow of a pass cell
+      {"T(\xA2\x58"
+       "C):",
+       "T(\xC2\xB0"
+       "C):"},                               // degree sign of the RDT summary
+      {"Pass\xA1\xF5", "Pass\xE2\x86\x93"},  // downward arrow of a pass cell
       {"Pass\xA1\xF5-Bin2*", "Pass\xE2\x86\x93-Bin2*"},
       {"\xB3\xCC\xA4\x70\xA4\xC6", "\xE6\x9C\x80\xE5\xB0\x8F\xE5\x8C\x96"},  // minimise
       {"\xB3\xCC\xA4\x6A\xA4\xC6", "\xE6\x9C\x80\xE5\xA4\xA7\xE5\x8C\x96"},  // maximise
@@ -45,7 +48,10 @@ TEST(CodePage, OnlyTheSimplifiedCaptionFileIsCodePage936) {
 
 TEST(CodePage, ConsoleTextIsUtf8ForAUtf8OrUnsetLocale) {
   // The tests run in a UTF-8, C or unset locale.
-  EXPECT_EQ(platform::ConsoleText("T(\xA2\x58" "C)"), "T(\xC2\xB0" "C)");
+  EXPECT_EQ(platform::ConsoleText("T(\xA2\x58"
+                                  "C)"),
+            "T(\xC2\xB0"
+            "C)");
   EXPECT_EQ(platform::ConsoleText("Slot 1: Pass\xA1\xF5"), "Slot 1: Pass\xE2\x86\x93");
 }
 

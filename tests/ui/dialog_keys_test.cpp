@@ -54,8 +54,8 @@ TEST(DialogKeys, EscapeCancelsAndEnterPressesTheDefaultButton) {
   const KeyCase cases[] = {
       {"Escape clicks Cancel", OkCancel(ui::kStyleDefaultButton, 0), kName, ui::kKeyEscape, false,
        ui::kIdCancel, 0},
-      {"Enter clicks the default OK", OkCancel(ui::kStyleDefaultButton, 0), kName,
-       ui::kKeyReturn, false, ui::kIdOk, 0},
+      {"Enter clicks the default OK", OkCancel(ui::kStyleDefaultButton, 0), kName, ui::kKeyReturn,
+       false, ui::kIdOk, 0},
       {"Enter clicks another default button", OkCancel(0, ui::kStyleDefaultButton), kName,
        ui::kKeyReturn, false, -1, 1},
       {"Enter clicks the focused button", OkCancel(ui::kStyleDefaultButton, 0), kApply,

@@ -1,9 +1,10 @@
 // Geometry the layer decides for every back end: combo parts, the restored main window and a
 // dialog fitted to a small screen.
+#include "ui/geometry.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/support/ui_driver.h"
-#include "ui/geometry.h"
 #include "ui/sheet.h"
 
 namespace {
@@ -39,11 +40,11 @@ TEST(UiGeometry, NormalPlaceOfAMaximisedWindow) {
     Rect normal;
   };
   const Case cases[] = {
-      {0, 0, {0, 0, 1600, 1000}, {288, 116, 1024, 768}},      // no template size
-      {800, 600, {0, 0, 1600, 1000}, {400, 200, 800, 600}},   // the template's size
-      {0, 0, {0, 0, 1024, 600}, {0, 0, 1024, 600}},           // never beyond the screen
-      {0, 0, {0, 27, 1280, 997}, {128, 141, 1024, 768}},      // below a top panel
-      {2, 1, {0, 0, 2560, 1440}, {1279, 719, 2, 1}},          // a size given is kept
+      {0, 0, {0, 0, 1600, 1000}, {288, 116, 1024, 768}},     // no template size
+      {800, 600, {0, 0, 1600, 1000}, {400, 200, 800, 600}},  // the template's size
+      {0, 0, {0, 0, 1024, 600}, {0, 0, 1024, 600}},          // never beyond the screen
+      {0, 0, {0, 27, 1280, 997}, {128, 141, 1024, 768}},     // below a top panel
+      {2, 1, {0, 0, 2560, 1440}, {1279, 719, 2, 1}},         // a size given is kept
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ui::NormalWindowRect(c.width, c.height, c.area), c.normal);

@@ -158,7 +158,7 @@ class WxBackend : public Backend {
       wxPanel* panel = sd->tabs[index];
       panel->Bind(wxEVT_SIZE, [page, panel](wxSizeEvent& e) {
         e.Skip();
-        // A tab smaller than a page can be laid out in scrolls over the page at that size.
+        // A tab smaller than the smallest layout shows the page at that size, with scroll bars.
         wxSize client = panel->GetClientSize();
         if (IsLive(page)) {
           page->Resize(std::max(client.x, kMinLayoutWidth), std::max(client.y, kMinLayoutHeight));
@@ -217,7 +217,8 @@ class WxBackend : public Backend {
 
   Rect WorkArea() const override {
     int index = wxDisplay::GetFromPoint(wxPoint(0, 0));
-    wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+    unsigned display = index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index);
+    wxRect area = wxDisplay(display).GetClientArea();
     return Rect{area.x, area.y, area.width, area.height};
   }
 
@@ -291,8 +292,7 @@ class WxBackend : public Backend {
     if (auto* sheet = dynamic_cast<PropertySheet*>(dialog)) {
       auto* frame = static_cast<wxFrame*>(d->top);
       frame->Show();
-      // Maximised once it is on screen: before that the toolkit takes a passing size of 2 x 1
-      // for it.
+      // Maximised once it is on screen, so that the toolkit has a normal size to return to.
       frame->CallAfter([this, sheet, frame] {
         if (IsLive(sheet) && DataOf(sheet) && sheet->IsMaximized()) Maximize(sheet, frame, true);
       });

@@ -28,8 +28,8 @@ struct WindowData {
   wxWindow* top = nullptr;    // frame, dialog or panel
   wxWindow* panel = nullptr;  // parent of the controls
   wxNotebook* notebook = nullptr;
-  std::vector<wxPanel*> tabs;  // sheet: one scrolled panel per page, in page order
-  bool ownsTop = true;         // false for a page's panel, owned by the sheet's notebook
+  std::vector<wxPanel*> tabs;   // sheet: one scrolled panel per page, in page order
+  bool ownsTop = true;          // false for a page's panel, owned by the sheet's notebook
   bool filledWorkArea = false;  // sheet: maximised by hand, no window manager did it
   bool wasMaximized = false;    // sheet: the last size event found it maximised
   Rect normal;                  // sheet: where it goes when restored
