@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "ui/geometry.h"
 #include "ui/types.h"
 
 namespace ui {
@@ -62,8 +61,6 @@ class Backend {
   virtual Rect WorkArea() const { return Rect{0, 0, 1280, 1024}; }
   // Height a top-level dialog's title bar and borders add to its client area.
   virtual int DialogFrameHeight() const { return 40; }
-  // Height of a combo's edit part at the dialog font.
-  virtual int ComboEditHeight() const { return kComboEditHeightDefault; }
 
   // Services (UI thread).
   virtual int MessageBox(Window* owner, const std::string& text, const std::string& title,

@@ -73,11 +73,6 @@ int FitDialogHeight(Window* dialog, int clientHeight, int maxHeight) {
 
 namespace ui {
 
-ComboParts ComboGeometry(const Rect& tmpl) {
-  Backend* b = GetBackend();
-  return SplitComboRect(tmpl, b ? b->ComboEditHeight() : kComboEditHeightDefault);
-}
-
 void FitDialogToScreen(Window* dialog) {
   Backend* b = GetBackend();
   if (!b) return;

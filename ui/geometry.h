@@ -1,8 +1,6 @@
 // Geometry the layer decides for every back end: a combo's edit and list parts, the normal size a
 // maximised main window returns to, and a dialog fitted to a screen smaller than its template.
 #pragma once
-#include <vector>
-
 #include "ui/types.h"
 
 namespace ui {
@@ -18,9 +16,8 @@ struct ComboParts {
   Rect edit;
   int listHeight = 0;
 };
+// editHeight is the back end's edit height at the dialog font (0: kComboEditHeightDefault).
 ComboParts SplitComboRect(const Rect& tmpl, int editHeight);
-// The same with the back end's edit height.
-ComboParts ComboGeometry(const Rect& tmpl);
 
 // The size a main window opened maximised returns to: width and height when both are positive
 // (the template's size), else 1024 x 768; never larger than the screen's work area, centred in it.
