@@ -2,8 +2,8 @@
 # The views an operator checks, on a copy of the demo station under a virtual X display of the
 # given size: the production page after a run, Set Param, Set Param(new), the Bad Table page with
 # a disk chosen, the SN Setting and Test Message dialogs, the window restored from maximised.
-# Each is kept as OUT_DIR/window-SIZE-NAME.png (CI artefacts in the build folder) and checked not
-# to be blank; the program must end cleanly and print no toolkit warning. Exit 77 (skipped) only
+# Each is kept as OUT_DIR/window-SIZE-NAME.png (window-SIZE-wm-NAME.png with a window manager;
+# CI artefacts in the build folder) and checked not to be blank; the program must end cleanly and print no toolkit warning. Exit 77 (skipped) only
 # when no X server can be started.
 # With WM "openbox" the display has that window manager (when it is installed), as a desktop
 # has; with "none" it is a bare X server, where the program maximises the window itself.
@@ -15,9 +15,12 @@ check_name="station gallery at $size"
 views="production Set-Param Set-Param-new Bad-Table SN-Setting Test-Message restored"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_check.sh"
 require_screenshot_tools
-first="$outdir/window-$size-production.png"
+# The run with a window manager keeps its screenshots apart.
+tag=$size
+[ "$wm" = none ] || tag=$size-wm
+first="$outdir/window-$tag-production.png"
 start_screenshot_check "$first"
-for v in $views; do rm -f "$outdir/window-$size-$v.png"; done
+for v in $views; do rm -f "$outdir/window-$tag-$v.png"; done
 cp -r "$demo" "$work/station"
 mkdir -p "$work/station/Configuration/System" "$work/shots"
 cp "$getdev" "$getdevsata" "$work/station/Configuration/System/"
@@ -27,7 +30,7 @@ sed -i 's/^SetUIPage=.*/SetUIPage=7F\r/' "$work/station/Configuration/System/RUZ
 cat >"$work/inner.sh" <<'INNER'
 #!/usr/bin/env bash
 set -u
-prog=$1 outdir=$2 size=$3 work=$4 wm=$5
+prog=$1 outdir=$2 tag=$3 work=$4 wm=$5
 if [ "$wm" = openbox ] && command -v openbox >/dev/null 2>&1; then
   openbox >"$work/wm.log" 2>&1 &
   wm_pid=$!
@@ -41,7 +44,7 @@ for _ in $(seq 1 1800); do
   for want in "$work"/shots/*.want; do
     [ -e "$want" ] || continue
     name=$(basename "$want" .want)
-    xwd -root -silent >"$work/screen.xwd" && convert "xwd:$work/screen.xwd" "png:$outdir/window-$size-$name.png"
+    xwd -root -silent >"$work/screen.xwd" && convert "xwd:$work/screen.xwd" "png:$outdir/window-$tag-$name.png"
     rm -f "$want"
     touch "$work/shots/$name.done"
   done
@@ -57,13 +60,13 @@ exit 0
 INNER
 chmod +x "$work/inner.sh"
 
-run_under_xvfb "${size}x24" "$first" "$work/inner.sh" "$prog" "$outdir" "$size" "$work" "$wm"
+run_under_xvfb "${size}x24" "$first" "$work/inner.sh" "$prog" "$outdir" "$tag" "$work" "$wm"
 if [ "$run_rc" -ne 0 ]; then echo "the run failed (exit $run_rc)"; exit 1; fi
 if grep -E "Gtk-|GLib-|Gdk-|Pango-" "$work/xvfb.log"; then
   echo "the toolkit printed warnings"
   exit 1
 fi
 for v in $views; do
-  [ -f "$outdir/window-$size-$v.png" ] || { echo "no screenshot of $v"; exit 1; }
-  check_not_blank "$outdir/window-$size-$v.png"
+  [ -f "$outdir/window-$tag-$v.png" ] || { echo "no screenshot of $v"; exit 1; }
+  check_not_blank "$outdir/window-$tag-$v.png"
 done

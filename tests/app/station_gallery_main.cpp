@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,22 +58,41 @@ ui::Dialog* OpenDialog(const std::string& caption) {
   return nullptr;
 }
 
-// Opens a dialog with a click on the page; inside its modal loop takes the shot, then closes it
-// with Escape as the operator would. False when it did not open or did not close.
+// Calls back on each tick of its timer, from the toolkit's own loop (a modal dialog's included).
+class Ticker : public ui::Window {
+ public:
+  explicit Ticker(std::function<void()> tick) : m_tick(std::move(tick)) {}
+  void OnTimer(uint32_t) override { m_tick(); }
+
+ private:
+  std::function<void()> m_tick;
+};
+
+// Opens a dialog with a click on the page; while its modal loop runs, asks for the shot and then
+// closes it with Escape as the operator would. False when it did not open or did not close.
 bool ShotOfDialog(ui::Window& page, int id, const std::string& caption, const std::string& name) {
+  fs::path want = fs::path(g_shots) / (name + ".want");
+  fs::path done = fs::path(g_shots) / (name + ".done");
   bool seen = false;
   bool closed = false;
-  ui::Post([&] {
-    ui::WaitDispatching([&] { return OpenDialog(caption) != nullptr; }, 10000);
+  int ticks = 0;
+  Ticker ticker([&] {
     ui::Dialog* d = OpenDialog(caption);
-    if (!d) return;
-    seen = true;
-    Shot(name);
+    if (!d || closed) return;
+    if (!seen) {
+      if (++ticks < 10) return;  // let it be drawn
+      seen = true;
+      std::ofstream(want).put('\n');
+      return;
+    }
+    if (!fs::exists(done)) return;
     d->KeyEvent(ui::kKeyEscape, ui::kModNone, true);
     closed = d->IsEnded();
   });
+  ticker.Create();
+  ticker.SetTimer(1, 100);
   page.Notify(id, ui::Event::kClicked);
-  ui::RunPosted();
+  ticker.DestroyWindow();
   return seen && closed;
 }
 
