@@ -2,6 +2,7 @@
 
 #include "app/main_sheet.h"
 #include "app/znmp_page.h"
+#include "platform/code_page.h"
 #include "platform/format.h"
 #include "ui/backend.h"
 
@@ -34,7 +35,7 @@ void PressStartWhenOpen(CPropertyPage_ZNMP& page, CMultiPageStationDlg& sheet, b
     page.Notify(znmp::kIdStart, ui::Event::kClicked);
     if (!exitWhenDone) return;
     std::string lines = StartedSlotLines(page);
-    std::fputs(lines.c_str(), out);
+    std::fputs(platform::ConsoleText(lines).c_str(), out);  // the terminal's characters
     std::fflush(out);
     std::string reason;
     int result = StartExitStatus(page, &reason);

@@ -171,8 +171,8 @@ void CPropertyPage_ZNMP::ArrangeSlotCells(int slotCount, int left, int top, int 
 
   int cellWidth = (width - 40) / 8;
   int pitchX = cellWidth + 3;
+  // One and two rows take the whole grid height, so the pass text (19 lines) stays readable.
   int pitchY = (height - 4) / rowCount;
-  if (pitchY > 200) pitchY = 200;  // one row of eight stays a row of cells, not of columns
   constexpr int kButtonHeight = 30;
   constexpr int kProgressHeight = 12;
   int editHeight = pitchY - kButtonHeight - kProgressHeight - 8;

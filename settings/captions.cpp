@@ -2,11 +2,14 @@
 
 #include "drive/ini_access.h"
 #include "drive/station_utils.h"
+#include "platform/code_page.h"
 
 namespace settings {
 
 std::string ReadCaptionKey(const std::string& section, const std::string& key) {
-  return driveini::ReadTrimmed(GetLanguageIniPath(), section.c_str(), key.c_str(), "", 260);
+  std::string file = GetLanguageIniPath();
+  return platform::CaptionFileText(
+      file, driveini::ReadTrimmed(file, section.c_str(), key.c_str(), "", 260));
 }
 
 std::string ReadCaption(const std::string& section, int controlId,

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the demo need (Debian 12).
 set -euo pipefail
 packages=(cmake ninja-build g++ ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libwxgtk3.2-dev libudev-dev xvfb xauth x11-apps imagemagick
+          libwxgtk3.2-dev libudev-dev xvfb xauth x11-apps imagemagick openbox
           qemu-system-x86 busybox-static cpio xz-utils libssl-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -62,6 +62,11 @@ class Backend {
   virtual int RunModal(Dialog* dialog) = 0;
   virtual void EndModal(Dialog* dialog, int result) = 0;
 
+  // The screen's work area (without panels) where top-level windows go.
+  virtual Rect WorkArea() const { return Rect{0, 0, 1280, 1024}; }
+  // Height a top-level dialog's title bar and borders add to its client area.
+  virtual int DialogFrameHeight() const { return 40; }
+
   // Services (UI thread).
   virtual int MessageBox(Window* owner, const std::string& text, const std::string& title,
                          uint32_t type) = 0;

@@ -1,6 +1,7 @@
 #include "ui/sheet.h"
 
 #include "ui/backend.h"
+#include "ui/geometry.h"
 #include "ui/registry.h"
 
 namespace ui {
@@ -38,6 +39,40 @@ void Dialog::OnOK() {
 }
 
 void Dialog::OnCancel() { EndDialog(kIdCancel); }
+
+int Dialog::GetDefID() const {
+  for (Control* c : Controls()) {
+    if (c->Kind() == ControlKind::kButton && (c->Style() & kStyleDefaultButton)) {
+      return c->GetDlgCtrlID();
+    }
+  }
+  return kIdOk;
+}
+
+void Dialog::BeforeCreateWindow() { FitDialogToScreen(this); }
+
+bool Dialog::OnDefaultKey(int key, int modifiers) {
+  if (modifiers != kModNone) return false;
+  int id;
+  if (key == kKeyEscape) {
+    id = kIdCancel;
+  } else if (key == kKeyReturn) {
+    Control* focus = GetDlgItem(GetFocusId());
+    if (focus && focus->Kind() == ControlKind::kEdit && (focus->Style() & kStyleMultiline)) {
+      return false;  // a new line in the text
+    }
+    bool focusedButton = focus && focus->Kind() == ControlKind::kButton &&
+                         focus->IsWindowVisible() && focus->IsWindowEnabled();
+    id = focusedButton ? focus->GetDlgCtrlID() : GetDefID();
+  } else {
+    return false;
+  }
+  if (Control* c = GetDlgItem(id)) {
+    if (!c->IsWindowEnabled()) return true;
+  }
+  Notify(id, Event::kClicked);
+  return true;
+}
 
 bool Dialog::HandleEvent(int id, Event event) {
   if (event != Event::kClicked) return false;
@@ -167,6 +202,14 @@ void PropertySheet::OnSysCommand(int command) {
     default:
       break;
   }
+}
+
+void PropertySheet::BeforeCreateWindow() { m_templateRect = GetWindowRect(); }
+
+Rect PropertySheet::NormalRect() const {
+  Backend* b = GetBackend();
+  return NormalWindowRect(m_templateRect.width, m_templateRect.height,
+                          b ? b->WorkArea() : Rect{0, 0, 1280, 1024});
 }
 
 void PropertySheet::ShowMaximized(bool maximized) {

@@ -27,6 +27,13 @@ class Dialog : public Window {
   void SetTopmost(bool topmost) { m_bTopmost = topmost; }
   bool HasMinimizeBox() const { return m_bMinimizeBox; }
   bool IsTopmost() const { return m_bTopmost; }
+  // Escape clicks Cancel (or runs OnCancel without one); Enter clicks the default button, the
+  // focused push button, or OK (OnOK without one). A disabled button takes no key.
+  bool OnDefaultKey(int key, int modifiers) override;
+  // The default push button's id, kIdOk when no button has the style.
+  int GetDefID() const;
+  // A dialog taller than the screen shortens its tallest list (ui/geometry.h).
+  void BeforeCreateWindow() override;
 
  protected:
   bool HandleEvent(int id, Event event) override;
@@ -88,6 +95,13 @@ class PropertySheet : public Dialog {
   virtual void OnSysCommand(int command);
   // The window's close box.
   void OnClose() override { OnSysCommand(kScClose); }
+  // The main window is no dialog to leave with Escape or Enter.
+  bool OnDefaultKey(int, int) override { return false; }
+  // Keeps the size set before creation; its pages scroll instead of fitting.
+  void BeforeCreateWindow() override;
+  // Where the window goes when it is restored from maximised: its size set before creation (or
+  // 1024 x 768 without one), centred on the back end's work area.
+  Rect NormalRect() const;
   void ShowMaximized(bool maximized);
   bool IsMaximized() const { return m_maximized; }
   bool IsMinimized() const { return m_minimized; }
@@ -104,6 +118,7 @@ class PropertySheet : public Dialog {
   std::vector<SysMenuItem> m_sysMenu;
   bool m_maximized = false;
   bool m_minimized = false;
+  Rect m_templateRect;
 };
 
 }  // namespace ui

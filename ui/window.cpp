@@ -109,6 +109,7 @@ bool Window::Create(Window* parent) {
   for (const ControlTemplate& t : m_template) {
     if (!m_byId.count(t.id)) BuildControl(t);
   }
+  BeforeCreateWindow();
   Backend* b = GetBackend();
   if (b && !b->CreateWindow(this)) {
     m_controls.clear();
@@ -328,7 +329,8 @@ bool Window::TranslateAccelerator(int key, int modifiers) {
 
 bool Window::KeyEvent(int key, int modifiers, bool pressed) {
   if (PreTranslateKey(key, modifiers, pressed)) return true;
-  return pressed && TranslateAccelerator(key, modifiers);
+  if (!pressed) return false;
+  return TranslateAccelerator(key, modifiers) || OnDefaultKey(key, modifiers);
 }
 
 int Window::TrackPopupMenu(const Menu& menu, int x, int y) {

@@ -129,6 +129,12 @@ class Window {
   }
   // UI thread: a key press; true when the table turned it into a command (dispatched).
   bool TranslateAccelerator(int key, int modifiers);
+  // UI thread: a press neither PreTranslateKey nor the accelerators took (dialog keys).
+  virtual bool OnDefaultKey(int key, int modifiers) {
+    (void)key;
+    (void)modifiers;
+    return false;
+  }
 
   // Popup menu at (x, y) in window coordinates, or at the mouse position when both are
   // kAtCursor; the chosen command, or 0.
@@ -155,6 +161,8 @@ class Window {
   void* m_native = nullptr;
 
   virtual bool OnInitDialog() { return true; }
+  // The controls exist, the back end's window does not yet (a dialog fits itself to the screen).
+  virtual void BeforeCreateWindow() {}
   virtual void OnTimer(uint32_t id) { (void)id; }
   virtual void OnSize(int width, int height) {
     (void)width;

@@ -6,6 +6,7 @@
 #include "drive/ini_access.h"
 #include "drive/station_utils.h"
 #include "platform/clock.h"
+#include "platform/code_page.h"
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/sync.h"
@@ -148,7 +149,8 @@ void CTestMessageDlg::LoadCaption(std::string* out, int id) {
   }
   std::string file = GetLanguageIniPath();
   if (file.empty()) file = ".\\Configuration\\System\\ENG.ini";
-  *out = driveini::ReadTrimmed(file, kCaptionSection, key, "", 260);
+  *out =
+      platform::CaptionFileText(file, driveini::ReadTrimmed(file, kCaptionSection, key, "", 260));
   SetDlgItemText(id, *out);
 }
 

@@ -70,6 +70,22 @@ TEST(PageLayout, TwentyFourSlotsUseTheGridWidthFormula) {
   for (int slot = 1; slot <= 32; ++slot) EXPECT_FALSE(on.page.SlotCell(slot)->IsWindowVisible());
 }
 
+TEST(PageLayout, OneAndTwoRowCellsUseTheGridHeight) {
+  // A pass text is 19 lines of at most 15 pixels in the cells of 8 and 16 slots.
+  constexpr int kPassTextHeight = 19 * 15 + 4;
+  for (int slots : {8, 16}) {
+    StationFolder station("[General Info]\nSlotNumber=" + std::to_string(slots) + "\n");
+    PageOnSheet on(1600, 1000);
+    int rows = slots / 8;
+    on.page.ArrangeSlotCells(slots, 5, 346, 1590, rows * 380);
+    for (int slot = 1; slot <= slots; ++slot) {
+      ui::Rect edit = on.page.SlotStatusEdit(slot)->GetWindowRect();
+      EXPECT_GE(edit.height, kPassTextHeight) << slots << " slots, slot " << slot;
+      EXPECT_LE(on.page.SlotProgress(slot)->GetWindowRect().Bottom(), 346 + rows * 380);
+    }
+  }
+}
+
 TEST(PageLayout, UnknownSlotNumberBecomesEightAndIsWrittenBack) {
   StationFolder station("[General Info]\nSlotNumber=12\n");
   PageOnSheet on;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/clock.h"
+#include "platform/code_page.h"
 #include "ui/control.h"
 #include "ui/sheet.h"
 #include "ui/window.h"
@@ -325,8 +326,8 @@ int HeadlessBackend::MessageBox(Window* owner, const std::string& text, const st
     m_boxes.push_back(r);
   }
   if (m_console) {
-    std::fprintf(stderr, "message box \"%s\": %s [%s]\n", title.c_str(), text.c_str(),
-                 ButtonName(r.answer));
+    std::fprintf(stderr, "message box \"%s\": %s [%s]\n", platform::ConsoleText(title).c_str(),
+                 platform::ConsoleText(text).c_str(), ButtonName(r.answer));
     std::fflush(stderr);
   }
   return r.answer;
@@ -346,7 +347,7 @@ bool HeadlessBackend::FileDialog(Window* owner, const FileDialogRequest& request
   }
   if (m_console && answer.empty()) {
     std::fprintf(stderr, "%s dialog \"%s\": cancelled\n", request.open ? "open" : "save",
-                 request.title.c_str());
+                 platform::ConsoleText(request.title).c_str());
   }
   if (answer.empty()) return false;
   *path = answer;

@@ -47,6 +47,9 @@ class HeadlessBackend : public Backend {
   // Console mode: message boxes are written to standard error with title and text.
   void SetConsoleMode(bool on) { m_console = on; }
   void SetTimerClock(TimerClock clock);
+  // The screen the layer fits windows to (1280 x 1024 unless set).
+  void SetWorkArea(const Rect& area) { m_workArea = area; }
+  Rect WorkArea() const override { return m_workArea; }
 
   // Answer queues (first in, first out).
   void QueueMessageBoxAnswer(int button);
@@ -146,6 +149,7 @@ class HeadlessBackend : public Backend {
   std::vector<std::string> m_modals;
   std::map<const Control*, ControlRecord> m_records;
   bool m_offThread = false;
+  Rect m_workArea{0, 0, 1280, 1024};
 };
 
 }  // namespace ui::headless

@@ -2,20 +2,27 @@
 #include "ui/wx/wx_backend.h"
 
 #include <wx/dirdlg.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/notebook.h>
 #include <wx/utils.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/clock.h"
+#include "ui/geometry.h"
 #include "ui/hover_button.h"
 #include "ui/registry.h"
 #include "ui/sheet.h"
 #include "ui/wx/wx_internal.h"
 
 namespace ui::wx {
+
+// The smallest page size the pages are laid out at; a smaller tab scrolls.
+constexpr int kMinLayoutWidth = 800;
+constexpr int kMinLayoutHeight = 500;
 
 class WindowTimer : public wxTimer {
  public:
@@ -68,8 +75,14 @@ class WxBackend : public Backend {
     Rect r = w->GetWindowRect();
     wxSize size = r.width > 0 && r.height > 0 ? wxSize(r.width, r.height) : BoundsOf(w);
     if (auto* sheet = dynamic_cast<PropertySheet*>(w)) {
-      auto* frame = new wxFrame(nullptr, wxID_ANY, ToWx(w->GetWindowText()), wxDefaultPosition,
-                                r.width > 0 ? size : wxSize(1024, 720));
+      // A sheet opened maximised still gets a normal place to return to when restored.
+      Rect normal = sheet->NormalRect();
+      data->normal = normal;
+      auto* frame = new wxFrame(nullptr, wxID_ANY, ToWx(w->GetWindowText()),
+                                wxPoint(normal.x, normal.y), wxSize(normal.width, normal.height));
+      frame->SetMinSize(wxSize(std::min(kMinLayoutWidth * 4 / 5, normal.width),
+                               std::min(kMinLayoutHeight * 4 / 5, normal.height)));
+      frame->SetFont(DialogFont());
       auto* notebook = new wxNotebook(frame, wxID_ANY);
       data->top = frame;
       data->panel = frame;
@@ -93,8 +106,35 @@ class WxBackend : public Backend {
       });
       frame->Bind(wxEVT_SIZE, [sheet, frame](wxSizeEvent& e) {
         e.Skip();
+        WindowData* d = IsLive(sheet) ? DataOf(sheet) : nullptr;
+        if (!d) return;
+        wxRect now = frame->GetRect();
+        if (frame->IsMaximized()) {
+          d->wasMaximized = true;
+        } else if (d->wasMaximized) {
+          // Restored: back to the normal place, whatever size the toolkit kept for it.
+          d->wasMaximized = false;
+          const Rect& n = d->normal;
+          if (now != wxRect(n.x, n.y, n.width, n.height)) {
+            frame->SetSize(n.x, n.y, n.width, n.height);
+            return;
+          }
+        } else if (!frame->IsIconized() && frame->IsShown() &&
+                   (now.width < kMinLayoutWidth / 4 || now.height < kMinLayoutHeight / 4)) {
+          // A window manager may map it at the notebook's minimum (2 x 1), which the toolkit
+          // would also keep as the size to restore to: back to the normal place.
+          const Rect& n = d->normal;
+          frame->SetSize(n.x, n.y, n.width, n.height);
+          return;
+        } else if (!frame->IsIconized() && now.width >= kMinLayoutWidth &&
+                   now.height >= kMinLayoutHeight) {
+          d->normal = Rect{now.x, now.y, now.width, now.height};  // moved or sized by the user
+        }
+        // Passing sizes while the window manager sets it up (down to 2 x 1) would lay the
+        // pages out at nothing.
         wxSize client = frame->GetClientSize();
-        if (IsLive(sheet)) sheet->Resize(client.GetWidth(), client.GetHeight());
+        if (client.x < kMinLayoutWidth / 4 || client.y < kMinLayoutHeight / 4) return;
+        sheet->Resize(client.GetWidth(), client.GetHeight());
       });
       frame->Bind(wxEVT_CHAR_HOOK, [sheet](wxKeyEvent& e) {
         PropertyPage* page = IsLive(sheet) ? sheet->GetActivePage() : nullptr;
@@ -118,13 +158,17 @@ class WxBackend : public Backend {
       wxPanel* panel = sd->tabs[index];
       panel->Bind(wxEVT_SIZE, [page, panel](wxSizeEvent& e) {
         e.Skip();
+        // A tab smaller than the smallest layout shows the page at that size, with scroll bars.
         wxSize client = panel->GetClientSize();
-        if (IsLive(page)) page->Resize(client.GetWidth(), client.GetHeight());
+        if (IsLive(page)) {
+          page->Resize(std::max(client.x, kMinLayoutWidth), std::max(client.y, kMinLayoutHeight));
+        }
+        FitScrollArea(panel);
       });
       // The tab has its size already: pages that lay themselves out need it before their
       // initialisation, as no size event may follow.
       wxSize initial = panel->GetClientSize();
-      page->Resize(initial.GetWidth(), initial.GetHeight());
+      page->Resize(std::max(initial.x, kMinLayoutWidth), std::max(initial.y, kMinLayoutHeight));
       panel->Bind(wxEVT_RIGHT_DCLICK, [page](wxMouseEvent& e) {
         e.Skip();
         if (IsLive(page)) page->Notify(0, Event::kRightDoubleClicked);
@@ -133,6 +177,7 @@ class WxBackend : public Backend {
       auto* dlg =
           new wxDialog(TopOf(w->GetParent()), wxID_ANY, ToWx(w->GetWindowText()), wxDefaultPosition,
                        wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+      dlg->SetFont(DialogFont());
       dlg->SetClientSize(size);
       data->top = dlg;
       data->panel = dlg;
@@ -144,6 +189,10 @@ class WxBackend : public Backend {
         // The hook sees presses only; a release follows at once for the dialogs that wait for
         // one.
         if (!IsLive(dialog)) return e.Skip();
+        // A focused push button takes Enter itself.
+        if (e.GetKeyCode() == WXK_RETURN && dynamic_cast<wxButton*>(wxWindow::FindFocus())) {
+          return e.Skip();
+        }
         bool taken = dialog->KeyEvent(KeyOf(e), ModsOf(e), true);
         if (IsLive(dialog)) taken = dialog->KeyEvent(KeyOf(e), ModsOf(e), false) || taken;
         if (!taken) e.Skip();
@@ -162,7 +211,15 @@ class WxBackend : public Backend {
       }
     }
     for (Control* c : w->Controls()) CreateWidget(w, c, data->panel);
+    if (dynamic_cast<PropertyPage*>(w)) FitScrollArea(data->panel);
     return true;
+  }
+
+  Rect WorkArea() const override {
+    int index = wxDisplay::GetFromPoint(wxPoint(0, 0));
+    unsigned display = index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index);
+    wxRect area = wxDisplay(display).GetClientArea();
+    return Rect{area.x, area.y, area.width, area.height};
   }
 
   void CreateControl(Window* w, Control* c) override {
@@ -222,7 +279,10 @@ class WxBackend : public Backend {
       }
       if (what & kSyncState) {
         if (sheet->IsMinimized()) frame->Iconize(true);
-        if (what & kSyncGeometry) frame->Maximize(sheet->IsMaximized());
+        // Before it is shown RunModal maximises it: a hidden frame maximised has no normal size.
+        if ((what & kSyncGeometry) && frame->IsShown()) {
+          Maximize(sheet, frame, sheet->IsMaximized());
+        }
       }
       return;
     }
@@ -241,7 +301,10 @@ class WxBackend : public Backend {
     if (auto* sheet = dynamic_cast<PropertySheet*>(dialog)) {
       auto* frame = static_cast<wxFrame*>(d->top);
       frame->Show();
-      if (sheet->IsMaximized()) frame->Maximize(true);
+      // Maximised once it is on screen, so that the toolkit has a normal size to return to.
+      frame->CallAfter([this, sheet, frame] {
+        if (IsLive(sheet) && DataOf(sheet) && sheet->IsMaximized()) Maximize(sheet, frame, true);
+      });
       wxGUIEventLoop loop;
       d->loop = &loop;
       if (!dialog->IsEnded()) loop.Run();
@@ -392,16 +455,39 @@ class WxBackend : public Backend {
 
  private:
   static wxSize BoundsOf(Window* w) {
-    int right = 200, bottom = 100;
-    for (Control* c : w->Controls()) {
-      Rect r = c->GetWindowRect();
-      right = std::max(right, r.Right() + 10);
-      bottom = std::max(bottom, r.Bottom() + 10);
-    }
-    return wxSize(right, bottom);
+    Rect r = TemplateBounds(*w);
+    return wxSize(r.width, r.height);
   }
+  // Maximises or restores the sheet's frame. Without a window manager to do it (a bare X
+  // server), the frame is given the work area, and its normal place back when restored.
+  void Maximize(PropertySheet* sheet, wxFrame* frame, bool maximized) {
+    WindowData* d = DataOf(sheet);
+    if (!maximized && d && d->filledWorkArea) {
+      d->filledWorkArea = false;
+      frame->SetSize(d->normal.x, d->normal.y, d->normal.width, d->normal.height);
+    }
+    frame->Maximize(maximized);
+    if (!maximized || !frame->IsShown()) return;
+    auto* check = new wxTimer;
+    check->Bind(wxEVT_TIMER, [this, sheet, frame, check](wxTimerEvent&) {
+      WindowData* now = IsLive(sheet) ? DataOf(sheet) : nullptr;
+      Rect area = WorkArea();
+      wxSize size = frame->GetSize();
+      // The toolkit reports the state it asked for: the size tells whether it was done.
+      bool notDone = size.x < area.width * 9 / 10 || size.y < area.height * 8 / 10;
+      if (now && now->top == frame && sheet->IsMaximized() && notDone) {
+        now->filledWorkArea = true;
+        frame->SetSize(area.x, area.y, area.width, area.height);
+      }
+      wxTheApp->CallAfter([check] { delete check; });
+    });
+    check->StartOnce(500);
+  }
+
   static void AddTab(PropertySheet* sheet, WindowData* d, int index) {
-    auto* panel = new wxPanel(d->notebook, wxID_ANY);
+    // A page larger than its tab scrolls.
+    auto* panel = new wxScrolledWindow(d->notebook, wxID_ANY);
+    panel->SetScrollRate(10, 10);
     d->tabs.push_back(panel);
     d->notebook->AddPage(panel, ToWx(sheet->GetTabText(index)), false);
   }
@@ -428,6 +514,8 @@ bool g_started = false;
 
 bool StartToolkit(int argc, char** argv, std::string* error) {
   if (g_started) return true;
+  // Scroll bars that show only under the pointer would hide that a page goes on past its tab.
+  setenv("GTK_OVERLAY_SCROLLING", "0", 0);
   wxApp::SetInstance(new App);
   int wxArgc = argc;
   if (!wxEntryStart(wxArgc, argv)) {
@@ -440,6 +528,7 @@ bool StartToolkit(int argc, char** argv, std::string* error) {
     return false;
   }
   wxInitAllImageHandlers();
+  CompactTheme();
   g_backend = new WxBackend;
   g_started = true;
   return true;

@@ -17,8 +17,8 @@ Backend* GetWxBackend();
 void StopToolkit();
 
 // The UTF-8 text the window shows for a string of the system code page: valid UTF-8 stays as it
-// is, anything else is read as GBK (the Chinese caption files); bytes that are neither are shown
-// one character each. Needs no display.
+// is, anything else is read as code page 950; bytes that are neither are shown one character
+// each. Needs no display.
 std::string DisplayText(const std::string& bytes);
 
 }  // namespace ui::wx

@@ -1,12 +1,14 @@
 // Widgets of the controls: creation from the template entry, state mirroring and events.
 #include <wx/activityindicator.h>
 #include <wx/dcbuffer.h>
+#include <wx/fontenum.h>
 #include <wx/grid.h>
 #include <wx/listctrl.h>
 #include <wx/renderer.h>
-#include <wx/strconv.h>
 #include <wx/valtext.h>
 
+#include "platform/code_page.h"
+#include "ui/geometry.h"
 #include "ui/hover_button.h"
 #include "ui/icons.h"
 #include "ui/registry.h"
@@ -16,31 +18,6 @@
 namespace ui::wx {
 
 namespace {
-
-bool IsUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t extra;
-    if (c < 0x80) {
-      extra = 0;
-    } else if ((c >> 5) == 0x6) {
-      extra = 1;
-    } else if ((c >> 4) == 0xE) {
-      extra = 2;
-    } else if ((c >> 3) == 0x1E) {
-      extra = 3;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size() && extra > 0) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
 
 // Reaches the control of a widget's event only while its window still exists.
 Control* Live(Window* w, int id) {
@@ -53,13 +30,18 @@ void Notify(Window* w, int id, Event e) {
 }
 
 wxFont ToFont(const Font& f, const wxFont& base) {
-  wxFont font = base.IsOk() ? base : *wxNORMAL_FONT;
+  wxFont font = base.IsOk() ? base : DialogFont();
   if (!f.face.empty()) {
     // A face the system lacks (e.g. "Arial") keeps the base face instead of an invalid font.
     wxFont named = font;
     if (named.SetFaceName(ToWx(f.face)) && named.IsOk()) font = named;
   }
-  if (f.height != 0) font.SetPixelSize(wxSize(0, f.height < 0 ? -f.height : f.height));
+  // A logical font's positive height is its cell (ascent and descent), a negative one its
+  // character height; the toolkit sizes by the character height, about 0.87 of the cell.
+  if (f.height != 0) {
+    int px = f.height < 0 ? -f.height : std::max(1, (f.height * 87 + 50) / 100);
+    font.SetPixelSize(wxSize(0, px));
+  }
   font.SetNumericWeight(f.weight <= 0 ? 400 : f.weight);
   return font;
 }
@@ -69,7 +51,8 @@ wxFont ToFont(const Font& f, const wxFont& base) {
 class DrawnWindow : public wxWindow {
  public:
   DrawnWindow(Window* owner, Control* c, wxWindow* parent)
-      : wxWindow(parent, wxID_ANY, wxPoint(c->GetWindowRect().x, c->GetWindowRect().y),
+      : wxWindow(parent, wxID_ANY,
+                 ParentPosition(parent, c->GetWindowRect().x, c->GetWindowRect().y),
                  wxSize(c->GetWindowRect().width, c->GetWindowRect().height),
                  wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
         m_owner(owner),
@@ -261,10 +244,8 @@ void SetItems(wxItemContainer* box, Control* c) {
 // ---- text and colours
 
 wxString ToWx(const std::string& bytes) {
-  if (IsUtf8(bytes)) return wxString::FromUTF8(bytes.data(), bytes.size());
-  static wxCSConv gbk("GBK");
-  wxString s(bytes.data(), gbk, bytes.size());
-  return s.empty() ? wxString::From8BitData(bytes.data(), bytes.size()) : s;
+  std::string utf8 = platform::SystemTextToUtf8(bytes);
+  return wxString::FromUTF8(utf8.data(), utf8.size());
 }
 
 std::string DisplayText(const std::string& bytes) { return FromWx(ToWx(bytes)); }
@@ -276,12 +257,78 @@ std::string FromWx(const wxString& text) {
 
 wxColour ToColour(COLORREF c) { return wxColour(RedOf(c), GreenOf(c), BlueOf(c)); }
 
+// ---- fonts and places
+
+wxFont DialogFont() {
+  // The templates were laid out for an 8-point sans-serif dialog font (about 11 pixels high,
+  // 6 wide on average): a face of that width at that pixel size keeps their captions whole.
+  static const wxFont font = [] {
+    wxString face;
+    for (const char* name : {"Liberation Sans", "Arimo", "Arial", "Nimbus Sans", "FreeSans",
+                             "DejaVu Sans Condensed"}) {
+      if (wxFontEnumerator::IsValidFacename(name)) {
+        face = name;
+        break;
+      }
+    }
+    wxFontInfo info(wxSize(0, 11));
+    if (!face.empty()) info.FaceName(face);
+    wxFont f(info);
+    return f.IsOk() ? f : *wxNORMAL_FONT;
+  }();
+  return font;
+}
+
+wxPoint ParentPosition(wxWindow* parent, int x, int y) {
+  if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(parent)) {
+    return scrolled->CalcScrolledPosition(wxPoint(x, y));
+  }
+  return wxPoint(x, y);
+}
+
+void FitScrollArea(wxWindow* panel) {
+  auto* scrolled = dynamic_cast<wxScrolledWindow*>(panel);
+  if (!scrolled) return;
+  int right = 0, bottom = 0;
+  for (wxWindow* child : scrolled->GetChildren()) {
+    if (!child->IsShown()) continue;
+    wxRect r = child->GetRect();
+    wxPoint at = scrolled->CalcUnscrolledPosition(r.GetPosition());
+    right = std::max(right, at.x + r.width + 5);
+    bottom = std::max(bottom, at.y + r.height + 5);
+  }
+  wxSize now = scrolled->GetVirtualSize();
+  if (now.x != right || now.y != bottom) scrolled->SetVirtualSize(right, bottom);
+}
+
+namespace {
+
+// The widget's rectangle for a control: a combo is drawn at its edit height at the top of its
+// template rectangle (the rest is its list).
+wxRect WidgetRect(Control* c, wxWindow* widget) {
+  Rect r = c->GetWindowRect();
+  if (c->Kind() == ControlKind::kDropList || c->Kind() == ControlKind::kCombo) {
+    int best = widget ? widget->GetBestSize().y : kComboEditHeightDefault;
+    r = SplitComboRect(r, best).edit;
+  } else if (c->Kind() == ControlKind::kCheckBox && widget && c->GetWindowText().empty()) {
+    // A box without caption narrower than the toolkit's indicator would be given a negative
+    // content size; it gets the indicator's width.
+    r.width = std::max(r.width, widget->GetBestSize().x);
+  }
+  return wxRect(r.x, r.y, r.width > 0 ? r.width : -1, r.height > 0 ? r.height : -1);
+}
+
+}  // namespace
+
 // ---- creation
 
 wxWindow* CreateWidget(Window* w, Control* c, wxWindow* parent) {
   Rect r = c->GetWindowRect();
-  wxPoint pos(r.x, r.y);
+  wxPoint pos = ParentPosition(parent, r.x, r.y);
   wxSize size(r.width > 0 ? r.width : -1, r.height > 0 ? r.height : -1);
+  if (c->Kind() == ControlKind::kDropList || c->Kind() == ControlKind::kCombo) {
+    size.y = -1;  // its own edit height, set once it exists
+  }
   uint32_t style = c->Style();
   int id = c->GetDlgCtrlID();
   wxString caption = ToWx(c->GetWindowText());
@@ -300,6 +347,7 @@ wxWindow* CreateWidget(Window* w, Control* c, wxWindow* parent) {
     }
     case ControlKind::kCheckBox: {
       auto* b = new wxCheckBox(parent, wxID_ANY, caption, pos, size);
+      LetCaptionShrink(b);
       b->Bind(wxEVT_CHECKBOX, [w, id, b](wxCommandEvent&) {
         if (Control* c = Live(w, id)) c->SetCheck(b->GetValue() ? 1 : 0);
         Notify(w, id, Event::kClicked);
@@ -436,11 +484,12 @@ void SyncWidget(Control* c, uint32_t what) {
   wxWindow* widget = WidgetOf(c);
   if (!widget) return;
   ControlKind kind = c->Kind();
-  if (what & kSyncGeometry) {
-    Rect r = c->GetWindowRect();
-    widget->SetSize(r.x, r.y, r.width > 0 ? r.width : -1, r.height > 0 ? r.height : -1);
+  if (what & kSyncFont) widget->SetFont(ToFont(c->GetFont(), DialogFont()));
+  if (what & (kSyncGeometry | kSyncFont)) {
+    wxRect r = WidgetRect(c, widget);
+    wxPoint at = ParentPosition(widget->GetParent(), r.x, r.y);
+    widget->SetSize(at.x, at.y, r.width, r.height);
   }
-  if (what & kSyncFont) widget->SetFont(ToFont(c->GetFont(), widget->GetFont()));
   if (what & kSyncColors) {
     COLORREF color;
     if (c->GetTextColor(&color)) widget->SetForegroundColour(ToColour(color));
@@ -451,6 +500,7 @@ void SyncWidget(Control* c, uint32_t what) {
     widget->Show(c->IsWindowVisible());
     widget->Enable(c->IsWindowEnabled());
   }
+  if (what & (kSyncState | kSyncGeometry)) FitScrollArea(widget->GetParent());
   switch (kind) {
     case ControlKind::kButton:
     case ControlKind::kStatic:

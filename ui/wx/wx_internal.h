@@ -15,8 +15,8 @@ class wxGUIEventLoop;
 
 namespace ui::wx {
 
-// Bytes of the system code page to the toolkit's text: UTF-8 stays as it is, anything else is
-// read as GBK (the Chinese caption files).
+// Bytes of the system code page to the toolkit's text (platform::SystemTextToUtf8): UTF-8 stays
+// as it is, anything else is read as code page 950.
 wxString ToWx(const std::string& bytes);
 std::string FromWx(const wxString& text);
 wxColour ToColour(COLORREF c);
@@ -28,8 +28,11 @@ struct WindowData {
   wxWindow* top = nullptr;    // frame, dialog or panel
   wxWindow* panel = nullptr;  // parent of the controls
   wxNotebook* notebook = nullptr;
-  std::vector<wxPanel*> tabs;  // sheet: one panel per page, in page order
-  bool ownsTop = true;         // false for a page's panel, owned by the sheet's notebook
+  std::vector<wxPanel*> tabs;   // sheet: one scrolled panel per page, in page order
+  bool ownsTop = true;          // false for a page's panel, owned by the sheet's notebook
+  bool filledWorkArea = false;  // sheet: maximised by hand, no window manager did it
+  bool wasMaximized = false;    // sheet: the last size event found it maximised
+  Rect normal;                  // sheet: where it goes when restored
   wxGUIEventLoop* loop = nullptr;
   std::map<uint32_t, std::unique_ptr<WindowTimer>> timers;
 };
@@ -41,6 +44,18 @@ inline wxWindow* WidgetOf(Control* c) { return static_cast<wxWindow*>(c->m_nativ
 wxWindow* CreateWidget(Window* window, Control* control, wxWindow* parent);
 // Copies the control's state to its widget.
 void SyncWidget(Control* control, uint32_t what);
+// The one font of every page and dialog, the size the templates were laid out for.
+wxFont DialogFont();
+// A page's scrolled panel: the scroll area covers its shown controls.
+void FitScrollArea(wxWindow* panel);
+// Where a control at (x, y) of its window's client area sits in the parent widget (which may be
+// scrolled).
+wxPoint ParentPosition(wxWindow* parent, int x, int y);
+// GTK only (nothing elsewhere): widgets as compact as the templates expect, for the whole screen
+// (once, after the toolkit started); a check box's caption that may be cut with an ellipsis
+// instead of asking for more room than its rectangle.
+void CompactTheme();
+void LetCaptionShrink(wxWindow* checkBox);
 // Draws a drawing list on a device context.
 void Render(wxDC& dc, wxWindow* window, const DrawList& list);
 

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The views an operator checks, on a copy of the demo station under a virtual X display of the
+# given size: the production page after a run, Set Param, Set Param(new), the Bad Table page with
+# a disk chosen, the SN Setting and Test Message dialogs, the window restored from maximised.
+# Each is kept as OUT_DIR/window-SIZE-NAME.png (window-SIZE-wm-NAME.png with a window manager;
+# CI artefacts in the build folder) and checked not to be blank; the program must end cleanly and print no toolkit warning. Exit 77 (skipped) only
+# when no X server can be started.
+# With WM "openbox" the display has that window manager (when it is installed), as a desktop
+# has; with "none" it is a bare X server, where the program maximises the window itself.
+# Usage: station_gallery.sh PATH_TO_station_gallery DEMO_STATION_FOLDER LIBGETDEV LIBGETDEVSATA
+#        OUT_DIR WIDTHxHEIGHT WM
+set -euo pipefail
+prog=$1 demo=$2 getdev=$3 getdevsata=$4 outdir=$5 size=$6 wm=${7:-none}
+check_name="station gallery at $size"
+views="production Set-Param Set-Param-new Bad-Table SN-Setting Test-Message restored"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_check.sh"
+require_screenshot_tools
+# The run with a window manager keeps its screenshots apart.
+tag=$size
+[ "$wm" = none ] || tag=$size-wm
+first="$outdir/window-$tag-production.png"
+start_screenshot_check "$first"
+for v in $views; do rm -f "$outdir/window-$tag-$v.png"; done
+cp -r "$demo" "$work/station"
+mkdir -p "$work/station/Configuration/System" "$work/shots"
+cp "$getdev" "$getdevsata" "$work/station/Configuration/System/"
+# Every page, Set Param included.
+sed -i 's/^SetUIPage=.*/SetUIPage=7F\r/' "$work/station/Configuration/System/RUZeriSetting.ini"
+
+cat >"$work/inner.sh" <<'INNER'
+#!/usr/bin/env bash
+set -u
+prog=$1 outdir=$2 tag=$3 work=$4 wm=$5
+if [ "$wm" = openbox ] && command -v openbox >/dev/null 2>&1; then
+  openbox >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  sleep 1
+fi
+cd "$work/station"
+"$prog" --sim sim/sim-station.ini --shots "$work/shots" >"$work/run.log" 2>&1 &
+pid=$!
+# Each view asks for its screenshot with NAME.want and goes on at NAME.done.
+for _ in $(seq 1 1800); do
+  for want in "$work"/shots/*.want; do
+    [ -e "$want" ] || continue
+    name=$(basename "$want" .want)
+    xwd -root -silent >"$work/screen.xwd" && convert "xwd:$work/screen.xwd" "png:$outdir/window-$tag-$name.png"
+    rm -f "$want"
+    touch "$work/shots/$name.done"
+  done
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+wait "$pid"
+status=$?
+[ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
+cat "$work/run.log"
+if [ "$status" -ne 0 ]; then echo "the program ended with $status"; exit 4; fi
+exit 0
+INNER
+chmod +x "$work/inner.sh"
+
+run_under_xvfb "${size}x24" "$first" "$work/inner.sh" "$prog" "$outdir" "$tag" "$work" "$wm"
+if [ "$run_rc" -ne 0 ]; then echo "the run failed (exit $run_rc)"; exit 1; fi
+if grep -E "Gtk-|GLib-|Gdk-|Pango-" "$work/xvfb.log"; then
+  echo "the toolkit printed warnings"
+  exit 1
+fi
+for v in $views; do
+  [ -f "$outdir/window-$tag-$v.png" ] || { echo "no screenshot of $v"; exit 1; }
+  check_not_blank "$outdir/window-$tag-$v.png"
+done
