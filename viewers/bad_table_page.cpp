@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "ui/backend.h"
+#include "viewers/page_task.h"
 #include "viewers/port_choice.h"
 
 namespace {
@@ -195,20 +196,7 @@ bool CPropertyPage_DBT::TaskRunning() const {
   return m_bTaskRunning.load();
 }
 
-void CPropertyPage_DBT::JoinTask() {
-  std::thread t;
-  {
-    std::lock_guard<std::mutex> lock(m_threadLock);
-    t = std::move(m_thread);
-  }
-  if (!t.joinable()) return;
-  // The thread may be waiting for an answer the UI thread shows.
-  if (ui::IsUiThread()) {
-    while (!ui::WaitDispatching([&] { return !m_bTaskRunning.load(); }, 50)) {
-    }
-  }
-  t.join();
-}
+void CPropertyPage_DBT::JoinTask() { pagetask::Join(&m_thread, &m_threadLock, m_bTaskRunning); }
 
 bool CPropertyPage_DBT::StartTask(const char* stationFolder,
                                   unsigned (*thread)(CPropertyPage_DBT*)) {
@@ -219,11 +207,7 @@ bool CPropertyPage_DBT::StartTask(const char* stationFolder,
   EnableControls(false);
   int port = ChosenPortNumber();
   m_nSlot = port < 0 ? 0 : port;
-  std::string working = driveini::ReadTrimmed(".\\param.ini", "General Info", "WorkingNo", "", 250);
-  std::string computer = platform::ComputerName();
-  if (computer.size() > 16) computer.resize(16);
-  m_strRootFolder = Format(".\\%s_%s\\%s", SafePathComponent(working).c_str(),
-                           SafePathComponent(computer).c_str(), stationFolder);
+  m_strRootFolder = pagetask::RootFolder(stationFolder);
   m_pEdit = GetItem<ui::CColorEdit>(kIdStatus);
   m_pProgress = GetDlgItem(kIdProgress);
   JoinTask();  // the last task has ended (its controls came back); collect its thread

@@ -16,6 +16,7 @@
 #include "ui/backend.h"
 #include "viewers/block_map_dlg.h"
 #include "viewers/ce_map_dlg.h"
+#include "viewers/page_task.h"
 
 namespace {
 
@@ -148,20 +149,7 @@ void CResultPage::EnableControls(bool enable) {
   }
 }
 
-void CResultPage::JoinTask() {
-  std::thread t;
-  {
-    std::lock_guard<std::mutex> lock(m_threadLock);
-    t = std::move(m_thread);
-  }
-  if (!t.joinable()) return;
-  // The thread's last changes wait for the UI thread.
-  if (ui::IsUiThread()) {
-    while (!ui::WaitDispatching([&] { return !m_bTaskRunning.load(); }, 50)) {
-    }
-  }
-  t.join();
-}
+void CResultPage::JoinTask() { pagetask::Join(&m_thread, &m_threadLock, m_bTaskRunning); }
 
 void CResultPage::OnBnClickedStart() {
   if (m_bTaskRunning) return;
@@ -180,11 +168,7 @@ void CResultPage::OnBnClickedStart() {
   if (!BeginPass()) return;
   EnableControls(false);
   m_nSlot = SelectedPort();
-  std::string working = driveini::ReadTrimmed(".\\param.ini", "General Info", "WorkingNo", "", 250);
-  std::string computer = platform::ComputerName();
-  if (computer.size() > 16) computer.resize(16);
-  m_strRootFolder = Format(".\\%s_%s\\%s", SafePathComponent(working).c_str(),
-                           SafePathComponent(computer).c_str(), m_stationFolder);
+  m_strRootFolder = pagetask::RootFolder(m_stationFolder);
   JoinTask();  // the last pass has ended; collect its thread
   std::lock_guard<std::mutex> lock(m_threadLock);
   m_bTaskRunning = true;
