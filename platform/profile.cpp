@@ -79,7 +79,7 @@ std::shared_ptr<FileEntry> EntryFor(const std::string& hostPath) {
 // The writers' lock of a file: the threads' mutex and, while some holder wants other programs
 // kept out too, the lock file holding the record lock (changed only by the mutex's holder).
 struct WriterLock {
-  std::recursive_timed_mutex mutex;
+  std::recursive_mutex mutex;
   int processDepth = 0;
   int fd = -1;
 };
@@ -338,7 +338,7 @@ bool WriteEdit(const char* fileName, bool deletes, Edit edit) {
     return false;
   }
   std::shared_ptr<WriterLock> writerLock = WriterLockFor(host);
-  std::lock_guard<std::recursive_timed_mutex> lock(writerLock->mutex);
+  std::lock_guard<std::recursive_mutex> lock(writerLock->mutex);
   // Map again under the lock: the writer that held it may have created the file under another
   // spelling meanwhile.
   host = HostPath(fileName);
@@ -537,7 +537,12 @@ ProfileFileLock::ProfileFileLock(const std::string& fileName, LockScope scope)
     return;
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lockWaitMs.load());
-  if (!w.mutex.try_lock_until(deadline)) return;
+  // A timed wait by polling: the sanitizers do not see the timed lock calls of the C library.
+  for (auto pause = std::chrono::microseconds(100); !w.mutex.try_lock();
+       pause = std::min(pause * 2, std::chrono::microseconds(16000))) {
+    if (std::chrono::steady_clock::now() + pause > deadline) return;
+    std::this_thread::sleep_for(pause);
+  }
   if (w.processDepth == 0) {
     if (!TakeProcessLock(host, &w, deadline)) {
       w.mutex.unlock();
