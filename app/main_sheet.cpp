@@ -44,8 +44,8 @@ bool CMultiPageStationDlg::OnInitDialog() {
   for (int bit = 0; bit < kPageBits; ++bit) {
     if (mask & (1u << bit)) SetTabText(tab++, PageTabCaption(bit));
   }
-  AppendSysMenu(ui::kScMinimize, "最小化");
-  AppendSysMenu(ui::kScMaximize, "最大化");
+  AppendSysMenu(ui::kScMinimize, "\xB3\xCC\xA4\x70\xA4\xC6");  // "minimise", code page 950
+  AppendSysMenu(ui::kScMaximize, "\xB3\xCC\xA4\x6A\xA4\xC6");  // "maximise", code page 950
   AppendSysMenu(ui::kScRestore, "Restore");
   m_bInitialized = 1;
   ShowMaximized(true);

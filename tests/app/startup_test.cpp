@@ -7,6 +7,7 @@
 
 #include "app/main_sheet.h"
 #include "app/station_app.h"
+#include "platform/code_page.h"
 #include "tests/app/app_fixture.h"
 
 namespace {
@@ -16,6 +17,7 @@ using apptest::StationFolder;
 struct SheetSeen {
   std::string caption;
   std::vector<std::string> tabs;
+  std::vector<std::string> sysMenu;  // as shown (UTF-8)
 };
 
 // Runs the start-up; the sheet is looked at from inside its modal loop, then closed.
@@ -25,6 +27,9 @@ SheetSeen RunStartUp(StationFolder& station) {
     auto& sheet = dynamic_cast<ui::PropertySheet&>(dialog);
     seen.caption = sheet.GetWindowText();
     for (int i = 0; i < sheet.GetPageCount(); ++i) seen.tabs.push_back(sheet.GetTabText(i));
+    for (const auto& item : sheet.SysMenu()) {
+      seen.sysMenu.push_back(platform::SystemTextToUtf8(item.text));
+    }
     sheet.OnSysCommand(ui::kScClose);
   });
   CRUZeriApp app;
@@ -65,6 +70,11 @@ TEST(StartUp, PageMaskKeepsLow16BitsAndBitsAboveSixAddNoPage) {
   EXPECT_EQ(PageMaskFromText(" 80 "), 0x81u);
   StationFolder station("[OP Setting]\nSetUIPage=80\n");
   EXPECT_EQ(RunStartUp(station).tabs, std::vector<std::string>{"Main Function"});
+}
+
+TEST(StartUp, SystemMenuTextsAreCodePage950) {
+  StationFolder station("[General Info]\nTestStation=MP\n");
+  EXPECT_EQ(RunStartUp(station).sysMenu, (std::vector<std::string>{"最小化", "最大化", "Restore"}));
 }
 
 TEST(StartUp, CaptionNamesKindAndBuildVersion) {
