@@ -100,8 +100,9 @@ std::string LockFileOf(const std::string& hostPath) {
   return hostPath.substr(0, slash + 1) + "." + hostPath.substr(slash + 1) + ".lock";
 }
 
-// Takes the record lock of the file's lock file by `deadline`. True with lock->fd -1 when no lock
-// file can be opened there (nothing can be saved in that folder either).
+// Takes the record lock of the file's lock file, trying until `deadline` (at least once). True
+// with lock->fd -1 when no lock file can be opened there (nothing can be saved in that folder
+// either).
 bool TakeProcessLock(const std::string& hostPath, WriterLock* lock,
                      std::chrono::steady_clock::time_point deadline) {
   int fd = open(LockFileOf(hostPath).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -531,17 +532,14 @@ ProfileFileLock::ProfileFileLock(const std::string& fileName, LockScope scope)
   std::string host = HostPath(fileName);
   m_state->lock = WriterLockFor(host);
   WriterLock& w = *m_state->lock;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lockWaitMs.load());
+  // The program's own holders each hold the threads' lock for one short edit, or for at most the
+  // bounded wait below, so it is waited for as it is; when the time is up meanwhile, the record
+  // lock is tried once and the holder fails at once if another program still has it.
+  w.mutex.lock();
   if (scope == LockScope::kThreads) {
-    w.mutex.lock();
     m_held = true;
     return;
-  }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lockWaitMs.load());
-  // A timed wait by polling: the sanitizers do not see the timed lock calls of the C library.
-  for (auto pause = std::chrono::microseconds(100); !w.mutex.try_lock();
-       pause = std::min(pause * 2, std::chrono::microseconds(16000))) {
-    if (std::chrono::steady_clock::now() + pause > deadline) return;
-    std::this_thread::sleep_for(pause);
   }
   if (w.processDepth == 0) {
     if (!TakeProcessLock(host, &w, deadline)) {

@@ -108,8 +108,9 @@ void SetProfileLockWait(std::chrono::milliseconds wait);
 // sharing a store, or a store on a network share): an fcntl record lock on a lock file beside
 // the file (".<name>.lock", created on first use and never removed), which the kernel frees when
 // its holder ends, even by a kill. Taking it drops the cached copy of the file, so the holder's
-// reads see what the last holder wrote. The wait is bounded (SetProfileLockWait): held() tells
-// whether the lock was taken; when it was not, the caller must not go on as if it held it. In a
+// reads see what the last holder wrote. The wait for other programs is bounded
+// (SetProfileLockWait; the program's own threads queue as for kThreads): held() tells whether
+// the lock was taken; when it was not, the caller must not go on as if it held it. In a
 // folder where no lock file can be created nothing can be saved either, and the lock holds
 // against this program's threads only.
 class ProfileFileLock {
