@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -42,21 +41,6 @@ void WriteCounters(const std::string& totalLog,
   std::vector<std::pair<std::string, std::string>> values;
   for (const auto& [key, value] : counters) values.emplace_back(key, Format("%d", value));
   unrecorded::Check(WriteSectionValues(totalLog, "Total Results", values), totalLog);
-}
-
-// The content lines of a section as GetPrivateProfileSectionA gives them.
-std::vector<std::string> SectionLines(const std::string& file, const char* section) {
-  std::vector<char> buffer(4096);
-  for (;;) {
-    uint32_t size = static_cast<uint32_t>(buffer.size());
-    uint32_t n = platform::GetPrivateProfileSectionA(section, buffer.data(), size, file.c_str());
-    // A list cut to the buffer returns size - 2; profile files are bounded, so is the buffer.
-    if (n + 2 < size || buffer.size() > platform::kMaxReadBytes) break;
-    buffer.resize(buffer.size() * 2);
-  }
-  std::vector<std::string> lines;
-  for (const char* p = buffer.data(); *p; p += std::strlen(p) + 1) lines.emplace_back(p);
-  return lines;
 }
 
 std::string TrimText(const std::string& text) {
@@ -233,29 +217,7 @@ bool CountPassResult(const std::string& reportRoot, const std::string& resultCod
 
 bool WriteSectionValues(const std::string& file, const char* section,
                         const std::vector<std::pair<std::string, std::string>>& values) {
-  std::vector<std::string> lines = SectionLines(file, section);
-  std::vector<bool> placed(values.size(), false);
-  for (std::string& line : lines) {
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = TrimText(line.substr(0, eq));
-    for (size_t i = 0; i < values.size(); ++i) {
-      if (placed[i] || !platform::EqualsNoCase(key, values[i].first)) continue;
-      line = key + "=" + values[i].second;
-      placed[i] = true;
-      break;
-    }
-  }
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (!placed[i]) lines.push_back(values[i].first + "=" + values[i].second);
-  }
-  std::string list;
-  for (const std::string& line : lines) {
-    list += line;
-    list += '\0';
-  }
-  // c_str() adds the list's closing NUL.
-  return platform::WritePrivateProfileSectionA(section, list.c_str(), file.c_str());
+  return platform::WritePrivateProfileValuesA(section, values, file.c_str());
 }
 
 std::string FormatIspResultLine(const IspResult& r) {

@@ -70,10 +70,10 @@ bool IsUncountedResult(const std::string& code);
 bool CountPassResult(const std::string& reportRoot, const std::string& resultCode,
                      const platform::SystemTime& time, YieldCounts* counts);
 
-// Sets keys of one section of a profile file in a single replacement of the file: the section's
-// other lines stay, an existing key keeps its place and spelling, a new one goes at the end of
-// the section. For counters that must never be seen, or left by a kill, half written. The
-// caller holds the file's writer lock when the values were read from the file.
+// Sets keys of one section of a profile file in a single replacement of the file
+// (platform::WritePrivateProfileValuesA). For counters that must never be seen, or left by a
+// kill, half written. The caller holds the file's writer lock when the values were read from the
+// file.
 bool WriteSectionValues(const std::string& file, const char* section,
                         const std::vector<std::pair<std::string, std::string>>& values);
 
@@ -136,6 +136,5 @@ ReportCopyTarget ReportCopyPath(bool byLogFolder, const std::string& logFolder,
 // (drive/unrecorded_results.h) and gives false with failLine left alone.
 bool AppendBlockInfoRecord(const std::string& programFolder, uint32_t slot, const void* record,
                            size_t size, std::string* failLine);
-
 
 }  // namespace runlogs

@@ -460,6 +460,29 @@ bool WritePrivateProfileStringA(const char* appName, const char* keyName, const 
                    [&](std::string* text) { return SetProfileValue(text, section, key, line); });
 }
 
+bool WritePrivateProfileValuesA(const char* appName,
+                                const std::vector<std::pair<std::string, std::string>>& values,
+                                const char* fileName) {
+  std::string_view section = appName ? TrimBlanks(appName) : std::string_view();
+  if (!appName || !ValidSection(section)) {
+    SetLastError(kErrorInvalidParameter);
+    return false;
+  }
+  for (const auto& [key, value] : values) {
+    if (!ValidKey(TrimBlanks(key))) {
+      SetLastError(kErrorInvalidParameter);
+      return false;
+    }
+  }
+  return WriteEdit(fileName, false, [&](std::string* text) {
+    bool changed = false;
+    for (const auto& [key, value] : values) {
+      changed |= SetProfileValue(text, section, TrimBlanks(key), UpToLineBreak(value));
+    }
+    return changed;
+  });
+}
+
 bool WritePrivateProfileRecordA(const char* appName, const char* keyName, const char* value,
                                 const char* fileName) {
   std::string_view section = appName ? TrimBlanks(appName) : std::string_view();

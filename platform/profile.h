@@ -30,6 +30,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -79,6 +81,15 @@ bool WritePrivateProfileRecordA(const char* appName, const char* keyName, const 
 // one; cut and returned as for the lists above.
 uint32_t GetPrivateProfileSectionA(const char* appName, char* returned, uint32_t size,
                                    const char* fileName);
+
+// Sets several keys of one section in a single replacement of the file, each as
+// WritePrivateProfileStringA would set it (an existing key keeps its place and spelling, a new
+// one goes after the section's last key line), so that no reader, and no kill, ever sees some of
+// them written and others not. Refused as WritePrivateProfileStringA refuses a bad name (false,
+// 87) before anything is written; values are written up to their first line break.
+bool WritePrivateProfileValuesA(const char* appName,
+                                const std::vector<std::pair<std::string, std::string>>& values,
+                                const char* fileName);
 
 // The section names of the file, as GetPrivateProfileStringA with a null appName, except that a
 // list that fills the buffer to its last byte counts as cut (size - 2 returned), as Windows

@@ -316,6 +316,20 @@ TEST_F(Profile, OutsideChangesAreSeenAtOnce) {
   EXPECT_STREQ(buf, "gone");
 }
 
+TEST_F(Profile, SeveralValuesOfASectionInOneWrite) {
+  m_dir.Write("t.ini", "[Total Results]\r\nTotal = 4\r\n; note\r\nGood=3\r\n[Time]\r\nEnd=x\r\n");
+  ASSERT_TRUE(platform::WritePrivateProfileValuesA(
+      "Total Results", {{"Total", "5"}, {"good", "4"}, {"Bad", "1"}}, kFile));
+  EXPECT_EQ(m_dir.Read("t.ini"),
+            "[Total Results]\r\nTotal=5\r\n; note\r\nGood=4\r\nBad=1\r\n[Time]\r\nEnd=x\r\n");
+  // A bad name among them: nothing is written.
+  EXPECT_FALSE(
+      platform::WritePrivateProfileValuesA("Total Results", {{"Total", "6"}, {"a=b", "1"}}, kFile));
+  EXPECT_EQ(platform::GetLastError(), platform::kErrorInvalidParameter);
+  EXPECT_EQ(m_dir.Read("t.ini"),
+            "[Total Results]\r\nTotal=5\r\n; note\r\nGood=4\r\nBad=1\r\n[Time]\r\nEnd=x\r\n");
+}
+
 TEST_F(Profile, FailedWriteLeavesTheOldFileIntact) {
   const std::string old = "[S]\r\n; keep me\r\na=1\r\n";
   m_dir.Write("t.ini", old);
