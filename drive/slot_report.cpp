@@ -213,10 +213,6 @@ void CSlotWorker::WriteErrorReport() {
   } file{*this, util};
   std::string path = ReportPath();
   if (m_pSataCmd) m_pSataCmd->GetLastBlock(m_LastCmdBlock, &m_dwLastSysError);
-  if (m_dwFileSysError != 0) {
-    m_dwLastSysError = m_dwFileSysError;
-    m_dwFileSysError = 0;
-  }
 
   file.AppendTextToFile(path, Format("[ Fail ]  Error Message : %s \r\n", m_strErrorMsg.c_str()));
   platform::SystemTime now;

@@ -278,9 +278,6 @@ class CSlotWorker {
   // Sends the MP image whole, header included, in pieces of 128 sectors; power-cycles the card
   // afterwards when gbU2AMode is clear. On false the failure block has been written.
   bool IspMpBinByDownloadMicrocode();
-  // The system error of an image file that could not be opened: the next failure block reports
-  // it in place of the command object's last error, then clears it.
-  uint32_t m_dwFileSysError = 0;
   // ---- end: DOWNLOAD MICROCODE --------------------------------------------------------------
 
   // ---- Info-block, SMART and flash-ID reads (firmware/info_reads.cpp) ----------------------

@@ -66,8 +66,6 @@ ImageLoad LoadImageFile(CSlotWorker& worker, const std::string& path, const Imag
     }
   }
   if (read == ImageFileRead::kOpenFailed) {
-    // The failure block reports the file's own error, not the last command's.
-    worker.m_dwFileSysError = worker.m_dwLastSysError;
     if (!form.detailedOpenMessage) {
       return fail(code01, "Create MP BIN File handle Failed: INVALID_HANDLE_VALUE.",
                   form.failureBox);

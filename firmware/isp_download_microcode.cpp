@@ -50,7 +50,7 @@ bool CSlotWorker::IspMpBinByDownloadMicrocode() {
     read = firmware::ReadImageFile(altPath, &content, &fileSize, &readCount);
   }
   if (read == firmware::ImageFileRead::kOpenFailed) {
-    m_dwLastSysError = m_dwFileSysError = platform::GetLastError();
+    m_dwLastSysError = platform::GetLastError();
     return fail("S_F01", "Create MP BIN File handle Failed: INVALID_HANDLE_VALUE.");
   }
   if (read == firmware::ImageFileRead::kSeekFailed) {

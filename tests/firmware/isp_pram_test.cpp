@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "device/sata_cmd.h"
 #include "drive/path_globals.h"
 #include "firmware/bin_image.h"
 #include "platform/clock.h"
@@ -242,6 +243,11 @@ TEST_F(IspPram, RefusesBrokenImagesWithTheirCodes) {
 TEST_F(IspPram, MissingFileTriesBothPathsTwice) {
   m_station.Ini(".\\param.ini", "Device Info", "ISP_MPBINCode", ".\\FW\\Missing.bin");
   auto worker = testsupport::StartedRunWorker();
+  // The last command's system error, which the failure block is to print.
+  BYTE block[16] = {};
+  uint32_t commandError = 2;
+  worker->m_pSataCmd->GetLastBlock(block, &commandError);
+  ASSERT_NE(commandError, 2u);
   EXPECT_FALSE(worker->IspToPram(false));
   EXPECT_EQ(worker->m_strErrorCode, "S_C01");
   EXPECT_EQ(worker->m_strErrorMsg,
@@ -249,8 +255,9 @@ TEST_F(IspPram, MissingFileTriesBothPathsTwice) {
             ".\\FW\\Missing.bin\r\n     " +
                 g_CurrentFolder + "Missing.bin");
   EXPECT_EQ(m_station.ReportCount("ISPPRAM, retry Create BIN File handle!!"), 2u);
-  // The failure block names the file's system error, not the last command's.
-  EXPECT_TRUE(m_station.ReportHas("             OS LastError : [ 2 ] \r\n"));
+  // The message names the file's system error; the failure block the last command's.
+  EXPECT_TRUE(m_station.ReportHas(
+      platform::Format("             OS LastError : [ %d ] \r\n", static_cast<int>(commandError))));
 }
 
 TEST_F(IspPram, APipeInPlaceOfTheImageIsAnOpenFailure) {
