@@ -13,5 +13,7 @@ void Release(uint8_t* base);
 
 // Tests: the next count allocations fail.
 void FailNextAllocationsForTest(int count);
+// Tests: allocations of more than maxBytes fail (0: no limit).
+void SetAllocationLimitForTest(size_t maxBytes);
 
 }  // namespace pagememory

@@ -8,8 +8,8 @@
 #include "drive/page_memory.h"
 #include "drive/path_globals.h"
 #include "drive/station_utils.h"
-#include "platform/debug_output.h"
 #include "platform/format.h"
+#include "ui/backend.h"
 
 namespace {
 
@@ -110,8 +110,8 @@ void CSlotWorker::AllocateBuffers(uint32_t workBuffer1Size) {
     *d.base = pagememory::Allocate(d.size);
     *d.working = *d.base;
     if (!*d.base) {
-      // One notice per failed buffer; construction goes on.
-      platform::OutputDebugStringA("Cannot allocate page memory !\r\n");
+      // One box per failed buffer; construction goes on.
+      ui::MessageBox(kNoMemoryMessage, ui::kMbOk);
       ok = false;
     }
   }

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "drive/page_memory.h"
 #include "drive/path_globals.h"
 #include "drive/slot_worker.h"
 #include "platform/format.h"
 #include "platform/profile.h"
 #include "tests/drive/drive_fixture.h"
+#include "tests/support/ui_driver.h"
 
 namespace drivetest {
 namespace {
@@ -73,6 +76,47 @@ TEST_F(DeviceObject, OutsideTextsCannotMoveTheReport) {
   EXPECT_EQ(worker.ReportPath(), ".\\Rep\\D_Reports\\\\______x_y_z_4_Report.txt");
   worker.WriteReport("START");
   EXPECT_NE(Read("Rep/D_Reports/______x_y_z_4_Report.txt"), "");
+}
+
+// A data buffer that cannot be had is told to the operator, one box per buffer; the object is
+// still built, and its steps refuse to run.
+TEST_F(DeviceObject, EachDataBufferThatCannotBeAllocatedShowsABox) {
+  testsupport::UiDriver ui;
+  ui::SetAppTitle("Station");
+  struct Case {
+    size_t limit;  // larger allocations fail
+    size_t boxes;
+  } cases[] = {{0, 0}, {1024 * 1024, 2}, {64 * 1024, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    ui.Backend().ClearMessageBoxes();
+    pagememory::SetAllocationLimitForTest(c.limit);
+    CSlotWorker worker(1, 1, 2, ".\\Rep", nullptr, nullptr);
+    CSlotWorker page(1, 11, "", false, false);
+    pagememory::SetAllocationLimitForTest(0);
+    std::vector<ui::headless::MessageBoxRecord> boxes = ui.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2 * c.boxes);
+    for (const auto& box : boxes) {
+      EXPECT_EQ(box.text, "Cannot allocate page memory !");
+      EXPECT_EQ(box.title, "Station");
+      EXPECT_EQ(box.type, ui::kMbOk);
+    }
+    EXPECT_EQ(worker.m_pDataBufC != nullptr, c.boxes < 3);
+    EXPECT_EQ(worker.m_pDataBufA == nullptr, c.boxes > 0);
+    EXPECT_EQ(worker.BuffersReady(), c.boxes == 0);
+  }
+  // A job's object asks the UI thread, which shows the box while it waits for the job.
+  pagememory::SetAllocationLimitForTest(1024 * 1024);
+  ui.Backend().ClearMessageBoxes();
+  std::atomic<bool> built{false};
+  std::thread job([&] {
+    CSlotWorker worker(1, 1, 2, ".\\Rep", nullptr, nullptr);
+    built = true;
+  });
+  EXPECT_TRUE(ui::WaitDispatching([&] { return built.load(); }, 10000));
+  job.join();
+  pagememory::SetAllocationLimitForTest(0);
+  EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>(2, "Cannot allocate page memory !"));
 }
 
 // 48 slots write their reports, failure blocks and the shared logs at once: no line is lost.
