@@ -99,15 +99,13 @@ std::string GetLanguageIniPath() {
     default:
       break;
   }
-  // The system default language: the locale of the session (zh_TW 0x0404, zh_CN 0x0804).
+  // The system default language: the locale of the session. Only Chinese of Taiwan (0x0404) and
+  // of China (0x0804) have caption files of their own; other Chinese locales take English.
   const char* lang = std::getenv("LANG");
   std::string locale = lang ? lang : "";
-  if (locale.rfind("zh_TW", 0) == 0 || locale.rfind("zh_HK", 0) == 0) {
-    return ".\\Configuration\\System\\CHT.ini";
-  }
-  if (locale.rfind("zh_CN", 0) == 0 || locale.rfind("zh_SG", 0) == 0) {
-    return ".\\Configuration\\System\\CHS.ini";
-  }
+  std::string region = locale.substr(0, locale.find_first_of(".@"));
+  if (region == "zh_TW") return ".\\Configuration\\System\\CHT.ini";
+  if (region == "zh_CN") return ".\\Configuration\\System\\CHS.ini";
   return ".\\Configuration\\System\\ENG.ini";
 }
 

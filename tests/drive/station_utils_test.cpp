@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "drive/slot_worker.h"
@@ -82,6 +83,34 @@ TEST_F(StationUtils, CaptionFileByLanguage) {
   for (int language = 1; language <= 3; ++language) {
     Ini(kSetting, "General Info", "Language", std::to_string(language));
     EXPECT_EQ(GetLanguageIniPath(), files[language - 1]);
+  }
+}
+
+// Without a Language setting the session's locale chooses: only Chinese of Taiwan and of China
+// have their own caption files.
+TEST_F(StationUtils, CaptionFileBySystemLanguage) {
+  const char* saved = std::getenv("LANG");
+  std::string kept = saved ? saved : "";
+  const struct {
+    const char* lang;
+    const char* file;
+  } cases[] = {
+      {"zh_TW.UTF-8", "CHT.ini"}, {"zh_TW", "CHT.ini"},      {"zh_CN.GB2312", "CHS.ini"},
+      {"zh_CN", "CHS.ini"},       {"zh_HK.UTF-8", "ENG.ini"}, {"zh_SG.GBK", "ENG.ini"},
+      {"zh_MO", "ENG.ini"},       {"en_US.UTF-8", "ENG.ini"}, {"", "ENG.ini"},
+  };
+  for (const char* language : {"0", "7"}) {
+    Ini(kSetting, "General Info", "Language", language);
+    for (const auto& c : cases) {
+      setenv("LANG", c.lang, 1);
+      EXPECT_EQ(GetLanguageIniPath(), std::string(".\\Configuration\\System\\") + c.file)
+          << c.lang << " Language=" << language;
+    }
+  }
+  if (saved) {
+    setenv("LANG", kept.c_str(), 1);
+  } else {
+    unsetenv("LANG");
   }
 }
 
