@@ -20,15 +20,16 @@ bool CSlotWorker::CheckFrameMarkers(const uint8_t* data, uint32_t length, uint32
 
 bool CSlotWorker::BINHeaderCheck(const uint8_t* image, uint32_t imageLength, uint32_t sumMode,
                                  bool mustBeRdt) {
+  // The check fills the sizes only once it reaches its size step, even when a later step fails;
+  // a check that ends before that leaves the sizes of the last one that got there.
   firmware::BinHeaderInfo sizes;
+  sizes.pramCodeSize = m_dwPramCodeSize;
+  sizes.normalCodeSize = m_dwNormalCodeSize;
   std::string message;
   bool passed = image != nullptr &&
                 firmware::CheckBinHeader(image, imageLength, sumMode, mustBeRdt, &sizes, &message);
-  if (image != nullptr && imageLength >= firmware::kBinHeaderSize) {
-    // The sizes are kept once the size step is reached, even when a later step fails.
-    m_dwPramCodeSize = sizes.pramCodeSize;
-    m_dwNormalCodeSize = sizes.normalCodeSize;
-  }
+  m_dwPramCodeSize = sizes.pramCodeSize;
+  m_dwNormalCodeSize = sizes.normalCodeSize;
   if (passed) return true;
   if (image == nullptr) message = "BINHeaderCheck: Invalid Header(Don't have 55AA) !!!";
   m_strErrorCode = "S_x06";

@@ -57,6 +57,50 @@ TEST(BinFile, PackageTypeIsCaseSensitiveAndStopsAtZero) {
   EXPECT_FALSE(worker.SelectBinImage(huge, ""));
 }
 
+// The sizes are the header's once the check reaches its size step, whatever follows; a check
+// that ends before it leaves the sizes of the last one that got there.
+TEST(BinFile, HeaderCheckKeepsTheSizesOfTheLastCheckThatReachedThem) {
+  BringUpStation station("");
+  CSlotWorker worker(1, 11, "", false, true);
+  auto check = [&](void (*edit)(testsupport::ImageSpec&), uint32_t pram, bool mustBeRdt) {
+    testsupport::ImageSpec spec;
+    spec.sections = {std::vector<uint8_t>(pram, 1)};
+    edit(spec);
+    std::vector<uint8_t> image = testsupport::BuildImage(spec);
+    return worker.BINHeaderCheck(image.data(), static_cast<uint32_t>(image.size()), 0, mustBeRdt);
+  };
+  const uint32_t normal = 4096;  // the builder's normal code
+  EXPECT_TRUE(check([](testsupport::ImageSpec&) {}, 1000, false));
+  EXPECT_EQ(worker.m_dwPramCodeSize, 16384u + 1000u);
+  EXPECT_EQ(worker.m_dwNormalCodeSize, normal);
+  // Failing at the sum (after the size step): this image's sizes.
+  EXPECT_FALSE(check([](testsupport::ImageSpec& s) { s.breakPramSum = true; }, 2000, false));
+  EXPECT_EQ(worker.m_dwPramCodeSize, 16384u + 2000u);
+  // Failing at the size step itself: its sizes too.
+  EXPECT_FALSE(check([](testsupport::ImageSpec& s) { s.sizeSkew = 4; }, 3000, false));
+  EXPECT_EQ(worker.m_dwPramCodeSize, 16384u + 3000u);
+  EXPECT_EQ(worker.m_dwNormalCodeSize, normal + 4);
+  // Failing before it (end mark, RDT mark, IC type, dash): the sizes stay.
+  const struct {
+    void (*edit)(testsupport::ImageSpec&);
+    bool mustBeRdt;
+  } early[] = {
+      {[](testsupport::ImageSpec& s) { s.endMark = false; }, false},
+      {[](testsupport::ImageSpec&) {}, true},
+      {[](testsupport::ImageSpec& s) { s.icType = 0x0C28; }, false},
+      {[](testsupport::ImageSpec& s) { s.dash = "QM"; }, false},
+  };
+  for (const auto& e : early) {
+    EXPECT_FALSE(check(e.edit, 5000, e.mustBeRdt));
+    EXPECT_EQ(worker.m_dwPramCodeSize, 16384u + 3000u);
+    EXPECT_EQ(worker.m_dwNormalCodeSize, normal + 4);
+  }
+  std::vector<uint8_t> shortImage(100, 0);
+  EXPECT_FALSE(worker.BINHeaderCheck(shortImage.data(), 100, 0, false));
+  EXPECT_FALSE(worker.BINHeaderCheck(nullptr, 0, 0, false));
+  EXPECT_EQ(worker.m_dwPramCodeSize, 16384u + 3000u);
+}
+
 std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
