@@ -108,11 +108,14 @@ std::string OnOff(bool enable) { return enable ? "Enable" : "Disable"; }
 namespace flashscan {
 
 uint32_t PlaneLimit(uint32_t blocksPerCE, uint32_t percent, uint32_t dies, uint32_t planes,
-                    int offset) {
+                    uint32_t offset) {
   if (dies == 0 || planes == 0) return 0;
   uint64_t limit = uint64_t{blocksPerCE} * percent / 100 / dies / planes;
-  int64_t reduced = static_cast<int64_t>(limit) - offset;
-  return reduced <= 0 ? 0 : static_cast<uint32_t>(std::min<int64_t>(reduced, UINT32_MAX));
+  return limit > offset ? static_cast<uint32_t>(std::min<uint64_t>(limit - offset, UINT32_MAX)) : 0;
+}
+
+uint32_t MaxBBOffset() {
+  return static_cast<uint32_t>(driveini::ReadInt(g_ParamIniPath, "Options", "MaxBBOffset", 0));
 }
 
 uint32_t PhysicalCE(uint32_t c, uint64_t presentMap, bool byPosition, uint32_t previous) {
@@ -175,7 +178,7 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
   bool smartC4 = driveini::ReadInt(kRUZeriSettingPath, "General Info", "SmartC4ReInit", 0) != 0;
   bool programToRead =
       driveini::ReadInt(kRUZeriSettingPath, "General Info", "ProgramtoRead", 0) != 0;
-  s.maxBBOffset = driveini::ReadInt(g_ParamIniPath, "Options", "MaxBBOffset", 0);
+  s.maxBBOffset = flashscan::MaxBBOffset();
   std::memset(s.verdict, State::kUnjudged, sizeof(s.verdict));
 
   // 2.
@@ -238,7 +241,7 @@ bool CSlotWorker::ScanBadBlockAutoCapacity(uint8_t bScanEarlyBad, int nReportMod
   std::string fixed = Text(g_ParamIniPath.c_str(), "Options",
                            s.scanForm ? "MaxBad_Spec_PerPlane" : "max_badblock_perplane");
   if (!fixed.empty()) {
-    int64_t value = static_cast<int64_t>(std::atoi(fixed.c_str())) - s.maxBBOffset;
+    int64_t value = int64_t{std::atoi(fixed.c_str())} - int64_t{s.maxBBOffset};
     s.maxBadPerPlane = value <= 0 ? 0 : static_cast<uint32_t>(value);
     WriteReport(
         Format(s.scanForm ? "Set MaxBad Spec. per plane= %u" : "Set Max Bad Block Perplane= %u",

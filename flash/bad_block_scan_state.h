@@ -7,12 +7,9 @@
 #include "drive/block_info_record.h"
 #include "drive/slot_worker.h"
 #include "flash/bad_block_scan_globals.h"
+#include "flash/plane_limit.h"
 
 namespace flashscan {
-// blocks per CE x percent / 100 / dies / planes (unsigned, in this order, 64-bit product) minus
-// offset, floor 0; 0 when dies or planes is 0.
-uint32_t PlaneLimit(uint32_t blocksPerCE, uint32_t percent, uint32_t dies, uint32_t planes,
-                    int offset);
 // Number of loop CE c in the report: the (c + 1)-th set bit of the present map; c itself when
 // the map is empty or CEs are numbered by position; the previous number when the map runs out.
 uint32_t PhysicalCE(uint32_t c, uint64_t presentMap, bool byPosition, uint32_t previous);
@@ -33,7 +30,7 @@ struct CSlotWorker::BadBlockScanState {
   bool autoCapacity = false;
   bool autoCapToDefault = false;
   bool dynamicCE = false;
-  int maxBBOffset = 0;
+  uint32_t maxBBOffset = 0;
   uint32_t maxBadPerPlane = 0;
   uint32_t ceLoopBound = 0;
   bool overSpec = false;

@@ -13,6 +13,7 @@
 #include "drive/slot_worker.h"
 #include "drive/station_utils.h"
 #include "flash/bad_block_scan_globals.h"
+#include "flash/plane_limit.h"
 #include "jobs/flow_common.h"
 #include "jobs/test_job.h"
 #include "platform/clock.h"
@@ -117,7 +118,7 @@ uint8_t CTestJob::DoScanBBFlow() {
 
   // The limit per plane.
   const uint32_t autoSize = dev->GetAutoCapacitySize();
-  const int maxBBOffset = driveini::ReadInt(g_ParamIniPath, "Options", "MaxBBOffset", 0);
+  const uint32_t offset = flashscan::MaxBBOffset();
   std::string targetText = driveini::ReadTrimmed(g_ParamIniPath, "Options", "SetSSDSize", "", 20);
   if (targetText.empty() || targetText == "0") targetText = Format("%d", dev->GetCapacity());
   const int target = std::atoi(targetText.c_str());
@@ -133,8 +134,6 @@ uint8_t CTestJob::DoScanBBFlow() {
                         kExit);
   }
   uint32_t limit = dev->m_nBlocksPerCE * static_cast<uint32_t>(percent) / 100 / dies / planes;
-  // Unsigned, as the settings hold it: a negative offset leaves no room at all.
-  const uint32_t offset = static_cast<uint32_t>(maxBBOffset);
   limit = limit > offset ? limit - offset : 0;
 
   // Counts per CE; the record holds 16 dies of 4 planes per CE.

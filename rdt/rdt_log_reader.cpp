@@ -7,6 +7,7 @@
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
 #include "drive/station_utils.h"
+#include "flash/plane_limit.h"
 #include "platform/debug_output.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
@@ -182,8 +183,7 @@ bool CSlotWorker::ReadRDTLog(bool saveCsv, uint32_t reserved, ui::Control* progr
   m_nRDTResultCode = 0;
   r->dynamicCE =
       driveini::ReadInt(g_ParamFDBIniPath, "Options", "AutoCapacity_DynamicCE_En", 0) != 0;
-  r->maxBBOffset =
-      static_cast<uint32_t>(driveini::ReadInt(g_ParamIniPath, "Options", "MaxBBOffset", 0));
+  r->maxBBOffset = flashscan::MaxBBOffset();
   std::memset(m_SLCLaterBadPerPlane, 0, sizeof(m_SLCLaterBadPerPlane));
 
   if (!RdtRunState(*r, runStateOnly)) return false;

@@ -48,7 +48,7 @@ std::string CSlotWorker::GetRDTResultBins(const BlockInfoRecord& record) {
       present[c] = static_cast<uint32_t>(std::popcount(m_qwCEPresentMap)) > c;
     }
   }
-  int offset = driveini::ReadInt(g_ParamIniPath, "Options", "MaxBBOffset", 0);
+  const uint32_t offset = flashscan::MaxBBOffset();
   bool fourPlane =
       m_nTestStation == kStationRDTResult && m_nPlaneCount == 4 &&
       driveini::ReadInt(g_ParamFDBIniPath, "Options", "RDTResult_4PBin1Percent", 0) != 0;

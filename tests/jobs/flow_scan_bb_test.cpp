@@ -87,6 +87,10 @@ TEST(ScanBBFlow, CellShowsTheCountsAndPlanesOverTheLimitFail) {
     if (c.percent == 2) {
       EXPECT_TRUE(Has(report, "Get XCE 60 GB, Max Bad block number Percent= 2 ")) << report;
     }
+    if (c.offset != 0) {
+      // The scan's own limit reads the offset as the flow does.
+      EXPECT_TRUE(Has(report, "   Get Max Bad block number per Plane= 0 \r\n")) << report;
+    }
     // The scan's record is kept in either case.
     EXPECT_EQ(station.m_dir.Read("Configuration/Temp/#1.bin").size(), BlockInfoRecord::kSize);
     if (*c.scanLimit) {

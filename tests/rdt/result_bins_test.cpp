@@ -44,16 +44,21 @@ TEST(ResultBins, CapacityModeGivesTheFirstBinEachCeMeets) {
     uint32_t worst1;
     std::vector<std::pair<int, int>> caps;  // SetBin<n>Cap
     const char* text;
+    const char* offset = "0";  // MaxBBOffset
   };
   const Case cases[] = {
       {30, {{1, 480}, {3, 240}}, "CE:Bin number*CE0:Bin 1[U1]*CE1:Bin 3[U2]"},
       {60, {{1, 480}, {3, 240}}, "CE:Bin number*CE0:Bin 1[U1]*CE1:NG[U2]"},
       {30, {{1, 480}}, "CE:Bin number*CE0:Bin 1[U1]*CE1:NG[U2]"},
       {30, {}, "CE:Bin number*CE0:x*CE1:x"},
+      // The offset comes off every limit (19 and 50); read unsigned, -1 leaves limits of 0.
+      {30, {{1, 480}, {3, 240}}, "CE:Bin number*CE0:Bin 3[U1]*CE1:Bin 3[U2]", "1"},
+      {21, {{1, 480}, {3, 240}}, "CE:Bin number*CE0:NG[U1]*CE1:NG[U2]", "-1"},
   };
   for (const Case& c : cases) {
     BinStation station;
     ASSERT_TRUE(station.ok()) << station.error();
+    station.Param("MaxBBOffset", c.offset);
     station.Fdb("AutoCapacity_SizeArray", "480 240 120");
     station.Fdb("AutoCapacity_MaxBadPercent_2CE", "2 5 10");  // limits 20 (480) and 51 (240)
     for (const auto& [n, cap] : c.caps) {
