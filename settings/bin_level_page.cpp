@@ -203,7 +203,7 @@ void CPropertyPage_BinLevel::LoadBinLevels() {
       m_strUnshown[static_cast<size_t>(bin)] = value;
     }
   }
-  SaveBinLevels();
+  SaveBinLevels(true);
 }
 
 void CPropertyPage_BinLevel::OnSave() {
@@ -234,7 +234,7 @@ void CPropertyPage_BinLevel::OnSave() {
   EnableEditControls(false);
 }
 
-void CPropertyPage_BinLevel::SaveBinLevels() {
+void CPropertyPage_BinLevel::SaveBinLevels(bool keepUnshown) {
   settings::ResetParamPaths();
   std::string target = g_CurrentFolder + "param.ini";
   if (std::FILE* f = platform::OpenFile(target, "ab")) std::fclose(f);
@@ -246,8 +246,9 @@ void CPropertyPage_BinLevel::SaveBinLevels() {
   for (int bin = 0; bin < kBins; ++bin) {
     std::string key = platform::Format("SetBin%dCap", bin + 1);
     std::string shown = driveini::Trim(GetDlgItemText(ListId(bin)));
-    // A stored value the list could not show, still at the list's "0", stays as stored.
-    if (!m_strUnshown[static_cast<size_t>(bin)].empty() && shown == "0") continue;
+    // On a load, a stored value the list could not show, still at the list's "0", stays as
+    // stored.
+    if (keepUnshown && !m_strUnshown[static_cast<size_t>(bin)].empty() && shown == "0") continue;
     driveini::WriteText(target, "Options", key.c_str(), shown);
   }
 }

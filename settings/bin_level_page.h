@@ -39,7 +39,9 @@ class CPropertyPage_BinLevel : public ui::PropertyPage {
   void EnableEditControls(bool enable);
   void EnableSaveButtons(bool enable, bool withControls);
   void LoadBinLevels();
-  void SaveBinLevels();
+  // keepUnshown: a load's write-back, which leaves a stored value no entry shows as stored; an
+  // explicit Save writes what the lists show.
+  void SaveBinLevels(bool keepUnshown = false);
   void LayoutControls();
 
   bool m_bEditing = false;

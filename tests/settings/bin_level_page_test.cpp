@@ -107,6 +107,24 @@ TEST_F(BinLevelPageTest, ALoadWritesTheShownValuesBack) {
   EXPECT_EQ(driveini::ReadText(".\\param.ini", "Options", "ShowBinLevel", "", 8), "1");
 }
 
+// Save writes what the lists show: a stored value that no entry shows, kept by the loads, goes
+// once the operator saves the "0" shown in its place.
+TEST_F(BinLevelPageTest, SaveWritesWhatTheListsShow) {
+  Open("CE=8\n", "[Options]\r\nShowBinLevel=1\r\nSetBin1Cap=128\r\nSetBin2Cap=250\r\n");
+  ASSERT_EQ(Shown(), (Bins{"128", "0", "0", "0", "0", "0", "0", "0", "0"}));
+  EXPECT_EQ(driveini::ReadText(".\\param.ini", "Options", "SetBin2Cap", "", 8), "250");
+  ASSERT_TRUE(ui.Click(page, CPropertyPage_BinLevel::kIdEdit));
+  Pick(1, "0");
+  ui.Click(page, CPropertyPage_BinLevel::kIdSave);
+  EXPECT_FALSE(page.m_bEditing) << "the order check passed";
+  EXPECT_EQ(Shown(), (Bins{"128", "0", "0", "0", "0", "0", "0", "0", "0"}));
+  for (int n = 1; n <= 9; ++n) {
+    std::string key = "SetBin" + std::to_string(n) + "Cap";
+    EXPECT_EQ(driveini::ReadText(".\\param.ini", "Options", key.c_str(), "", 8), Shown()[n - 1])
+        << n;
+  }
+}
+
 TEST_F(BinLevelPageTest, SaveChecksTheDriveAndTheOrder) {
   Open("CE=8\n", "[Options]\r\nShowBinLevel=1\r\nSetBin1Cap=8\r\n");
   ASSERT_TRUE(ui.Click(page, CPropertyPage_BinLevel::kIdEdit));  // no Password.cfg: at once
