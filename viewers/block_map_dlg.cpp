@@ -9,8 +9,8 @@
 #include "jobs/page_slot_state.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
-#include "platform/host_identity.h"
 #include "ui/backend.h"
+#include "viewers/page_task.h"
 
 namespace {
 
@@ -132,12 +132,11 @@ bool CBlockMapDlg::HandleEvent(int id, ui::Event event) {
 }
 
 std::string CBlockMapDlg::FindReport() {
-  std::string computer = SafePathComponent(platform::ComputerName());
   std::string root;
   if (g_ActivePage == kActivePageRdtResult) {
-    root = Format(".\\_%s\\%s", computer.c_str(), "RDTlog");
+    root = pagetask::ResultRoot("RDTlog");
   } else if (g_ActivePage == kActivePageLaterBadResult) {
-    root = Format(".\\_%s\\%s", computer.c_str(), "QC");
+    root = pagetask::ResultRoot("QC");
   }
   std::string prefix = SafePathComponent(
       driveini::ReadTrimmed(".\\PC_MAC_Address.txt", "PC Info", "MAC_Address", "", 19));

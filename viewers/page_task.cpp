@@ -16,6 +16,10 @@ std::string RootFolder(const char* stationFolder) {
                 SafePathComponent(computer).c_str(), stationFolder);
 }
 
+std::string ResultRoot(const char* resultFolder) {
+  return Format(".\\_%s\\%s", SafePathComponent(platform::ComputerName()).c_str(), resultFolder);
+}
+
 void Join(std::thread* thread, std::mutex* lock, const std::atomic<bool>& running) {
   std::thread t;
   {

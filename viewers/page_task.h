@@ -12,6 +12,10 @@ namespace pagetask {
 // parts made safe as path components; the computer name cut to 16 characters).
 std::string RootFolder(const char* stationFolder);
 
+// ".\_<PC>\<resultFolder>" ("RDTlog" or "QC"): where the result pages report and where the block
+// map looks for their reports (the computer name made safe as a path component).
+std::string ResultRoot(const char* resultFolder);
+
 // Takes the page's thread out under `lock` and joins it. On the UI thread the UI queue is
 // dispatched until `running` clears, since the thread's last changes, or a question it asks,
 // wait for that queue.

@@ -168,7 +168,8 @@ void CResultPage::OnBnClickedStart() {
   if (!BeginPass()) return;
   EnableControls(false);
   m_nSlot = SelectedPort();
-  m_strRootFolder = pagetask::RootFolder(m_stationFolder);
+  // Where the block map looks for the report of this page's drive.
+  m_strRootFolder = pagetask::ResultRoot(m_stationFolder);
   JoinTask();  // the last pass has ended; collect its thread
   std::lock_guard<std::mutex> lock(m_threadLock);
   m_bTaskRunning = true;

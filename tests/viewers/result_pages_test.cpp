@@ -14,6 +14,7 @@
 #include "rdt/rdt_limit.h"
 #include "tests/support/station_flow_fixture.h"
 #include "tests/support/ui_driver.h"
+#include "viewers/block_map_dlg.h"
 
 namespace {
 
@@ -237,6 +238,47 @@ TEST(LaterBadResultPage, OnlyOnePassRunsAtATime) {
   g_bScanWithoutAutoCapacity = 0;
   other.DestroyWindow();
   g_strLaterBadLimit.clear();
+}
+
+// A page's pass reports where its Block Map looks, a work-order number set or not: the block map
+// then opens that report without asking for one.
+TEST(LaterBadResultPage, TheBlockMapFindsThePassesReport) {
+  for (const char* workingNo : {"", "W1:A"}) {
+    SCOPED_TRACE(workingNo);
+    PageRun<CPropertyPage_LBResult> run(kLaterBadDrive, "QC");
+    run.m_station.Ini(".\\param.ini", "Options", "max_badblock_perplane", "50");
+    run.m_station.Ini(".\\param.ini", "General Info", "WorkingNo", workingNo);
+    run.m_station.m_dir.Write("PC_MAC_Address.txt", "[PC Info]\r\nMAC_Address=00-1A-2B\r\n");
+    run.m_page.OnSetActive();
+    run.ChoosePort();
+    EXPECT_EQ(run.Start(""), "Pass");
+    const std::string report = std::string("_") + testsupport::kSimComputerName +
+                               "/QC/D_Reports/00-1A-2B_1_Report.txt";
+    EXPECT_TRUE(Has(run.m_station.m_dir.Read(report), "CENo_0/Die_0-> Channel:0")) << report;
+    int rows = -1;
+    run.m_driver.OnNextModal([&](ui::Dialog& dialog) {
+      rows = dialog.GetDlgItem(CBlockMapDlg::kIdMapCh0)->GetItemCount();
+      dialog.EndDialog(ui::kIdCancel);
+    });
+    EXPECT_TRUE(run.m_driver.Click(run.m_page, CResultPage::kIdBlockMap));
+    EXPECT_EQ(rows, 4096 * 2 / 16 + 1);  // the map takes "Max Block Per CE" once per die
+    EXPECT_TRUE(run.m_driver.Backend().FileDialogs().empty());
+  }
+  g_strLaterBadLimit.clear();
+}
+
+TEST(RdtResultPage, ThePassReportsWhereTheBlockMapLooks) {
+  PageRun<CPropertyPage_RDTResult> run(kRdtDrive, "RDTlog");
+  run.m_station.Ini(".\\param.ini", "General Info", "WorkingNo", "W1");
+  run.m_station.m_dir.Write("PC_MAC_Address.txt", "[PC Info]\r\nMAC_Address=00-1A-2B\r\n");
+  run.m_page.OnSetActive();
+  run.ChoosePort();
+  EXPECT_EQ(run.Start(""), "Pass");
+  CBlockMapDlg dialog;
+  dialog.m_nSlot = 1;
+  EXPECT_EQ(dialog.FindReport(), std::string(".\\_") + testsupport::kSimComputerName +
+                                     "\\RDTlog\\D_Reports\\00-1A-2B_1_Report.txt");
+  EXPECT_TRUE(run.m_driver.Backend().FileDialogs().empty());
 }
 
 // No drive on the port, or a limit that is no count or percentage: nothing reaches the drive and
