@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "platform/format.h"
 #include "sim/controller.h"
 #include "sim/station.h"
@@ -91,6 +94,29 @@ TEST(StationFile, UnusableValuesAreRejected) {
         << text;
     EXPECT_FALSE(error.empty());
   }
+}
+
+// The demo file's header tells the command-fault form the parser takes, and its examples parse
+// as they say.
+TEST(StationFile, DemoStationHeaderGivesTheCommandFaultForm) {
+  std::ifstream in(ZN_SOURCE_DIR "/station/sim/sim-station.ini");
+  std::string header;
+  for (std::string line; std::getline(in, line) && !line.empty() && line[0] == ';';) {
+    header += line.substr(1) + "\n";
+  }
+  EXPECT_NE(header.find("FailCommand=cmd[:sub][+pass][*count]"), std::string::npos) << header;
+  EXPECT_NE(header.find("FailCommand=21:13*2"), std::string::npos) << header;
+  EXPECT_NE(header.find("21:7F+3"), std::string::npos) << header;
+  sim::StationConfig config;
+  std::string error;
+  ASSERT_TRUE(sim::ParseStationText("[Station]\nSlots=1\n[Slot1]\nFailCommand=21:13*2,21:7F+3\n",
+                                    &config, &error))
+      << error;
+  const auto& faults = config.slots[0].faults.commands;
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_EQ(faults[0].remaining, 2);
+  EXPECT_EQ(faults[1].subCode, 0x7F);
+  EXPECT_EQ(faults[1].passFirst, 3);
 }
 
 TEST(StationFile, DemoStationHasAtLeastFourHealthyDrives) {
