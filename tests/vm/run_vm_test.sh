@@ -2,21 +2,27 @@
 # Boots a small virtual machine with two of QEMU's emulated SATA disks behind AHCI, runs the
 # static guest program inside it against the kernel's own SAT translator (/dev/sg0, the drive
 # under test) and passes when the guest's console shows "VMTEST: PASS". The second disk
-# (/dev/sg1, /dev/sdb) is the guest's own: it is given a file system and mounted, and nothing of
-# the station may reach it.
+# (/dev/sg1; the guest finds its sd name by its model) is the guest's own: its partition and ext2
+# file system are written into the image here, the guest mounts it, and nothing of the station may
+# reach it.
 #
 # Usage: run_vm_test.sh --guest PROGRAM --init INIT_SCRIPT --cache DIR --work DIR [--pin FILE]
+#                       [--limit SECONDS]
 #
 # The kernel is the Debian package that kernel.pin beside this script names, fetched with apt-get
 # download, checked against the pin's SHA-256 and unpacked (not installed) into the cache folder
 # once; later runs reuse it. Needs qemu-system-x86, busybox-static and cpio
-# (tools/install-deps.sh) and, for the first run, Debian's mirrors.
+# (tools/install-deps.sh), mke2fs (e2fsprogs, part of every Debian system) and, for the first run,
+# Debian's mirrors.
 # ZN_VM_ACCEL=kvm runs the machine under KVM instead of software emulation.
 #
 # The disk images live in memory (/dev/shm) when it is there: on a busy host, writes to a fresh
 # sparse image on the host's disk can wait many seconds behind other programs' flushes, which
-# the guest sees as a disk that stops answering. Every guest step has a limit of its own
-# (guest_init.sh) and prints its time; the machine as a whole has kQemuTimeout.
+# the guest sees as a disk that stops answering. The own disk is prepared here, so the guest
+# writes nothing but what the checks send. The guest's steps have no limits of their own (under
+# emulation on a busy host a step may take many times its idle time) and print their times; the
+# whole run, machine included, is bounded by --limit (the test's time-out less a margin in which
+# the console still reaches the test's output).
 set -euo pipefail
 
 readonly kModel="ZNVMDISK"
@@ -29,12 +35,13 @@ readonly kModules=(scsi_common scsi_mod sg libata libahci ahci
   crct10dif_common crct10dif_generic crc-t10dif crc64 crc64_rocksoft_generic crc64-rocksoft
   t10-pi sd_mod crc16 crc32c_generic mbcache jbd2 ext4)
 readonly kSystemDiskSize=$((32 << 20))
+# The own disk's one partition starts at 1 MiB and runs to the end.
+readonly kPartitionStart=2048
 # 2 TiB + 64 MiB, sparse: holds LBAs above 2^28 and above 2^32.
 readonly kDiskSize=$(((1 << 41) + (64 << 20)))
-readonly kQemuTimeout=420
 
 shm_images=""
-guest="" init="" cache="" work="" pin="$(dirname "$0")/kernel.pin"
+guest="" init="" cache="" work="" pin="$(dirname "$0")/kernel.pin" limit=570
 while (($#)); do
   case "$1" in
     --guest) guest=$2; shift 2 ;;
@@ -42,13 +49,15 @@ while (($#)); do
     --cache) cache=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --pin) pin=$2; shift 2 ;;
+    --limit) limit=$2; shift 2 ;;
     *) echo "vm test: unknown argument $1" >&2; exit 2 ;;
   esac
 done
-[[ -n $guest && -n $init && -n $cache && -n $work ]] || {
-  echo "usage: $0 --guest PROGRAM --init INIT --cache DIR --work DIR" >&2
+[[ -n $guest && -n $init && -n $cache && -n $work && $limit =~ ^[0-9]+$ ]] || {
+  echo "usage: $0 --guest PROGRAM --init INIT --cache DIR --work DIR [--pin FILE] [--limit SECONDS]" >&2
   exit 2
 }
+readonly deadline=$((SECONDS + limit))
 
 fail() {
   echo "vm test: FAIL: $*"
@@ -61,6 +70,9 @@ SUDO=""
 require_tools() {
   command -v qemu-system-x86_64 >/dev/null || fail "qemu-system-x86_64 missing (qemu-system-x86)"
   command -v cpio >/dev/null || fail "cpio missing"
+  # /sbin is not on every user's path.
+  mke2fs=$(PATH=$PATH:/usr/sbin:/sbin command -v mke2fs || true)
+  [[ -n $mke2fs ]] || fail "mke2fs missing (e2fsprogs)"
   busybox=$(command -v busybox || true)
   [[ -n $busybox ]] || fail "busybox missing (busybox-static)"
   # The guest has no shared libraries: the dynamic busybox package would not start there.
@@ -163,6 +175,27 @@ build_initramfs() {
   (cd "$root" && find . -print0 | cpio --null -o -H newc --quiet) | gzip -1 >"$work/initramfs.gz"
 }
 
+# Four bytes, little-endian, as printf escapes.
+le32() {
+  printf '\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255))
+}
+
+# The machine's own disk in $1: an MBR with one Linux partition from kPartitionStart to the end,
+# ext2 on that partition.
+make_system_disk() {
+  local image=$1 sectors=$((kSystemDiskSize / 512))
+  local count=$((sectors - kPartitionStart))
+  truncate -s "$kSystemDiskSize" "$image" || fail "cannot make the disk image $image"
+  "$mke2fs" -F -q -t ext2 -E "offset=$((kPartitionStart * 512))" "$image" "$((count / 2))k" \
+    >"$work/mke2fs.log" 2>&1 || { cat "$work/mke2fs.log"; fail "mke2fs on $image failed"; }
+  # Entry 1 at 446: not active, CHS beyond its range (unused), type 0x83, first LBA, sectors.
+  # shellcheck disable=SC2059
+  printf "\x00\xfe\xff\xff\x83\xfe\xff\xff$(le32 "$kPartitionStart")$(le32 "$count")" |
+    dd of="$image" bs=1 seek=446 conv=notrunc status=none || fail "cannot write the MBR of $image"
+  printf '\x55\xaa' | dd of="$image" bs=1 seek=510 conv=notrunc status=none ||
+    fail "cannot write the MBR of $image"
+}
+
 run_vm() {
   local images="$work" console="$work/console.log"
   if [[ -d /dev/shm && -w /dev/shm ]]; then
@@ -174,7 +207,9 @@ run_vm() {
   local accel=(-accel tcg) rc=0
   rm -f "$disk" "$system"
   truncate -s "$kDiskSize" "$disk" || fail "cannot make the sparse ${kDiskSize}-byte disk image $disk"
-  truncate -s "$kSystemDiskSize" "$system" || fail "cannot make the disk image $system"
+  local t0=$SECONDS
+  make_system_disk "$system"
+  echo "vm test: own disk partitioned, ext2 written in $((SECONDS - t0)) s"
   # The images are thrown away afterwards: cache=unsafe keeps the guest's flushes from waiting on
   # the host's disk, which a busy host can hold up for minutes.
   # Software emulation boots in seconds. KVM only on request (ZN_VM_ACCEL=kvm): an openable
@@ -183,10 +218,12 @@ run_vm() {
     [[ -r /dev/kvm && -w /dev/kvm ]] || fail "ZN_VM_ACCEL=kvm but /dev/kvm is not usable"
     accel=(-accel kvm -cpu host)
   fi
-  echo "vm test: kernel $(basename "$kernel_dir"), accelerator ${accel[*]}"
-  timeout "$kQemuTimeout" qemu-system-x86_64 "${accel[@]}" -m 256 -smp 1 -nographic -no-reboot \
+  local left=$((deadline - SECONDS))
+  ((left > 0)) || fail "no time left for the machine (--limit $limit)"
+  echo "vm test: kernel $(basename "$kernel_dir"), accelerator ${accel[*]}, ${left} s left"
+  timeout "$left" qemu-system-x86_64 "${accel[@]}" -m 256 -smp 1 -nographic -no-reboot \
     -net none -kernel "$kernel_dir/vmlinuz" -initrd "$work/initramfs.gz" \
-    -append "console=ttyS0 panic=-1 quiet" \
+    -append "console=ttyS0 panic=-1 quiet zn_drive_model=$kModel zn_own_model=$kSystemModel" \
     -device ahci,id=ahci \
     -drive "id=d0,file=$disk,format=raw,if=none,cache=unsafe" \
     -device "ide-hd,drive=d0,bus=ahci.0,model=$kModel,serial=$kSerial" \
@@ -201,7 +238,7 @@ run_vm() {
     return 0
   fi
   if ((rc == 124)); then
-    fail "no verdict within ${kQemuTimeout} s (console above)"
+    fail "no verdict within the ${limit}-s limit (console above)"
   fi
   local verdict
   verdict=$(grep '^VMTEST: ' "$console.txt" | tail -n 1 || true)
