@@ -94,9 +94,7 @@ TEST(PageInit, RouteFlagsAndTimers) {
   StationFolder station("[General Info]\nPortType=1\n");
   route::SetPortAtaRoute(3, 1);
   PageOnSheet on;
-  uint8_t entry = 9;
-  ASSERT_TRUE(route::PortAtaRouteOf(3, &entry));
-  EXPECT_EQ(entry, 0);
+  EXPECT_EQ(route::PortAtaRouteOf(3), 0);
   EXPECT_EQ(gbAtaPassThrough, 1);
   EXPECT_EQ(on.page.TimerPeriod(znmp::kTimerCustomMode), 500u);
   EXPECT_TRUE(on.page.IsDiskNotificationRegistered());
