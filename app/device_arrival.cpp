@@ -25,6 +25,15 @@ constexpr int kDeviceNumbers = 48;
 // Names of disk interfaces are longer than this.
 constexpr size_t kShortestName = 10;
 
+// An arrival names a drive by its device path: a disk interface path, or the device node a
+// real drive's listing entry carries ("/dev/sg1").
+bool IsDevicePath(const std::string& name) {
+  static constexpr char kDeviceNodes[] = "/dev/";
+  constexpr size_t kPrefix = sizeof kDeviceNodes - 1;
+  if (name.size() > kPrefix && name.compare(0, kPrefix, kDeviceNodes) == 0) return true;
+  return name.size() > kShortestName;
+}
+
 }  // namespace
 
 void CPropertyPage_ZNMP::StartPageThread(std::function<uint32_t()> body) {
@@ -76,7 +85,7 @@ void CPropertyPage_ZNMP::OnDeviceChange(uint32_t event, const std::string& data)
   if (event == ui::kDbtDeviceArrival && IsCreated()) {
     std::lock_guard<std::recursive_mutex> mapping(m_mappingLock);
     m_strArrivedDevice.clear();
-    if (data.size() <= kShortestName) return;
+    if (!IsDevicePath(data)) return;
     platform::Sleep(100);
     m_strArrivedDevice = data;
     for (uint32_t i = 0; i < m_SlotDevice.size(); ++i) m_SlotDevice[i] = 0;

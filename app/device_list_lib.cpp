@@ -17,8 +17,8 @@ std::unique_ptr<CDeviceListLib> g_instance;
 }  // namespace
 
 std::string DeviceListLibraryPath(int portType) {
-  // Only the low byte counts, as the caption's choice reads it.
-  if ((portType & 0xFF) == 1) return ".\\Configuration\\System\\GetDevSata.dll";
+  // The whole value, as the ATA route flag reads it: 257 is no SATA port type here.
+  if (portType == 1) return ".\\Configuration\\System\\GetDevSata.dll";
   return ".\\Configuration\\System\\GetDev.dll";
 }
 

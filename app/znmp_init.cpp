@@ -120,6 +120,7 @@ bool CPropertyPage_ZNMP::OnInitDialog() {
   OnBnClickedLock();
 
   SetTimer(kTimerCustomMode, 500);
+  ColorControls();
 
   CheckDlgButton(kIdKeepSn, ReadSetting("KeepSN", "", 255) == "1" ? 1 : 0);
 

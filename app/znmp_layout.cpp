@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/znmp_page.h"
+#include "device/route_state.h"
 #include "drive/ini_access.h"
 #include "drive/station_utils.h"
 #include "platform/format.h"
@@ -197,5 +198,17 @@ void CPropertyPage_ZNMP::ArrangeSlotCells(int slotCount, int left, int top, int 
       p->MoveWindow(ui::Rect{x, y + kButtonHeight + 4 + editHeight, cellWidth, kProgressHeight});
       p->ShowWindow(true);
     }
+  }
+}
+
+void CPropertyPage_ZNMP::ColorControls() {
+  constexpr ui::COLORREF kPageBackground = ui::Rgb(255, 235, 166);  // the page's brush
+  if (ui::Control* caption = GetDlgItem(kIdCustomMode)) {
+    caption->SetTextColor(ui::Rgb(255, 0, 0));
+    caption->SetFont(m_SmallFont);
+  }
+  if (!gbAtaPassThrough) return;
+  for (ui::Control* c : Controls()) {
+    if (!c->IsCustomDrawn()) c->SetBkColor(kPageBackground);
   }
 }

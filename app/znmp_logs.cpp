@@ -135,14 +135,12 @@ void CPropertyPage_ZNMP::SetupSnLogPath() {
       }
     }
 
-    // The work-order file.
-    std::string mac = SafePathComponent(
-        driveini::ReadTrimmed(kMacAddressFilePath, "PC Info", "MAC_Address", "", 250));
-    workingNo = SafePathComponent(
-        driveini::ReadTrimmed(g_ParamIniPath, "General Info", "WorkingNo", "", 250));
+    // The work-order file: only its name is made safe; its text and key keep the settings.
+    std::string mac = driveini::ReadTrimmed(kMacAddressFilePath, "PC Info", "MAC_Address", "", 250);
+    workingNo = driveini::ReadTrimmed(g_ParamIniPath, "General Info", "WorkingNo", "", 250);
     if (i == kQc) g_strMacAddress = GetStationMacAddress();
-    std::string workOrder =
-        Format("%s\\WO_%s_%s.txt", root.c_str(), workingNo.c_str(), station.workOrderName);
+    std::string workOrder = Format("%s\\WO_%s_%s.txt", root.c_str(),
+                                   SafePathComponent(workingNo).c_str(), station.workOrderName);
     uint64_t size = 0;
     if (!Exists(workOrder) || (platform::GetFileSize(workOrder, &size) && size == 0)) {
       std::string tail = mac.size() > 4 ? mac.substr(mac.size() - 4) : mac;

@@ -73,6 +73,9 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   // Layout.
   void LayoutControls();
   void ArrangeSlotCells(int slotCount, int left, int top, int width, int height);
+  // The page's control colours: "Custom Mode" in red with the small font; with the ATA route
+  // every plain control on the page's light yellow (custom-drawn ones keep their own colours).
+  void ColorControls();
 
   // Station state and folders.
   void RefreshStationInfo();
@@ -88,7 +91,7 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   void BuildParamFileList();
   void OnCbnSelchangeIniFile();
   void OnCbnDropdownIniFile();
-  void SelectIniFileInForce(int previous);
+  void SelectIniFileInForce();
   void OnBnClickedLock();
   void AutoClassParam();
   // app/znmp_setting_controls.cpp: each control writes its key at once.
@@ -248,8 +251,11 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   // Whole-record copies of a slot's identify record (any thread).
   SlotInfoRecord ReadSlotInfo(int slotIndex);
   void WriteSlotInfo(int slotIndex, const SlotInfoRecord& record);
-  // The station, class, slot-count and capacity controls, off while a run is going.
+  // The station, class, slot-count and capacity controls, off while a run is going; on again
+  // they follow the Lock box (ApplySettingsLock).
   void EnableSettingControls(bool enable);
+  // Station, capacity and class are off while the settings are locked.
+  void ApplySettingsLock(bool locked);
   // Waits for the identify, status and arrival threads started so far.
   void JoinPageThreads();
   // Called on the UI thread at the end of every Start (after step 18), e.g. by --start.

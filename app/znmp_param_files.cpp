@@ -236,7 +236,6 @@ void CPropertyPage_ZNMP::OnCbnSelchangeIniFile() {
   int selected = combo ? combo->GetCurSel() : ui::kErr;
   // Without a chosen file nothing is copied: .\paramFDB.ini and IniFilePath stay.
   if (selected == ui::kErr) return;
-  int previous = g_nIniFileSel;
   g_nIniFileSel = selected;
   std::string name = Trim(combo->GetLBText(selected));
   // The copy replaces .\paramFDB.ini whole; IniFilePath follows only a copy that succeeded.
@@ -244,7 +243,7 @@ void CPropertyPage_ZNMP::OnCbnSelchangeIniFile() {
     ui::MessageBox(this, platform::Format("Copy parameter file %s failed !!!", name.c_str()),
                    ui::AppTitle(), ui::kMbOk);
     // The page must not show a file the run does not use.
-    SelectIniFileInForce(previous);
+    SelectIniFileInForce();
     return;
   }
   driveini::WriteText(kRUZeriSettingPath, "General Info", "IniFilePath", g_CurrentFolder + name);
@@ -292,8 +291,8 @@ void CPropertyPage_ZNMP::OnCbnSelchangeIniFile() {
 }
 
 // Selects the entry of the file still in force (IniFilePath, whose copy .\paramFDB.ini is);
-// when the list does not hold it, the selection applied before.
-void CPropertyPage_ZNMP::SelectIniFileInForce(int previous) {
+// when the list does not hold it, none: an older index may name another file by now.
+void CPropertyPage_ZNMP::SelectIniFileInForce() {
   ui::Control* combo = GetDlgItem(kIdIniFile);
   if (!combo) return;
   std::string inForce =
@@ -303,8 +302,7 @@ void CPropertyPage_ZNMP::SelectIniFileInForce(int previous) {
     inForce = inForce.substr(g_CurrentFolder.size());
   }
   int found = inForce.empty() ? ui::kErr : combo->FindStringExact(-1, inForce);
-  if (found == ui::kErr && previous >= 0 && previous < combo->GetCount()) found = previous;
-  g_nIniFileSel = found == ui::kErr ? previous : found;
+  g_nIniFileSel = found;
   combo->SetCurSel(found);
   UpdateData(false);
 }
@@ -340,10 +338,14 @@ void CPropertyPage_ZNMP::OnBnClickedLock() {
   bool locked = lockBox->GetCheck() != 0;
   if (ui::Control* c = GetDlgItem(kIdIniFile)) c->EnableWindow(false);
   driveini::WriteText(kRUZeriSettingPath, "General Info", "LockIniFile", locked ? "1" : "0");
+  ApplySettingsLock(locked);
+  UpdateData(false);
+}
+
+void CPropertyPage_ZNMP::ApplySettingsLock(bool locked) {
   for (int id : {kIdStation, kIdCapacity, kIdClass}) {
     if (ui::Control* c = GetDlgItem(id)) c->EnableWindow(!locked);
   }
-  UpdateData(false);
 }
 
 void CPropertyPage_ZNMP::AutoClassParam() {

@@ -90,6 +90,8 @@ void CPropertyPage_ZNMP::EnableSettingControls(bool enable) {
   for (int id : kRunSettingControls) {
     if (ui::Control* c = GetDlgItem(id)) c->EnableWindow(enable);
   }
+  // Unlocking asks for the access code only while the station combo shows the lock.
+  if (enable) ApplySettingsLock(IsDlgButtonChecked(kIdLock));
 }
 
 uint32_t CPropertyPage_ZNMP::WaitPoolThreadProc(CPropertyPage_ZNMP* page) {

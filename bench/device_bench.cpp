@@ -135,7 +135,8 @@ void BM_TranslateToSat(benchmark::State& state) {
   uint8_t b[16];
   for (auto _ : state) {
     std::memcpy(b, block48, 16);
-    benchmark::DoNotOptimize(cmd.TranslateToSat(b));
+    cmd.TranslateToSat(b);
+    benchmark::DoNotOptimize(b);
     benchmark::ClobberMemory();
   }
 }

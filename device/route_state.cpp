@@ -8,10 +8,8 @@ uint8_t gbPortAtaRoute[kPortAtaRouteEntries] = {};
 
 namespace route {
 
-bool PortAtaRouteOf(uint32_t port, uint8_t* entry) {
-  if (port >= kPortAtaRouteEntries) return false;
-  *entry = gbPortAtaRoute[port];
-  return true;
+uint8_t PortAtaRouteOf(uint32_t port) {
+  return port < kPortAtaRouteEntries ? gbPortAtaRoute[port] : 0;
 }
 
 bool SetPortAtaRoute(uint32_t port, uint8_t entry) {

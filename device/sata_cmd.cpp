@@ -156,7 +156,7 @@ int CSataCmd::AtaPassThrough(uint32_t port, const BYTE* block, int direction, vo
   return 1;
 }
 
-bool CSataCmd::TranslateToSat(BYTE* b) {
+void CSataCmd::TranslateToSat(BYTE* b) {
   if (IsBlock(b, kForm28)) {
     // ATA PASS-THROUGH(12):
     //   0 A1 | 1 protocol | 2 flags | 3 features | 4 count | 5-7 LBA | 8 device | 9 command
@@ -195,14 +195,12 @@ bool CSataCmd::TranslateToSat(BYTE* b) {
     b[7] = lbaHigh;
     b[8] = device;
     b[9] = command;
-    return true;
+    return;
   }
   bool native50 = b[0] == 0x08 && b[1] == 0xF2 && b[2] == kNativeVendor;
   bool ata48 = IsBlock(b, kForm48);
-  if (!native50 && !ata48) return true;
-  uint8_t entry = 0;
-  if (!route::PortAtaRouteOf(m_port, &entry)) return false;
-  if (entry != 0) return true;  // the ATA route reads the block as it is
+  if (!native50 && !ata48) return;
+  if (route::PortAtaRouteOf(m_port) != 0) return;  // the ATA route reads the block as it is
   if (native50) {
     BYTE subCode = b[3], value = b[4];
     std::memset(b, 0, 16);
@@ -214,7 +212,7 @@ bool CSataCmd::TranslateToSat(BYTE* b) {
       b[3] = value;
       b[9] = 0xEF;
     }
-    return true;
+    return;
   }
   // ATA PASS-THROUGH(16):
   //   0 85 | 1 protocol | 2 flags | 3-4 features | 5 count 15:8 | 6 count 7:0 | 7 LBA 31:24 |
@@ -251,7 +249,6 @@ bool CSataCmd::TranslateToSat(BYTE* b) {
   c[12] = b[8];
   c[14] = command;
   std::memcpy(b, c, 16);
-  return true;
 }
 
 void CSataCmd::GetLastBlock(BYTE* out16, uint32_t* error) const {
@@ -297,10 +294,7 @@ void CSataCmd::Block48(BYTE command, uint16_t count, uint32_t lbaLow, uint16_t l
 }
 
 int CSataCmd::SendScsi(bool translate, const Transfer& t) {
-  if (translate && !TranslateToSat(m_block)) {
-    m_dwLastError = static_cast<uint32_t>(kSataCmdPortOutOfRange);
-    return kSataCmdPortOutOfRange;
-  }
+  if (translate) TranslateToSat(m_block);
   return ScsiPassThrough(m_port, m_block, t.direction == 1 ? 1 : 0, t.buffer, t.length,
                          t.scsiTimeout);
 }
@@ -330,12 +324,7 @@ int CSataCmd::Issue(Pattern pattern, const Transfer& t) {
     return SendScsi(pattern != Pattern::kR3Untranslated, t);
   }
   if (gbAtaPassThrough) {
-    uint8_t entry = 1;
-    if (pattern != Pattern::kR3NoPortTest && !route::PortAtaRouteOf(m_port, &entry)) {
-      m_dwLastError = static_cast<uint32_t>(kSataCmdPortOutOfRange);
-      return kSataCmdPortOutOfRange;
-    }
-    if (entry != 0) {
+    if (pattern == Pattern::kR3NoPortTest || route::PortAtaRouteOf(m_port) != 0) {
       // The ATA route reads 28-bit blocks in their translated layout and 48-bit and native
       // blocks as they are.
       if (IsBlock(m_block, kForm28)) TranslateToSat(m_block);

@@ -39,7 +39,6 @@ using BYTE = uint8_t;
 // Transport result of a command that needs its port's gbPortAtaRoute entry when the port lies
 // outside that table (nothing is sent). A port outside the ROOT_Device list cannot be opened
 // (kSataCmdOpenFailed).
-constexpr int kSataCmdPortOutOfRange = 87;  // ERROR_INVALID_PARAMETER
 // Transport result when the drive could not be opened.
 constexpr int kSataCmdOpenFailed = -256;
 
@@ -70,9 +69,8 @@ class CSataCmd {
   void BuildAtaPassThrough(platform::AtaRequest* request, const BYTE* previous, const BYTE* current,
                            uint16_t flags, uint32_t length, uint32_t timeout, bool direct,
                            bool ext48);
-  // Rewrites a block in place as the SAT CDB it travels as on this port. False (block unchanged)
-  // when the block's form depends on the port's route entry and the port is outside the table.
-  bool TranslateToSat(BYTE* block);
+  // Rewrites a block in place as the SAT CDB it travels as on this port.
+  void TranslateToSat(BYTE* block);
   // The block of the last command and the last system error, for the failure report.
   void GetLastBlock(BYTE* out16, uint32_t* error) const;
 

@@ -23,13 +23,8 @@ bool CSataCmd::IdentifyDevice(BYTE* buffer) {
   t.direction = 1;
   t.buffer = buffer;
   t.length = kSector;
-  uint8_t entry = 0;
-  bool inTable = route::PortAtaRouteOf(m_port, &entry);
   if (gbU2AMode && gbAtaPassThrough) {
-    if (!inTable) {
-      m_dwLastError = static_cast<uint32_t>(kSataCmdPortOutOfRange);
-      return false;
-    }
+    uint8_t entry = 0;
     TranslateToSat(m_block);
     if (SendAta(t) == 0) {
       entry = 1;
@@ -42,7 +37,7 @@ bool CSataCmd::IdentifyDevice(BYTE* buffer) {
     return false;
   }
   platform::OutputDebugStringA(
-      Format("port-%d - %d", static_cast<int>(m_port), inTable ? entry : 0).c_str());
+      Format("port-%d - %d", static_cast<int>(m_port), route::PortAtaRouteOf(m_port)).c_str());
   return true;
 }
 

@@ -66,8 +66,7 @@ bool CSlotWorker::BringUpDevice(int mode) {
   };
   // SN and CL bytes of the last card-state reply.
   auto snCl = [&](uint8_t* sn, uint8_t* cl) {
-    uint8_t entry = 0;
-    if (gbAtaPassThrough && route::PortAtaRouteOf(m_nPort, &entry) && entry == 1) {
+    if (gbAtaPassThrough && route::PortAtaRouteOf(m_nPort) == 1) {
       *sn = m_pSataCmd->CurrentTaskFile()[2];
       *cl = m_pSataCmd->CurrentTaskFile()[3];
     } else {

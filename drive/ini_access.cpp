@@ -27,6 +27,11 @@ int ReadInt(const std::string& file, const char* section, const char* key, int f
   return static_cast<int>(platform::GetPrivateProfileIntA(section, key, fallback, file.c_str()));
 }
 
+uint32_t ReadUInt(const std::string& file, const char* section, const char* key,
+                  uint32_t fallback) {
+  return platform::GetPrivateProfileIntA(section, key, static_cast<int>(fallback), file.c_str());
+}
+
 bool WriteText(const std::string& file, const char* section, const char* key,
                const std::string& value) {
   // Time-stamped record keys ("[2020-09-24 09:05:07]=SN") go where the Windows call puts them.

@@ -17,6 +17,10 @@ std::string ReadTrimmed(const std::string& file, const char* section, const char
                         const char* fallback, uint32_t bufferSize);
 // GetPrivateProfileIntA.
 int ReadInt(const std::string& file, const char* section, const char* key, int fallback);
+// GetPrivateProfileIntA as the unsigned number it returns: for sector counts and addresses,
+// which reach 2^31 on drives of 1.1 TB and up.
+uint32_t ReadUInt(const std::string& file, const char* section, const char* key,
+                  uint32_t fallback);
 // WritePrivateProfileStringA; the INI layer serialises writers of one file.
 bool WriteText(const std::string& file, const char* section, const char* key,
                const std::string& value);

@@ -304,9 +304,7 @@ bool CSlotWorker::GetCardState(uint8_t* state, uint16_t* value, bool reportError
     if (reportError) Fail("T_x07", "Issue Card Detect command Fail");
     return false;
   }
-  uint8_t entry = 0;
-  bool ataRoute =
-      gbU2AMode && gbAtaPassThrough && route::PortAtaRouteOf(m_nPort, &entry) && entry == 1;
+  bool ataRoute = gbU2AMode && gbAtaPassThrough && route::PortAtaRouteOf(m_nPort) == 1;
   if (ataRoute) {
     if (state) *state = m_pSataCmd->CurrentTaskFile()[6];
     return true;

@@ -89,12 +89,13 @@ bool CSlotWorker::CheckCapacity(bool bInfoBlockOnly) {
     bool qc = m_nTestStation == kQcStation;
     bool compareSize = true;
     if (qc) {
-      int hpaMax = driveini::ReadInt(g_ParamIniPath, "Options", "HPA_Set_Max_Address", 0);
+      uint32_t hpaMax = driveini::ReadUInt(g_ParamIniPath, "Options", "HPA_Set_Max_Address", 0);
       if (hpaMax != 0) {
-        long long highest = static_cast<long long>(m_LogicalSize_Sectors) - 1;
+        uint64_t highest = m_LogicalSize_Sectors - 1;
         if (highest != hpaMax) {
-          return fail("M_G08", Format("Set Device Capacity Is Not Matched param.ini Setting(%d-%d)",
-                                      static_cast<int>(highest), hpaMax));
+          return fail("M_G08",
+                      Format("Set Device Capacity Is Not Matched param.ini Setting(%llu-%u)",
+                             static_cast<unsigned long long>(highest), hpaMax));
         }
         compareSize = false;
       }

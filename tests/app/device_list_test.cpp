@@ -24,6 +24,8 @@ using apptest::StationFolder;
 TEST(DeviceListLib, PortTypeChoosesTheLibrary) {
   EXPECT_EQ(DeviceListLibraryPath(0), ".\\Configuration\\System\\GetDev.dll");
   EXPECT_EQ(DeviceListLibraryPath(1), ".\\Configuration\\System\\GetDevSata.dll");
+  // The whole value counts, as for the ATA route flag: the same library for the same route.
+  EXPECT_EQ(DeviceListLibraryPath(257), ".\\Configuration\\System\\GetDev.dll");
   {
     StationFolder station("[General Info]\nPortType=1\n");
     station.InstallListingLibrary();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/page_globals.h"
@@ -94,9 +95,7 @@ TEST(PageInit, RouteFlagsAndTimers) {
   StationFolder station("[General Info]\nPortType=1\n");
   route::SetPortAtaRoute(3, 1);
   PageOnSheet on;
-  uint8_t entry = 9;
-  ASSERT_TRUE(route::PortAtaRouteOf(3, &entry));
-  EXPECT_EQ(entry, 0);
+  EXPECT_EQ(route::PortAtaRouteOf(3), 0);
   EXPECT_EQ(gbAtaPassThrough, 1);
   EXPECT_EQ(on.page.TimerPeriod(znmp::kTimerCustomMode), 500u);
   EXPECT_TRUE(on.page.IsDiskNotificationRegistered());
@@ -106,6 +105,31 @@ TEST(PageInit, RouteFlagsAndTimers) {
   gbAtaPassThrough = 0;
   PageOnSheet again;
   EXPECT_EQ(gbAtaPassThrough, 0);
+}
+
+TEST(PageInit, CustomModeCaptionAndTheAtaRoutePageColours) {
+  auto colors = [](bool ata) {
+    StationFolder station(ata ? "[General Info]\nPortType=1\n" : "[General Info]\n");
+    PageOnSheet on;
+    ui::Control* caption = on.page.GetDlgItem(znmp::kIdCustomMode);
+    ui::COLORREF text = 0;
+    EXPECT_TRUE(caption->GetTextColor(&text));
+    EXPECT_EQ(text, ui::Rgb(255, 0, 0));
+    EXPECT_EQ(caption->GetFont(), (ui::Font{"Arial", 14, 0, 400}));
+    int plain = 0, yellow = 0;
+    for (ui::Control* c : on.page.Controls()) {
+      if (c->IsCustomDrawn()) continue;
+      ++plain;
+      ui::COLORREF bk = 0;
+      if (c->GetBkColor(&bk) && bk == 0xA6EBFF) ++yellow;
+    }
+    EXPECT_GT(plain, 0);
+    return std::make_pair(plain, yellow);
+  };
+  auto ata = colors(true);
+  EXPECT_EQ(ata.second, ata.first);
+  gbAtaPassThrough = 0;
+  EXPECT_EQ(colors(false).second, 0);
 }
 
 TEST(PageInit, ParameterFileOfIniFilePathIsCopiedToParamFdb) {

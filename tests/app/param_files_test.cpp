@@ -131,6 +131,21 @@ TEST(ParamFileList, FailedCopyShowsTheFileStillInForce) {
   EXPECT_EQ(g_nIniFileSel, 0);
   EXPECT_EQ(Setting("General Info", "IniFilePath"), g_CurrentFolder + "A.ini");
   EXPECT_EQ(station.Read("paramFDB.ini"), station.Read("A.ini"));
+
+  // The list rebuilt without the file in force: after a failed copy nothing is selected, not
+  // the old index, which names another file now.
+  const std::string inForce = station.Read("A.ini");
+  std::filesystem::remove(station.HostName("A.ini"));
+  station.WriteIni("D.ini", "[x]\nName=D\n");
+  on.page.BuildParamFileList();
+  ASSERT_EQ(ComboItems(combo), std::vector<std::string>{"D.ini"});
+  std::filesystem::remove(station.HostName("D.ini"));
+  apply(0);
+  EXPECT_EQ(station.ui.MessageTexts().back(), "Copy parameter file D.ini failed !!!");
+  EXPECT_EQ(combo->GetCurSel(), ui::kErr);
+  EXPECT_EQ(g_nIniFileSel, ui::kErr);
+  EXPECT_EQ(Setting("General Info", "IniFilePath"), g_CurrentFolder + "A.ini");
+  EXPECT_EQ(station.Read("paramFDB.ini"), inForce);
 }
 
 TEST(ParamFileList, CapacityListFollowsThePercentagesAndTheSize) {

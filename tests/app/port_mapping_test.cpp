@@ -1,6 +1,7 @@
 // Port auto-mapping, drive arrival and removal, and the identify threads.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "drive/station_utils.h"
 #include "jobs/run_globals.h"
 #include "platform/clock.h"
+#include "platform/device_io.h"
 #include "platform/file_ops.h"
 #include "tests/app/page_fixture.h"
 #include "tests/support/sim_fixture.h"
@@ -185,6 +187,43 @@ TEST(DeviceArrival, ReturningDriveLandsInItsPortAndIsIdentified) {
   EXPECT_TRUE(on.page.HasTimer(znmp::kTimerIdentify));
   // The fake drive cannot be opened: the identify thread says so.
   EXPECT_STREQ(on.page.ReadSlotInfo(0).resultText, "Error-Identify");
+  for (auto& p : g_SlotNewPort) p = 0;
+}
+
+// Linux device nodes as the listing library reports them; none of them may be opened.
+class UnopenableDeviceNodes : public platform::DeviceBackend {
+ public:
+  bool Claims(const std::string& path) const override { return path.rfind("/dev/", 0) == 0; }
+  std::unique_ptr<platform::DeviceHandle> Open(const std::string&, uint32_t* error) override {
+    *error = 2;
+    return nullptr;
+  }
+};
+
+TEST(DeviceArrival, DeviceNodesOfRealDrivesAreMappedAndIdentified) {
+  platform::ClockSpeedGuard fast(1000);
+  MappingStation m(1);
+  auto nodes = std::make_shared<UnopenableDeviceNodes>();
+  platform::RegisterDeviceBackend(nodes);
+  PageOnSheet on;
+  // Short names that are no device path are still ignored.
+  for (const char* name : {"sg1", "0123456789", "/dev/"}) {
+    on.page.OnDeviceChange(ui::kDbtDeviceArrival, name);
+    EXPECT_TRUE(on.page.m_PageThreads.empty()) << name;
+  }
+  g_listed = {{"0:0:1:0", "/dev/sg1"}};
+  on.page.OnDeviceChange(ui::kDbtDeviceArrival, "/dev/sg1");
+  on.page.JoinPageThreads();
+  g_listed = {{"0:0:1:0", "/dev/sg1"}, {"0:0:2:0", "/dev/sg12"}};
+  on.page.OnDeviceChange(ui::kDbtDeviceArrival, "/dev/sg12");
+  on.page.JoinPageThreads();
+  platform::UnregisterDeviceBackend(nodes.get());
+  EXPECT_EQ(Slots(on.page, 3), (std::vector<uint32_t>{1, 2, 0}));
+  EXPECT_EQ(automap::ReadKey(1, "SymbolicLink"), "/dev/sg12");
+  EXPECT_EQ(g_SlotNewPort[1].load(), 2u);
+  // Both were identified (the drives cannot be opened here).
+  EXPECT_STREQ(on.page.ReadSlotInfo(0).resultText, "Error-Identify");
+  EXPECT_STREQ(on.page.ReadSlotInfo(1).resultText, "Error-Identify");
   for (auto& p : g_SlotNewPort) p = 0;
 }
 

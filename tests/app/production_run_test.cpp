@@ -10,6 +10,7 @@
 #include "app/page_globals.h"
 #include "drive/error_codes.h"
 #include "drive/ini_access.h"
+#include "drive/station_utils.h"
 #include "jobs/run_globals.h"
 #include "jobs/run_logs.h"
 #include "platform/clock.h"
@@ -117,6 +118,32 @@ TEST(ProductionStart, SettingControlsAreOffWhileTheRunGoes) {
   ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
   EXPECT_EQ(during, std::vector<bool>(5, false));
   for (int id : ids) EXPECT_TRUE(on.page.GetDlgItem(id)->IsWindowEnabled()) << id;
+}
+
+TEST(ProductionStart, ARunLeavesTheLockedSettingsLocked) {
+  platform::ClockSpeedGuard fast(1000);
+  RunStation run(1, std::string(kMpSettings) + "LockIniFile=1\n[OP Setting]\nINIPassword=1234\n");
+  PageOnSheet on;
+  apptest::ScanDrives(run.station, on.page);
+  ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
+  ASSERT_EQ(on.page.m_BuiltJobs.size(), 1u);
+  for (int id : {znmp::kIdStation, znmp::kIdClass, znmp::kIdCapacity}) {
+    EXPECT_FALSE(on.page.GetDlgItem(id)->IsWindowEnabled()) << id;
+  }
+  EXPECT_TRUE(on.page.GetDlgItem(znmp::kIdSlotCount)->IsWindowEnabled());
+  // Unlocking still asks for the code; a wrong one keeps the lock.
+  int asked = 0;
+  run.station.ui.OnNextModal([&](ui::Dialog& d) {
+    ++asked;
+    run.station.ui.Type(d, 1215, "4321");
+    run.station.ui.Click(d, ui::kIdOk);
+  });
+  on.page.CheckDlgButton(znmp::kIdLock, 0);
+  on.page.OnBnClickedLock();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(on.page.IsDlgButtonChecked(znmp::kIdLock));
+  EXPECT_EQ(driveini::ReadText(kRUZeriSettingPath, "General Info", "LockIniFile", "", 8), "1");
+  EXPECT_FALSE(on.page.GetDlgItem(znmp::kIdStation)->IsWindowEnabled());
 }
 
 TEST(ProductionStart, AutoRunGivesEverySlotAJobUntilTheBoxIsCleared) {

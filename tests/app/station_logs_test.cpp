@@ -155,6 +155,17 @@ TEST(StationLogs, WorkingNoAndAdapterAddressCannotLeaveTheLogRoot) {
   EXPECT_FALSE(station.Exists("drives/x"));
 }
 
+TEST(StationLogs, OnlyFolderAndFileNamesOfTheWorkingNoAreMadeSafe) {
+  StationFolder station;
+  station.WriteIni("param.ini", "[General Info]\nWorkingNo=W1:A\n");
+  station.WriteIni("PC_MAC_Address.txt", "[PC Info]\nMAC_Address=001A2B3C4D5E\n");
+  PageOnSheet on;
+  EXPECT_EQ(on.page.m_strLogRoot, ".\\W1_A_STATION1\\MP");
+  EXPECT_EQ(station.Read("W1_A_STATION1/MP/WO_W1_A_MP.txt"),
+            "W1:A\\MP\\4D5E\\\r\n[Base Info]\r\nWorkOrder=W1:A\r\n");
+  EXPECT_EQ(on.page.m_strWorkOrderText, "W1:A\\ScanBB\\4D5E\\");  // the last folder set up
+}
+
 TEST(StationLogs, SerialNumberRecordStartsFromTheStore) {
   struct Case {
     const char* lastSn;  // Last SN of the store

@@ -289,17 +289,40 @@ TEST_F(SataCmdRoute, ExtendedByteLengthFormsUseTheAtaRouteOnEveryPort) {
   EXPECT_FALSE(backend->requests[1].ata);
 }
 
-TEST_F(SataCmdRoute, APortOutsideTheTablesFailsTheCommand) {
-  gbAtaPassThrough = 1;
+// A host with several disks besides the tester's lists ports past the route table.
+TEST_F(SataCmdRoute, APortPastTheRouteTableTakesTheScsiRoute) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_RootDeviceLock);
+    rootdevice::SetEntry(&g_RootDevice, 29, "node30", "/fake/dev30");
+    rootdevice::SetCount(&g_RootDevice, 30);
+  }
   std::vector<BYTE> buf(512);
-  CSataCmd outside(kPortAtaRouteEntries);
-  EXPECT_FALSE(outside.IdentifyDevice(buf.data()));
-  EXPECT_FALSE(outside.ReadSectors(buf.data(), 512, 0));
-  EXPECT_EQ(outside.LastError(), static_cast<uint32_t>(kSataCmdPortOutOfRange));
-  EXPECT_TRUE(backend->requests.empty());
-  EXPECT_TRUE(backend->opens.empty());
+  CSataCmd outside(30);
+  EXPECT_TRUE(outside.ReadDmaExt2(buf.data(), 1, 0x100, 0));
+  EXPECT_EQ(outside.CardDetect(buf.data()), 1);
+  EXPECT_EQ(outside.DevSlpControl(1), 1);
+  ASSERT_EQ(backend->requests.size(), 3u);
+  for (const RecordedRequest& r : backend->requests) {
+    EXPECT_FALSE(r.ata);
+    EXPECT_EQ(r.path, "/fake/dev30");
+  }
+  EXPECT_EQ(backend->requests[0].scsi.cdb[0], 0x85);
+  EXPECT_EQ(backend->requests[1].Cdb(), Hex("A1 1E 2E 00 01"));
+  EXPECT_EQ(backend->requests[2].Cdb(), Hex("A1 1E 2E 01 01 00 00 00 00 EF"));
+
+  // With the ATA route flag the probe still runs, but only the table's ports keep its result.
+  gbAtaPassThrough = 1;
+  backend->requests.clear();
+  ASSERT_TRUE(outside.IdentifyDevice(buf.data()));
+  ASSERT_TRUE(outside.ReadSectors(buf.data(), 512, 0));
+  ASSERT_EQ(backend->requests.size(), 2u);
+  EXPECT_TRUE(backend->requests[0].ata);
+  EXPECT_FALSE(backend->requests[1].ata);
+  EXPECT_EQ(route::PortAtaRouteOf(30), 0);
+
   // Past the ROOT_Device list there is no drive to open.
   gbAtaPassThrough = 0;
+  backend->opens.clear();
   CSataCmd far(500);
   EXPECT_EQ(far.ScsiPassThrough(500, buf.data(), 0, nullptr, 0, 0), -256);
   EXPECT_FALSE(far.FlushCache());

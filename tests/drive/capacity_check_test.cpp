@@ -167,5 +167,24 @@ TEST_F(CapacityOnSmallDrive, QcWithoutSetSizeChecksTheRange) {
   EXPECT_TRUE(qc->CheckCapacity(false)) << qc->m_strErrorMsg;
 }
 
+// 2 TB: more than 2^31 sectors.
+class CapacityOnLargeDrive : public CapacityOnDrive {
+ protected:
+  CapacityOnLargeDrive() : CapacityOnDrive("Sectors=3907029168\n") {}
+};
+
+TEST_F(CapacityOnLargeDrive, QcHighestAddressPastTwoToTheThirtyOne) {
+  ASSERT_TRUE(m_station.m_sim.ok()) << m_station.m_sim.error();
+  m_station.Ini(".\\param.ini", "Options", "HPA_Set_Max_Address", "3907029167");
+  auto set = Worker(5);
+  EXPECT_TRUE(set->CheckCapacity(false)) << set->m_strErrorMsg;
+  m_station.Ini(".\\param.ini", "Options", "HPA_Set_Max_Address", "3907029166");
+  auto off = Worker(5);
+  EXPECT_FALSE(off->CheckCapacity(false));
+  EXPECT_EQ(off->m_strErrorCode, "M_G08");
+  EXPECT_EQ(off->m_strErrorMsg,
+            "Set Device Capacity Is Not Matched param.ini Setting(3907029167-3907029166)");
+}
+
 }  // namespace
 }  // namespace drivetest

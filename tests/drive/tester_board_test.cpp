@@ -289,5 +289,20 @@ TEST_F(TesterBoard, AllocationFailureFailsStepsCleanly) {
   EXPECT_NE(Report().find("Error Code : 0x432"), std::string::npos);
 }
 
+// Ports are the listing's index + 1 and may lie past the route table.
+class TesterBoardPastTheRouteTable : public DriveFixture {
+ protected:
+  TesterBoardPastTheRouteTable() : DriveFixture(30) {}
+};
+
+TEST_F(TesterBoardPastTheRouteTable, CardStateIsRead) {
+  CSlotWorker worker{30, 1, 30, ".\\Rep", nullptr, nullptr};
+  m_drive->cardStates = {0x51};
+  uint8_t state = 0;
+  ASSERT_TRUE(worker.GetCardState(&state, nullptr, true)) << worker.m_strErrorMsg;
+  EXPECT_EQ(state, 0x51);
+  EXPECT_EQ(m_drive->Log(), (Log{"CardDetect"}));
+}
+
 }  // namespace
 }  // namespace drivetest

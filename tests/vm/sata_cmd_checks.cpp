@@ -325,8 +325,7 @@ void SataChecks::RunAtaRoute() {
   Begin();
   BYTE id[kSector] = {};
   const bool ok = m_cmd.IdentifyDevice(id);
-  uint8_t entry = 0;
-  route::PortAtaRouteOf(kPort, &entry);
+  const unsigned entry = route::PortAtaRouteOf(kPort);
   const bool firstAta = RequestCount() >= 1 && m_recorder->Requests()[0].ata;
   capacity = IdentifyCapacity(id);
   if (!Report(
