@@ -8,9 +8,9 @@
 // A number must never be handed out twice: the store's writers' lock is held from reading the
 // counter to saving the next one, the next number is on disk (Last SN, SerialNum and the end
 // mark in one replacement) before the hand-out returns, and the drive's report and the run's
-// logs name the number only after that save. A counter at its end is handed out once more and marks the range
-// used up; a counter past the end, or an advance that would not fit the counter digits, is
-// never handed out.
+// logs name the number only after that save. A counter at its end is handed out once more and marks
+// the range used up; a counter past the end, or an advance that would not fit the counter digits,
+// is never handed out.
 #include "firmware/serial_number.h"
 
 #include <cstdio>
@@ -285,8 +285,9 @@ bool CSlotWorker::GetSerialNumber(bool getOnly) {
                             GetStageFolderName(static_cast<int>(m_nTestStation)).c_str(),
                             "Check_RDT_Table", 0);
   if (v == 1) v = driveini::ReadInt(g_ParamIniPath, "BardCode Setting", "GetSN_From_SelfBNLog", 0);
-  const std::string reportLine = Format(
-      v != 0 ? "Temp Serial Number: %s" : "Serial Number write to infoblock: %s", m_strDriveSN.c_str());
+  const std::string reportLine =
+      Format(v != 0 ? "Temp Serial Number: %s" : "Serial Number write to infoblock: %s",
+             m_strDriveSN.c_str());
 
   if (!advance) {
     WriteReport(reportLine, true);

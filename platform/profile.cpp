@@ -87,15 +87,16 @@ struct WriterLock {
   std::atomic<bool> acrossPrograms{false};  // every write takes the record lock
 };
 
-// The file a name reaches, symbolic links resolved (a file not yet created: its folder), so that
-// every path to one file meets one lock; a write replaces a link's target, never the link.
+// The file a write of a name replaces, with every link on its way resolved (a file not yet
+// there: its folder), so that every path to one file meets one lock.
 std::string LockedFileOf(const std::string& hostPath) {
+  std::string file = ReplacedFileOf(hostPath);
   char resolved[PATH_MAX];
-  if (realpath(hostPath.c_str(), resolved)) return resolved;
-  size_t slash = hostPath.rfind('/');
-  if (slash == std::string::npos || slash == 0) return hostPath;
-  if (!realpath(hostPath.substr(0, slash).c_str(), resolved)) return hostPath;
-  return resolved + hostPath.substr(slash);
+  if (realpath(file.c_str(), resolved)) return resolved;
+  size_t slash = file.rfind('/');
+  if (slash == std::string::npos || slash == 0) return file;
+  if (!realpath(file.substr(0, slash).c_str(), resolved)) return file;
+  return resolved + file.substr(slash);
 }
 
 // By the file a name reaches. Names are compared without regard to case, so that writers that
@@ -144,35 +145,6 @@ bool TakeProcessLock(const std::string& lockedFile, WriterLock* lock,
     }
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(16));
-  }
-}
-
-std::chrono::steady_clock::time_point LockDeadline() {
-  return std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lockWaitMs.load());
-}
-
-// The cached copy of the file, which another program may have changed while the lock was free.
-void DropCachedCopy(const std::string& hostPath);
-
-// Under the threads' lock: adds a holder of the record lock, taking it for the first. False (last
-// error 32) when another program still has it at the deadline.
-bool EnterProcessLock(WriterLock& w, const std::string& lockedFile, const std::string& hostPath,
-                      std::chrono::steady_clock::time_point deadline) {
-  if (w.processDepth == 0) {
-    if (!TakeProcessLock(lockedFile, &w, deadline)) {
-      SetLastError(kErrorSharingViolation);
-      return false;
-    }
-    DropCachedCopy(hostPath);
-  }
-  ++w.processDepth;
-  return true;
-}
-
-void LeaveProcessLock(WriterLock& w) {
-  if (--w.processDepth == 0 && w.fd >= 0) {
-    close(w.fd);  // frees the record lock
-    w.fd = -1;
   }
 }
 
@@ -240,9 +212,36 @@ struct NameHash {
 constexpr size_t kThreadCacheLimit = 256;
 thread_local std::unordered_map<std::string, ThreadHit, NameHash, std::equal_to<>> t_hits;
 
+// Another program may have changed the file while its lock was free: it is read anew.
 void DropCachedCopy(const std::string& hostPath) {
   Store(*EntryFor(hostPath), nullptr);
   t_hits.clear();
+}
+
+std::chrono::steady_clock::time_point LockDeadline() {
+  return std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lockWaitMs.load());
+}
+
+// Under the threads' lock: adds a holder of the record lock, taking it for the first. False (last
+// error 32) when another program still has it at the deadline.
+bool EnterProcessLock(WriterLock& w, const std::string& lockedFile, const std::string& hostPath,
+                      std::chrono::steady_clock::time_point deadline) {
+  if (w.processDepth == 0) {
+    if (!TakeProcessLock(lockedFile, &w, deadline)) {
+      SetLastError(kErrorSharingViolation);
+      return false;
+    }
+    DropCachedCopy(hostPath);
+  }
+  ++w.processDepth;
+  return true;
+}
+
+void LeaveProcessLock(WriterLock& w) {
+  if (--w.processDepth == 0 && w.fd >= 0) {
+    close(w.fd);  // frees the record lock
+    w.fd = -1;
+  }
 }
 
 std::shared_ptr<const Snapshot> Answer(const ThreadHit& hit) {

@@ -117,7 +117,8 @@ void SetProfileFlush(bool flush);
 // Who a ProfileFileLock keeps out: the other threads of this program, or other programs too.
 enum class LockScope { kThreads, kProcesses };
 
-// How long a ProfileFileLock of scope kProcesses waits for the other holders (default 20 s).
+// How long a ProfileFileLock of scope kProcesses, or a write of a file shared across programs,
+// waits for the other holders (default 20 s).
 void SetProfileLockWait(std::chrono::milliseconds wait);
 
 // Holds the writers' lock of one file (Windows or host path) for its lifetime. Other threads'
@@ -129,12 +130,12 @@ void SetProfileLockWait(std::chrono::milliseconds wait);
 // the file (".<name>.lock", created on first use and never removed), which the kernel frees when
 // its holder ends, even by a kill. The file is the one the name reaches: through a symbolic link
 // the lock file lies beside the link's target, the file a write replaces, so that every path to
-// one file meets one lock (in this program too: the lock is one for all names of a file). Taking it drops the cached copy of the file, so the holder's
-// reads see what the last holder wrote. The wait for other programs is bounded
-// (SetProfileLockWait; the program's own threads queue as for kThreads): held() tells whether
-// the lock was taken; when it was not, the caller must not go on as if it held it. In a
-// folder where no lock file can be created nothing can be saved either, and the lock holds
-// against this program's threads only.
+// one file meets one lock (in this program too: the lock is one for all names of a file). Taking it
+// drops the cached copy of the file, so the holder's reads see what the last holder wrote. The wait
+// for other programs is bounded (SetProfileLockWait; the program's own threads queue as for
+// kThreads): held() tells whether the lock was taken; when it was not, the caller must not go on as
+// if it held it. In a folder where no lock file can be created nothing can be saved either, and the
+// lock holds against this program's threads only.
 class ProfileFileLock {
  public:
   explicit ProfileFileLock(const std::string& fileName, LockScope scope = LockScope::kThreads);

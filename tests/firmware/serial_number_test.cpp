@@ -563,9 +563,9 @@ TEST(SerialNumber, ProgramsThroughTwoLinksToOneStoreGetDistinctNumbers) {
   for (int round = 0; round < kRounds; ++round) {
     std::vector<Child> children;
     for (const std::string& drive : drives) {
-      children.push_back(SpawnChild("SerialNumberChild.HandsOutUntilKilled",
-                                    {"ZN_SN_CHILD_COUNT=" + std::to_string(kEach),
-                                     "ZN_DRIVE_C=" + drive}));
+      children.push_back(
+          SpawnChild("SerialNumberChild.HandsOutUntilKilled",
+                     {"ZN_SN_CHILD_COUNT=" + std::to_string(kEach), "ZN_DRIVE_C=" + drive}));
       ASSERT_NE(children.back().pid, 0);
     }
     for (Child& child : children) {
@@ -603,18 +603,18 @@ TEST(SerialNumber, WritesOfTheStoreWaitForAnotherProgramsHandOut) {
   const std::string store = SnStorePath();
   EXPECT_FALSE(SnStoreLastSnFromCounter(store, "00000000000000000001"));
   EXPECT_EQ(platform::GetLastError(), platform::kErrorSharingViolation);
-  EXPECT_FALSE(platform::WritePrivateProfileStringA("General Info", "SerialNumEnd", "9999",
-                                                    store.c_str()));
+  EXPECT_FALSE(
+      platform::WritePrivateProfileStringA("General Info", "SerialNumEnd", "9999", store.c_str()));
   EXPECT_EQ(StoreText("Global_Setting", "Last SN"), "00000000000000000042");
   EXPECT_EQ(StoreText("General Info", "SerialNumEnd"), "");
   other.Finish();
   platform::SetProfileLockWait(std::chrono::seconds(20));
 
-  EXPECT_TRUE(SnStoreLastSnFromCounter(store, "00000000000000000001"));
-  EXPECT_EQ(StoreText("Global_Setting", "Last SN"), "00000000000000000042");
   auto worker = testsupport::StartedRunWorker();
   ASSERT_TRUE(worker->GetSerialNumber(false)) << worker->m_strErrorMsg;
   EXPECT_EQ(worker->m_strDriveSN, "00000000000000000042") << "41 went to the other program";
+  EXPECT_TRUE(SnStoreLastSnFromCounter(store, "00000000000000000001"));
+  EXPECT_EQ(StoreText("Global_Setting", "Last SN"), "00000000000000000043");
 }
 
 // A hand-out whose save fails gave the drive no number: nothing names one.
@@ -631,8 +631,8 @@ TEST(SerialNumber, AFailedSaveLeavesNoNumberInTheRecords) {
   EXPECT_FALSE(station.ReportHas("00000000000000000041"));
   for (const std::string& log : {worker->m_strTotalLogPath, worker->m_strRecordSNPath}) {
     char text[64] = {};
-    platform::GetPrivateProfileStringA("Serial Number", "Last Serial Number", "", text,
-                                       sizeof text, log.c_str());
+    platform::GetPrivateProfileStringA("Serial Number", "Last Serial Number", "", text, sizeof text,
+                                       log.c_str());
     EXPECT_STREQ(text, "") << log;
   }
   // The next drive gets the number this one did not.

@@ -431,7 +431,8 @@ TEST_F(MPFlow, AStoreThatCannotBeSavedLeavesNoNumberInTheRecords) {
   ::chmod(store.c_str(), 0644);
   EXPECT_EQ(m_resultCode, "S_G04") << Report();
   size_t failCopies = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(m_station->m_dir.File("Logs"))) {
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(m_station->m_dir.File("Logs"))) {
     if (!entry.is_regular_file()) continue;
     std::string name = entry.path().string();
     std::string text = m_station->m_dir.Read(name.substr(m_station->m_dir.path().size() + 1));

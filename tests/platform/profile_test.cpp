@@ -339,15 +339,16 @@ TEST_F(Profile, SeveralValuesOfASectionInOneWrite) {
       "[Total Results]\r\nTotal=6\r\n; note\r\nGood=4\r\nBad=1\r\n[Time]\r\nEnd=y\r\n"
       "[New]\r\nk=v\r\n";
   EXPECT_EQ(m_dir.Read("t.ini"), after);
-  EXPECT_FALSE(platform::WritePrivateProfileValuesA({{"Time", "End", "z"}, {"a]b", "k", "1"}}, kFile));
+  EXPECT_FALSE(
+      platform::WritePrivateProfileValuesA({{"Time", "End", "z"}, {"a]b", "k", "1"}}, kFile));
   EXPECT_EQ(platform::GetLastError(), platform::kErrorInvalidParameter);
   EXPECT_EQ(m_dir.Read("t.ini"), after);
 }
 
 // Another program holding a file's lock, reached through a link of its own; the target itself
-// and a link of this program meet the same lock.
+// and a link of this program meet the same lock, before the file is there and after.
 TEST_F(Profile, AFileSharedAcrossProgramsHasOneLockWhateverItsName) {
-  m_dir.Write("shared/store.ini", "[S]\r\nk=1\r\n");
+  std::filesystem::create_directory(m_dir.File("shared"));
   std::filesystem::create_directory(m_dir.File("other"));
   ASSERT_EQ(symlink(m_dir.File("shared/store.ini").c_str(), m_dir.File("a.ini").c_str()), 0);
   ASSERT_EQ(symlink(m_dir.File("shared/store.ini").c_str(), m_dir.File("other/b.ini").c_str()), 0);
@@ -379,7 +380,7 @@ TEST_F(Profile, AFileSharedAcrossProgramsHasOneLockWhateverItsName) {
   platform::ShareAcrossPrograms(".\\a.ini");
   EXPECT_FALSE(platform::WritePrivateProfileStringA("S", "k", "2", ".\\shared\\store.ini"));
   EXPECT_EQ(platform::GetLastError(), platform::kErrorSharingViolation);
-  EXPECT_EQ(m_dir.Read("shared/store.ini"), "[S]\r\nk=1\r\n");
+  EXPECT_FALSE(std::filesystem::exists(m_dir.File("shared/store.ini")));
   close(release[1]);
   int status = 0;
   ASSERT_EQ(waitpid(other, &status, 0), other);
@@ -390,6 +391,7 @@ TEST_F(Profile, AFileSharedAcrossProgramsHasOneLockWhateverItsName) {
   EXPECT_TRUE(platform::WritePrivateProfileStringA("S", "k", "2", ".\\other\\b.ini"));
   EXPECT_EQ(m_dir.Read("shared/store.ini"), "[S]\r\nk=2\r\n");
   EXPECT_TRUE(std::filesystem::is_symlink(m_dir.File("other/b.ini")));
+  EXPECT_TRUE(std::filesystem::exists(m_dir.File("shared/.store.ini.lock")));
   EXPECT_FALSE(std::filesystem::exists(m_dir.File(".a.ini.lock")));
   EXPECT_FALSE(std::filesystem::exists(m_dir.File("other/.b.ini.lock")));
 }
