@@ -11,6 +11,7 @@
 #include "device/route_state.h"
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
+#include "drive/sn_store_path.h"
 #include "drive/station_utils.h"
 #include "drive/unrecorded_results.h"
 #include "jobs/adapter_info.h"
@@ -38,10 +39,8 @@ constexpr uint32_t kErrorDirNotEmpty = 145;
 // The serial-number store of Start: "%c:\SATA_Setting.ini" of the working folder's drive, or
 // RUZeriSetting.ini itself when UseLocalSN is set.
 std::string SerialNumberFile(std::string* defaultStore) {
-  char drive = g_CurrentFolder.empty() ? 'C' : g_CurrentFolder[0];
-  *defaultStore = Format("%c:\\%s", drive, "SATA_Setting.ini");
-  int useLocal = driveini::ReadInt(kRUZeriSettingPath, "General Info", "UseLocalSN", 0);
-  return useLocal == 0 ? *defaultStore : std::string(kRUZeriSettingPath);
+  *defaultStore = SnStoreDefaultPath();
+  return SnStorePath();
 }
 
 // Job mode by station: EraseAll 1, QC 4, RDTResult 10, UpdateFW, ScanBB and RMADBG 4, else 1.
@@ -177,9 +176,7 @@ void CPropertyPage_ZNMP::OnStart() {
   int passCount = driveini::ReadInt(g_ParamIniPath, "RD Debug", "TestLoop", 1);
   CheckDlgButton(kIdScanAllId, 0);
 
-  std::string serial =
-      driveini::ReadTrimmed(snFile, "General Info", "SerialNum", kDefaultSerialNumber, 256);
-  unrecorded::Check(driveini::WriteText(snFile, "Global_Setting", "Last SN", serial), snFile);
+  unrecorded::Check(SnStoreLastSnFromCounter(snFile, kDefaultSerialNumber), snFile);
 
   std::string tempFolder = GetProgramFolder() + "\\Configuration\\Temp\\";
   std::string tempTree = tempFolder.substr(0, tempFolder.size() - 1);

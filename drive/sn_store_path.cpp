@@ -4,15 +4,26 @@
 #include "drive/path_globals.h"
 #include "drive/station_utils.h"
 #include "platform/format.h"
+#include "platform/profile.h"
 
 std::string SnStoreDefaultPath() {
   char driveLetter = g_CurrentFolder.empty() ? 'C' : g_CurrentFolder[0];
-  return Format("%c:\\%s", driveLetter, "SATA_Setting.ini");
+  std::string store = Format("%c:\\%s", driveLetter, "SATA_Setting.ini");
+  platform::ShareAcrossPrograms(store);
+  return store;
 }
 
 std::string SnStorePath() {
   if (driveini::ReadInt(kRUZeriSettingPath, "General Info", "UseLocalSN", 0) == 0) {
     return SnStoreDefaultPath();
   }
+  platform::ShareAcrossPrograms(kRUZeriSettingPath);
   return kRUZeriSettingPath;
+}
+
+bool SnStoreLastSnFromCounter(const std::string& store, const char* fallback) {
+  platform::ProfileFileLock lock(store, platform::LockScope::kProcesses);
+  if (!lock.held()) return false;
+  std::string serial = driveini::ReadTrimmed(store, "General Info", "SerialNum", fallback, 256);
+  return driveini::WriteText(store, "Global_Setting", "Last SN", serial);
 }

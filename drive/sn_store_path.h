@@ -4,6 +4,10 @@
 // The default store is "SATA_Setting.ini" at the root of the drive of the current folder
 // ("%c:\SATA_Setting.ini" with the first character of g_CurrentFolder); with UseLocalSN = 1 in
 // section "General Info" of RUZeriSetting.ini the station's own RUZeriSetting.ini is the store.
+//
+// Other station programs may share the store (a link to a shared file, a network drive): both
+// paths are marked shared across programs (platform::ShareAcrossPrograms), so that every write of
+// the store, by whatever part of the program, is made under the store's cross-process lock.
 #pragma once
 #include <string>
 
@@ -12,3 +16,9 @@ std::string SnStoreDefaultPath();
 // The store in use: SnStoreDefaultPath(), or RUZeriSetting.ini when UseLocalSN is 1. UseLocalSN
 // is read at every call.
 std::string SnStorePath();
+
+// Start's rewrite of "Last SN" (section "Global_Setting") from "SerialNum" (section "General
+// Info", `fallback` when missing), read and written under the store's cross-process lock so that
+// it never lands inside another program's hand-out. False (last error set) when the lock could
+// not be taken or the write failed; the store is then as it was.
+bool SnStoreLastSnFromCounter(const std::string& store, const char* fallback);

@@ -6,16 +6,18 @@
 // Global_Setting / Last SN (next number, wins over SerialNum); Options / UseBarCode.
 //
 // A number must never be handed out twice: the store's writers' lock is held from reading the
-// counter to saving the next one, and the next number is on disk (Last SN first, then SerialNum)
-// before the hand-out returns. A counter at its end is handed out once more and marks the range
-// used up; a counter past the end, or an advance that would not fit the counter digits, is
-// never handed out.
+// counter to saving the next one, the next number is on disk (Last SN, SerialNum and the end
+// mark in one replacement) before the hand-out returns, and the drive's report and the run's
+// logs name the number only after that save. A counter at its end is handed out once more and marks
+// the range used up; a counter past the end, or an advance that would not fit the counter digits,
+// is never handed out.
 #include "firmware/serial_number.h"
 
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
@@ -283,32 +285,42 @@ bool CSlotWorker::GetSerialNumber(bool getOnly) {
                             GetStageFolderName(static_cast<int>(m_nTestStation)).c_str(),
                             "Check_RDT_Table", 0);
   if (v == 1) v = driveini::ReadInt(g_ParamIniPath, "BardCode Setting", "GetSN_From_SelfBNLog", 0);
-  WriteReport(Format(v != 0 ? "Temp Serial Number: %s" : "Serial Number write to infoblock: %s",
-                     m_strDriveSN.c_str()),
-              true);
+  const std::string reportLine =
+      Format(v != 0 ? "Temp Serial Number: %s" : "Serial Number write to infoblock: %s",
+             m_strDriveSN.c_str());
 
-  if (!advance) return true;
+  if (!advance) {
+    WriteReport(reportLine, true);
+    return true;
+  }
   std::string next = m_strDriveSN;
   std::string counterText;
-  if (current == end || !NextCounterText(current, counterDigits, &counterText)) {
-    // The end of the range, or an advance past the counter digits: this drive has the last
-    // number, the next hand-out fails.
-    if (!driveini::WriteText(store, kGeneral, "SN_Overflow", "1")) return storeFailed("Save");
-  } else {
+  // The end of the range, or an advance past the counter digits: this drive has the last
+  // number, the next hand-out fails.
+  bool lastOfRange = current == end || !NextCounterText(current, counterDigits, &counterText);
+  if (!lastOfRange) {
     if (counterText.size() < next.size()) {
       counterText.insert(0, next.size() - counterText.size(), '0');
     }
     next.replace(prefixLength, next.size() - prefixLength,
                  counterText.substr(prefixLength, next.size() - prefixLength));
   }
-  if (useBarCode == 1 && !autoRun) return true;
-
-  driveini::WriteText(m_strTotalLogPath, "Serial Number", "Last Serial Number", next);
-  driveini::WriteText(m_strRecordSNPath, "Serial Number", "Last Serial Number", next);
-  // Last SN wins at the next read, so it goes first.
-  if (!driveini::WriteText(store, kGlobal, "Last SN", next) ||
-      !driveini::WriteText(store, kGeneral, "SerialNum", next)) {
+  bool saveCounter = !(useBarCode == 1 && !autoRun);
+  // One replacement of the store: no reader and no kill sees part of a hand-out. The drive's
+  // records name the number only once the store holds the next one.
+  std::vector<platform::ProfileValue> save;
+  if (lastOfRange) save.push_back({kGeneral, "SN_Overflow", "1"});
+  if (saveCounter) {
+    save.push_back({kGlobal, "Last SN", next});
+    save.push_back({kGeneral, "SerialNum", next});
+  }
+  if (!save.empty() && !platform::WritePrivateProfileValuesA(save, store.c_str())) {
     return storeFailed("Save");
+  }
+  WriteReport(reportLine, true);
+  if (saveCounter) {
+    driveini::WriteText(m_strTotalLogPath, "Serial Number", "Last Serial Number", next);
+    driveini::WriteText(m_strRecordSNPath, "Serial Number", "Last Serial Number", next);
   }
   return true;
 }

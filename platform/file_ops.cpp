@@ -148,16 +148,6 @@ void SyncFolder(const std::string& folder) {
   }
 }
 
-// The file a write to `hostPath` replaces: the target of a symbolic link, else the path itself.
-std::string WriteTarget(const std::string& hostPath) {
-  struct stat st;
-  if (lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (realpath(hostPath.c_str(), resolved)) return resolved;
-  }
-  return hostPath;
-}
-
 // Opens a regular file only; anything else fails with 5 and is never waited on (a FIFO opens
 // without blocking and is closed at once). -1 with the last error set on failure.
 int OpenRegular(const std::string& hostPath, int flags) {
@@ -193,9 +183,26 @@ bool StampOfHostPath(const std::string& hostPath, FileStamp* stamp) {
   return true;
 }
 
+std::string ReplacedFileOf(const std::string& hostPath) {
+  std::string path = hostPath;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved)) return resolved;
+    // A link to a file not yet there names the file to create: replacing the link instead
+    // would part this path from the others that share the file.
+    ssize_t n = readlink(path.c_str(), resolved, sizeof resolved - 1);
+    if (n <= 0) return hostPath;
+    std::string target(resolved, static_cast<size_t>(n));
+    path = target[0] == '/' ? target : ParentOf(path) + "/" + target;
+  }
+  return hostPath;  // a loop of links
+}
+
 bool WriteHostFileAtomically(const std::string& hostPath, const std::string& bytes, bool flush,
                              FileStamp* stamp) {
-  std::string target = WriteTarget(hostPath);
+  std::string target = ReplacedFileOf(hostPath);
   struct stat old;
   bool existed = stat(target.c_str(), &old) == 0;
   // A file without write permission is read-only, as Windows treats it, even for root.
@@ -357,7 +364,7 @@ bool DeleteFile(const std::string& path) {
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
   std::string src = HostPath(from);
-  std::string dst = WriteTarget(HostPath(to));
+  std::string dst = ReplacedFileOf(HostPath(to));
   // A FIFO named like a parameter file would block the window in open(); /dev/zero never ends.
   int in = OpenRegular(src, O_RDONLY);
   if (in < 0) return false;

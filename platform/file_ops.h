@@ -89,9 +89,15 @@ struct FileStamp {
 // The stamp of a host path; false (errno kept, last error untouched) when it cannot be read.
 bool StampOfHostPath(const std::string& hostPath, FileStamp* stamp);
 
+// The file that a replacement of a host path replaces: the target of a symbolic link (links
+// followed to their end; a link to a file not yet there names the file to create), else the
+// path itself.
+std::string ReplacedFileOf(const std::string& hostPath);
+
 // Replaces the file at a host path with `bytes` so that readers see the old or the new content,
 // never a part: a temporary file beside it is written, optionally flushed to the disk, and
-// renamed over it. A symbolic link is followed (its target is replaced). An existing file keeps
+// renamed over it. A symbolic link is followed (its target is replaced, or created when it is
+// not there yet; ReplacedFileOf). An existing file keeps
 // its permissions; a new one gets 0666 less the umask. A read-only file (no owner write
 // permission) is refused with 5, as Windows refuses it. On failure the old file is untouched, no
 // temporary file is left behind, and the last error is set. After a replacement, the temporary

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -82,13 +84,26 @@ struct WriterLock {
   std::recursive_mutex mutex;
   int processDepth = 0;
   int fd = -1;
+  std::atomic<bool> acrossPrograms{false};  // every write takes the record lock
 };
 
-// Names are compared without regard to case, so that writers that spell a file not yet created
-// differently still exclude each other.
-std::shared_ptr<WriterLock> WriterLockFor(const std::string& hostPath) {
+// The file a write of a name replaces, with every link on its way resolved (a file not yet
+// there: its folder), so that every path to one file meets one lock.
+std::string LockedFileOf(const std::string& hostPath) {
+  std::string file = ReplacedFileOf(hostPath);
+  char resolved[PATH_MAX];
+  if (realpath(file.c_str(), resolved)) return resolved;
+  size_t slash = file.rfind('/');
+  if (slash == std::string::npos || slash == 0) return file;
+  if (!realpath(file.substr(0, slash).c_str(), resolved)) return file;
+  return resolved + file.substr(slash);
+}
+
+// By the file a name reaches. Names are compared without regard to case, so that writers that
+// spell a file not yet created differently still exclude each other.
+std::shared_ptr<WriterLock> WriterLockFor(const std::string& lockedFile) {
   static Registry<WriterLock, NoCaseHash, NoCaseEqual> locks;
-  return locks.Get(hostPath);
+  return locks.Get(lockedFile);
 }
 
 std::atomic<int64_t> g_lockWaitMs{20000};
@@ -103,9 +118,9 @@ std::string LockFileOf(const std::string& hostPath) {
 // Takes the record lock of the file's lock file, trying until `deadline` (at least once). True
 // with lock->fd -1 when no lock file can be opened there (nothing can be saved in that folder
 // either).
-bool TakeProcessLock(const std::string& hostPath, WriterLock* lock,
+bool TakeProcessLock(const std::string& lockedFile, WriterLock* lock,
                      std::chrono::steady_clock::time_point deadline) {
-  int fd = open(LockFileOf(hostPath).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = open(LockFileOf(lockedFile).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     lock->fd = -1;
     return true;
@@ -196,6 +211,38 @@ struct NameHash {
 };
 constexpr size_t kThreadCacheLimit = 256;
 thread_local std::unordered_map<std::string, ThreadHit, NameHash, std::equal_to<>> t_hits;
+
+// Another program may have changed the file while its lock was free: it is read anew.
+void DropCachedCopy(const std::string& hostPath) {
+  Store(*EntryFor(hostPath), nullptr);
+  t_hits.clear();
+}
+
+std::chrono::steady_clock::time_point LockDeadline() {
+  return std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lockWaitMs.load());
+}
+
+// Under the threads' lock: adds a holder of the record lock, taking it for the first. False (last
+// error 32) when another program still has it at the deadline.
+bool EnterProcessLock(WriterLock& w, const std::string& lockedFile, const std::string& hostPath,
+                      std::chrono::steady_clock::time_point deadline) {
+  if (w.processDepth == 0) {
+    if (!TakeProcessLock(lockedFile, &w, deadline)) {
+      SetLastError(kErrorSharingViolation);
+      return false;
+    }
+    DropCachedCopy(hostPath);
+  }
+  ++w.processDepth;
+  return true;
+}
+
+void LeaveProcessLock(WriterLock& w) {
+  if (--w.processDepth == 0 && w.fd >= 0) {
+    close(w.fd);  // frees the record lock
+    w.fd = -1;
+  }
+}
 
 std::shared_ptr<const Snapshot> Answer(const ThreadHit& hit) {
   SetLastError(hit.snapshot ? kErrorSuccess : hit.error);
@@ -338,8 +385,22 @@ bool WriteEdit(const char* fileName, bool deletes, Edit edit) {
     SetLastError(kErrorPathNotFound);
     return false;
   }
-  std::shared_ptr<WriterLock> writerLock = WriterLockFor(host);
-  std::lock_guard<std::recursive_mutex> lock(writerLock->mutex);
+  std::string lockedFile = LockedFileOf(host);
+  std::shared_ptr<WriterLock> writerLock = WriterLockFor(lockedFile);
+  WriterLock& w = *writerLock;
+  std::lock_guard<std::recursive_mutex> lock(w.mutex);
+  // A file that other programs write too is edited under their lock, unless this writer holds
+  // it already.
+  struct ProcessHold {
+    WriterLock* w = nullptr;
+    ~ProcessHold() {
+      if (w) LeaveProcessLock(*w);
+    }
+  } processHold;
+  if (w.acrossPrograms.load() && w.processDepth == 0) {
+    if (!EnterProcessLock(w, lockedFile, host, LockDeadline())) return false;
+    processHold.w = &w;
+  }
   // Map again under the lock: the writer that held it may have created the file under another
   // spelling meanwhile.
   host = HostPath(fileName);
@@ -460,27 +521,34 @@ bool WritePrivateProfileStringA(const char* appName, const char* keyName, const 
                    [&](std::string* text) { return SetProfileValue(text, section, key, line); });
 }
 
-bool WritePrivateProfileValuesA(const char* appName,
-                                const std::vector<std::pair<std::string, std::string>>& values,
-                                const char* fileName) {
-  std::string_view section = appName ? TrimBlanks(appName) : std::string_view();
-  if (!appName || !ValidSection(section)) {
-    SetLastError(kErrorInvalidParameter);
-    return false;
-  }
-  for (const auto& [key, value] : values) {
-    if (!ValidKey(TrimBlanks(key))) {
+bool WritePrivateProfileValuesA(const std::vector<ProfileValue>& values, const char* fileName) {
+  for (const ProfileValue& v : values) {
+    if (!ValidSection(TrimBlanks(v.section)) || !ValidKey(TrimBlanks(v.key))) {
       SetLastError(kErrorInvalidParameter);
       return false;
     }
   }
   return WriteEdit(fileName, false, [&](std::string* text) {
     bool changed = false;
-    for (const auto& [key, value] : values) {
-      changed |= SetProfileValue(text, section, TrimBlanks(key), UpToLineBreak(value));
+    for (const ProfileValue& v : values) {
+      changed |=
+          SetProfileValue(text, TrimBlanks(v.section), TrimBlanks(v.key), UpToLineBreak(v.value));
     }
     return changed;
   });
+}
+
+bool WritePrivateProfileValuesA(const char* appName,
+                                const std::vector<std::pair<std::string, std::string>>& values,
+                                const char* fileName) {
+  if (!appName) {
+    SetLastError(kErrorInvalidParameter);
+    return false;
+  }
+  std::vector<ProfileValue> all;
+  all.reserve(values.size());
+  for (const auto& [key, value] : values) all.push_back({appName, key, value});
+  return WritePrivateProfileValuesA(all, fileName);
 }
 
 bool WritePrivateProfileRecordA(const char* appName, const char* keyName, const char* value,
@@ -553,39 +621,35 @@ struct ProfileFileLock::State {
 ProfileFileLock::ProfileFileLock(const std::string& fileName, LockScope scope)
     : m_state(std::make_shared<State>()) {
   std::string host = HostPath(fileName);
-  m_state->lock = WriterLockFor(host);
+  std::string lockedFile = LockedFileOf(host);
+  m_state->lock = WriterLockFor(lockedFile);
   WriterLock& w = *m_state->lock;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lockWaitMs.load());
+  auto deadline = LockDeadline();
   // The program's own holders each hold the threads' lock for one short edit, or for at most the
   // bounded wait below, so it is waited for as it is; when the time is up meanwhile, the record
   // lock is tried once and the holder fails at once if another program still has it.
   w.mutex.lock();
-  if (scope == LockScope::kThreads) {
-    m_held = true;
-    return;
-  }
-  if (w.processDepth == 0) {
-    if (!TakeProcessLock(host, &w, deadline)) {
+  if (scope == LockScope::kProcesses) {
+    if (!EnterProcessLock(w, lockedFile, host, deadline)) {
       w.mutex.unlock();
       return;
     }
-    // Another program may have changed the file while the lock was free: read it anew.
-    Store(*EntryFor(host), nullptr);
-    t_hits.clear();
+    m_process = true;
   }
-  ++w.processDepth;
-  m_process = true;
   m_held = true;
 }
 
 ProfileFileLock::~ProfileFileLock() {
   if (!m_held) return;
   WriterLock& w = *m_state->lock;
-  if (m_process && --w.processDepth == 0 && w.fd >= 0) {
-    close(w.fd);  // frees the record lock
-    w.fd = -1;
-  }
+  if (m_process) LeaveProcessLock(w);
   w.mutex.unlock();
+}
+
+void ShareAcrossPrograms(const std::string& fileName) {
+  std::string host = HostPath(fileName);
+  if (host.empty()) return;
+  WriterLockFor(LockedFileOf(host))->acrossPrograms.store(true);
 }
 
 }  // namespace platform

@@ -91,6 +91,15 @@ bool WritePrivateProfileValuesA(const char* appName,
                                 const std::vector<std::pair<std::string, std::string>>& values,
                                 const char* fileName);
 
+// One key of a section, for writes of keys of several sections.
+struct ProfileValue {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+// The same for keys of several sections: one replacement of the file, or nothing written.
+bool WritePrivateProfileValuesA(const std::vector<ProfileValue>& values, const char* fileName);
+
 // The section names of the file, as GetPrivateProfileStringA with a null appName, except that a
 // list that fills the buffer to its last byte counts as cut (size - 2 returned), as Windows
 // answers this call.
@@ -108,7 +117,8 @@ void SetProfileFlush(bool flush);
 // Who a ProfileFileLock keeps out: the other threads of this program, or other programs too.
 enum class LockScope { kThreads, kProcesses };
 
-// How long a ProfileFileLock of scope kProcesses waits for the other holders (default 20 s).
+// How long a ProfileFileLock of scope kProcesses, or a write of a file shared across programs,
+// waits for the other holders (default 20 s).
 void SetProfileLockWait(std::chrono::milliseconds wait);
 
 // Holds the writers' lock of one file (Windows or host path) for its lifetime. Other threads'
@@ -118,12 +128,14 @@ void SetProfileLockWait(std::chrono::milliseconds wait);
 // With LockScope::kProcesses the lock also holds against other programs (two station folders
 // sharing a store, or a store on a network share): an fcntl record lock on a lock file beside
 // the file (".<name>.lock", created on first use and never removed), which the kernel frees when
-// its holder ends, even by a kill. Taking it drops the cached copy of the file, so the holder's
-// reads see what the last holder wrote. The wait for other programs is bounded
-// (SetProfileLockWait; the program's own threads queue as for kThreads): held() tells whether
-// the lock was taken; when it was not, the caller must not go on as if it held it. In a
-// folder where no lock file can be created nothing can be saved either, and the lock holds
-// against this program's threads only.
+// its holder ends, even by a kill. The file is the one the name reaches: through a symbolic link
+// the lock file lies beside the link's target, the file a write replaces, so that every path to
+// one file meets one lock (in this program too: the lock is one for all names of a file). Taking it
+// drops the cached copy of the file, so the holder's reads see what the last holder wrote. The wait
+// for other programs is bounded (SetProfileLockWait; the program's own threads queue as for
+// kThreads): held() tells whether the lock was taken; when it was not, the caller must not go on as
+// if it held it. In a folder where no lock file can be created nothing can be saved either, and the
+// lock holds against this program's threads only.
 class ProfileFileLock {
  public:
   explicit ProfileFileLock(const std::string& fileName, LockScope scope = LockScope::kThreads);
@@ -131,6 +143,7 @@ class ProfileFileLock {
   ProfileFileLock(const ProfileFileLock&) = delete;
   ProfileFileLock& operator=(const ProfileFileLock&) = delete;
 
+  // False (last error 32) when another program kept the lock past the wait.
   bool held() const { return m_held; }
 
  private:
@@ -139,5 +152,12 @@ class ProfileFileLock {
   bool m_held = false;
   bool m_process = false;
 };
+
+// Marks a file (Windows or host path, any name of it) as written by other programs too: from
+// now on every write of it through these calls is made under its kProcesses lock, taken for that
+// write unless the writer holds it already, so that no write lands inside another program's
+// read-modify-write. A write that cannot take the lock within the wait fails (false, 32) and
+// leaves the file as it was. Marks last as long as the program.
+void ShareAcrossPrograms(const std::string& fileName);
 
 }  // namespace platform

@@ -13,14 +13,18 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "drive/sn_store_path.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/win_error.h"
 #include "tests/support/bring_up_station.h"
 
 extern char** environ;
@@ -318,6 +322,13 @@ TEST(SerialNumber, ParallelHandOutsAreDistinctAndWithoutGaps) {
 struct Child {
   pid_t pid = 0;
   int out = -1;  // read end of the child's fd 3
+  int in = -1;   // write end of the child's standard input
+
+  // Lets a child waiting on its standard input go on.
+  void Continue() {
+    if (in >= 0) ::close(in);
+    in = -1;
+  }
 
   // Reads what the child wrote until `lines` lines came, the child closed its end or 60 s passed.
   std::string ReadLines(size_t lines) {
@@ -335,6 +346,7 @@ struct Child {
   }
   // Waits for the child's end and returns the rest of what it wrote.
   std::string Finish() {
+    Continue();
     int status = 0;
     ::waitpid(pid, &status, 0);
     std::string rest = ReadLines(SIZE_MAX);
@@ -343,29 +355,47 @@ struct Child {
   }
 };
 
+// `extraEnv` ("NAME=value") replaces the test's own variables of those names.
 Child SpawnChild(const char* test, const std::vector<std::string>& extraEnv) {
   std::vector<std::string> env = extraEnv;
   env.push_back("ZN_SN_CHILD_DIR=" + platform::StationFolder());
+  auto overridden = [&](const char* entry) {
+    for (const std::string& e : env) {
+      size_t name = e.find('=') + 1;
+      if (std::strncmp(entry, e.c_str(), name) == 0) return true;
+    }
+    return false;
+  };
   std::vector<char*> envp;
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  for (char** e = environ; *e; ++e) {
+    if (!overridden(*e)) envp.push_back(*e);
+  }
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string self = "/proc/self/exe";
   std::string filter = std::string("--gtest_filter=") + test;
   char* argv[] = {self.data(), filter.data(), nullptr};
-  int fds[2];
+  int fds[2], input[2];
   Child child;
   if (::pipe(fds) != 0) return child;
+  if (::pipe2(input, O_CLOEXEC) != 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return child;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   if (posix_spawn(&child.pid, self.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
     child.pid = 0;
   }
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
+  ::close(input[0]);
   child.out = fds[0];
+  child.in = input[1];
   return child;
 }
 
@@ -407,6 +437,23 @@ TEST(SerialNumberChild, HoldsTheStoreLock) {
   ASSERT_TRUE(lock.held());
   ASSERT_EQ(::write(3, "held\n", 5), 5);
   std::this_thread::sleep_for(std::chrono::seconds(120));
+}
+
+// Saves a hand-out in two steps, as a program of an older kind does: under the store's lock
+// Last SN and then, once the parent lets it go on, SerialNum, both set to ZN_SN_CHILD_NEXT. Says
+// "saved" on fd 3 after the first step.
+TEST(SerialNumberChild, SavesAHandOutInTwoSteps) {
+  if (!ChildStation()) GTEST_SKIP() << "runs only as the child of a hand-out test";
+  const char* next = std::getenv("ZN_SN_CHILD_NEXT");
+  ASSERT_NE(next, nullptr);
+  platform::ProfileFileLock lock(kStore, platform::LockScope::kProcesses);
+  ASSERT_TRUE(lock.held());
+  ASSERT_TRUE(platform::WritePrivateProfileStringA("Global_Setting", "Last SN", next, kStore));
+  ASSERT_EQ(::write(3, "saved\n", 6), 6);
+  char c;
+  while (::read(0, &c, 1) > 0) {
+  }
+  ASSERT_TRUE(platform::WritePrivateProfileStringA("General Info", "SerialNum", next, kStore));
 }
 
 // Temporary files of interrupted saves beside the store.
@@ -492,6 +539,107 @@ TEST(SerialNumber, AHolderKilledWithTheLockFreesIt) {
   EXPECT_TRUE(next->GetSerialNumber(false)) << next->m_strErrorMsg;
   EXPECT_EQ(next->m_strDriveSN, "00000000000000000001");
   platform::SetProfileLockWait(std::chrono::seconds(20));
+}
+
+// A store shared through symbolic links: each program reaches it through a link of its own.
+TEST(SerialNumber, ProgramsThroughTwoLinksToOneStoreGetDistinctNumbers) {
+  BringUpStation station("");
+  ASSERT_TRUE(station.ok());
+  const std::string folder = platform::StationFolder();
+  const std::string shared = folder + "/shared/SATA_Setting.ini";
+  ASSERT_TRUE(platform::CreateDirectoryTree(folder + "/shared"));
+  ASSERT_TRUE(platform::WritePrivateProfileStringA("General Info", "SerialNum",
+                                                   "00000000000000000001", shared.c_str()));
+  std::vector<std::string> drives;
+  for (const char* name : {"c_one", "c_two"}) {
+    std::string drive = folder + "/" + name;
+    ASSERT_TRUE(platform::CreateDirectoryTree(drive));
+    ASSERT_EQ(::symlink(shared.c_str(), (drive + "/SATA_Setting.ini").c_str()), 0);
+    drives.push_back(drive);
+  }
+  constexpr int kRounds = 3, kEach = 100;
+  std::set<long long> numbers;
+  size_t total = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<Child> children;
+    for (const std::string& drive : drives) {
+      children.push_back(
+          SpawnChild("SerialNumberChild.HandsOutUntilKilled",
+                     {"ZN_SN_CHILD_COUNT=" + std::to_string(kEach), "ZN_DRIVE_C=" + drive}));
+      ASSERT_NE(children.back().pid, 0);
+    }
+    for (Child& child : children) {
+      for (const std::string& sn : Lines(child.Finish())) {
+        ++total;
+        numbers.insert(std::stoll(sn));
+      }
+    }
+  }
+  ASSERT_EQ(total, size_t{kRounds * 2 * kEach});
+  EXPECT_EQ(numbers.size(), total) << "a number was handed out twice";
+  char next[64] = {};
+  platform::GetPrivateProfileStringA("General Info", "SerialNum", "", next, sizeof next,
+                                     shared.c_str());
+  EXPECT_EQ(std::stoll(next), kRounds * 2 * kEach + 1);
+  for (const std::string& drive : drives) {
+    struct stat link;
+    ASSERT_EQ(::lstat((drive + "/SATA_Setting.ini").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link stays a link";
+  }
+}
+
+// Start's rewrite of Last SN, and any other write of the store, wait for another program that
+// is amid a hand-out: landing between its saves would set the store back to a number given out.
+TEST(SerialNumber, WritesOfTheStoreWaitForAnotherProgramsHandOut) {
+  BringUpStation station("");
+  ASSERT_TRUE(station.ok());
+  SetStore(station, {{"General Info", "SerialNum", "00000000000000000041"},
+                     {"Global_Setting", "Last SN", "00000000000000000041"}});
+  Child other = SpawnChild("SerialNumberChild.SavesAHandOutInTwoSteps",
+                           {"ZN_SN_CHILD_NEXT=00000000000000000042"});
+  ASSERT_NE(other.pid, 0);
+  ASSERT_EQ(other.ReadLines(1), "saved\n");
+  platform::SetProfileLockWait(std::chrono::milliseconds(300));
+  const std::string store = SnStorePath();
+  EXPECT_FALSE(SnStoreLastSnFromCounter(store, "00000000000000000001"));
+  EXPECT_EQ(platform::GetLastError(), platform::kErrorSharingViolation);
+  EXPECT_FALSE(
+      platform::WritePrivateProfileStringA("General Info", "SerialNumEnd", "9999", store.c_str()));
+  EXPECT_EQ(StoreText("Global_Setting", "Last SN"), "00000000000000000042");
+  EXPECT_EQ(StoreText("General Info", "SerialNumEnd"), "");
+  other.Finish();
+  platform::SetProfileLockWait(std::chrono::seconds(20));
+
+  auto worker = testsupport::StartedRunWorker();
+  ASSERT_TRUE(worker->GetSerialNumber(false)) << worker->m_strErrorMsg;
+  EXPECT_EQ(worker->m_strDriveSN, "00000000000000000042") << "41 went to the other program";
+  EXPECT_TRUE(SnStoreLastSnFromCounter(store, "00000000000000000001"));
+  EXPECT_EQ(StoreText("Global_Setting", "Last SN"), "00000000000000000043");
+}
+
+// A hand-out whose save fails gave the drive no number: nothing names one.
+TEST(SerialNumber, AFailedSaveLeavesNoNumberInTheRecords) {
+  BringUpStation station("");
+  ASSERT_TRUE(station.ok());
+  SetStore(station, {{"General Info", "SerialNum", "00000000000000000041"}});
+  ASSERT_EQ(::chmod(platform::HostPath(kStore).c_str(), 0444), 0);
+  auto worker = testsupport::StartedRunWorker();
+  EXPECT_FALSE(worker->GetSerialNumber(false));
+  ::chmod(platform::HostPath(kStore).c_str(), 0644);
+  EXPECT_EQ(worker->m_strErrorCode, "S_x04");
+  EXPECT_FALSE(station.ReportHas("Serial Number write to infoblock"));
+  EXPECT_FALSE(station.ReportHas("00000000000000000041"));
+  for (const std::string& log : {worker->m_strTotalLogPath, worker->m_strRecordSNPath}) {
+    char text[64] = {};
+    platform::GetPrivateProfileStringA("Serial Number", "Last Serial Number", "", text, sizeof text,
+                                       log.c_str());
+    EXPECT_STREQ(text, "") << log;
+  }
+  // The next drive gets the number this one did not.
+  auto next = testsupport::StartedRunWorker();
+  ASSERT_TRUE(next->GetSerialNumber(false)) << next->m_strErrorMsg;
+  EXPECT_EQ(next->m_strDriveSN, "00000000000000000041");
+  EXPECT_TRUE(station.ReportHas("   Serial Number write to infoblock: 00000000000000000041 \r\n"));
 }
 
 }  // namespace

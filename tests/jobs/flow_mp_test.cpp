@@ -1,7 +1,9 @@
 // The MP flow run by a real job on the simulated station: a drive in any code taken to a
 // finished product, and the settings checks that stop it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -391,6 +393,7 @@ TEST_F(MPFlow, ADriveOnRDTFirmwareWhoseLogsPassedGetsTheBurnInMark) {
 
 TEST_F(MPFlow, AFailedHandOutStopsTheDriveAndLeavesTheLockFree) {
   Station();
+  platform::CreateDirectoryTree(".\\Logs\\Fail_Log");
   m_station->m_dir.Write("drives/c/SATA_Setting.ini", "[General Info]\nSN_Overflow=1\n");
   Run();
   EXPECT_EQ(m_resultCode, "M_T60") << Report();
@@ -413,6 +416,31 @@ TEST_F(MPFlow, EraseMPWithoutTheTableGuardTreatsRDTFirmwareAsNormalFirmware) {
   EXPECT_FALSE(ReportHas("RDT Flash start mark"));
   EXPECT_FALSE(platform::FileExists(".\\Configuration\\Temp\\#1.bin") &&
                m_station->m_dir.Read("Configuration/Temp/#1.bin").size() != 2u * 229392);
+}
+
+// A store that cannot be saved: the drive fails without a number, and neither its report, its
+// Fail_Log copy nor the run's logs name the number the next drive receives.
+TEST_F(MPFlow, AStoreThatCannotBeSavedLeavesNoNumberInTheRecords) {
+  Station();
+  platform::CreateDirectoryTree(".\\Logs\\Fail_Log");
+  m_station->m_dir.Write("drives/c/SATA_Setting.ini",
+                         "[General Info]\r\nSerialNum=00000000000000000041\r\n");
+  const std::string store = m_station->m_dir.File("drives/c/SATA_Setting.ini");
+  ASSERT_EQ(::chmod(store.c_str(), 0444), 0);
+  Run();
+  ::chmod(store.c_str(), 0644);
+  EXPECT_EQ(m_resultCode, "S_G04") << Report();
+  size_t failCopies = 0;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(m_station->m_dir.File("Logs"))) {
+    if (!entry.is_regular_file()) continue;
+    std::string name = entry.path().string();
+    std::string text = m_station->m_dir.Read(name.substr(m_station->m_dir.path().size() + 1));
+    failCopies += name.find("/Fail_Log/") != std::string::npos;
+    EXPECT_EQ(text.find("Serial Number write to infoblock"), std::string::npos) << name;
+    EXPECT_EQ(text.find("Last Serial Number=0"), std::string::npos) << name;
+  }
+  EXPECT_EQ(failCopies, 1u);
 }
 
 }  // namespace

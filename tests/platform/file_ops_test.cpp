@@ -200,6 +200,16 @@ TEST_F(FileOps, OpenFileAndAtomicWriteUseTheMappedPath) {
   ASSERT_TRUE(platform::ReadHostFile(m_dir.File("target.ini"), &bytes, &readStamp));
   EXPECT_EQ(bytes, "new");
   EXPECT_EQ(readStamp, stamp);
+
+  // A link (relative, through a second link) to a file not yet there: the file is created and
+  // the links stay, so every path to it keeps reaching one file.
+  fs::create_directory(m_dir.File("shared"));
+  fs::create_symlink("shared/first.ini", m_dir.File("second.ini"));
+  fs::create_symlink("store.ini", m_dir.File("shared/first.ini"));
+  ASSERT_TRUE(platform::WriteHostFileAtomically(m_dir.File("second.ini"), "made", false));
+  EXPECT_TRUE(fs::is_symlink(m_dir.File("second.ini")));
+  EXPECT_TRUE(fs::is_symlink(m_dir.File("shared/first.ini")));
+  EXPECT_EQ(m_dir.Read("shared/store.ini"), "made");
 }
 
 // A writer killed mid-save leaves its temporary file; the next replacement of that file removes

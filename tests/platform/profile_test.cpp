@@ -5,8 +5,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -328,6 +331,69 @@ TEST_F(Profile, SeveralValuesOfASectionInOneWrite) {
   EXPECT_EQ(platform::GetLastError(), platform::kErrorInvalidParameter);
   EXPECT_EQ(m_dir.Read("t.ini"),
             "[Total Results]\r\nTotal=5\r\n; note\r\nGood=4\r\nBad=1\r\n[Time]\r\nEnd=x\r\n");
+
+  // Keys of several sections, a new one among them; a bad section name writes nothing.
+  ASSERT_TRUE(platform::WritePrivateProfileValuesA(
+      {{"Time", "End", "y"}, {"total results", "Total", "6"}, {"New", "k", "v"}}, kFile));
+  const std::string after =
+      "[Total Results]\r\nTotal=6\r\n; note\r\nGood=4\r\nBad=1\r\n[Time]\r\nEnd=y\r\n"
+      "[New]\r\nk=v\r\n";
+  EXPECT_EQ(m_dir.Read("t.ini"), after);
+  EXPECT_FALSE(
+      platform::WritePrivateProfileValuesA({{"Time", "End", "z"}, {"a]b", "k", "1"}}, kFile));
+  EXPECT_EQ(platform::GetLastError(), platform::kErrorInvalidParameter);
+  EXPECT_EQ(m_dir.Read("t.ini"), after);
+}
+
+// Another program holding a file's lock, reached through a link of its own; the target itself
+// and a link of this program meet the same lock, before the file is there and after.
+TEST_F(Profile, AFileSharedAcrossProgramsHasOneLockWhateverItsName) {
+  std::filesystem::create_directory(m_dir.File("shared"));
+  std::filesystem::create_directory(m_dir.File("other"));
+  ASSERT_EQ(symlink(m_dir.File("shared/store.ini").c_str(), m_dir.File("a.ini").c_str()), 0);
+  ASSERT_EQ(symlink(m_dir.File("shared/store.ini").c_str(), m_dir.File("other/b.ini").c_str()), 0);
+  int held[2], release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    close(release[1]);
+    platform::ProfileFileLock lock(".\\other\\b.ini", platform::LockScope::kProcesses);
+    if (!lock.held() || write(held[1], "x", 1) != 1) _exit(1);
+    char c;
+    while (read(release[0], &c, 1) > 0) {
+    }
+    _exit(0);
+  }
+  close(held[1]);
+  close(release[0]);
+  char c = 0;
+  ASSERT_EQ(read(held[0], &c, 1), 1);
+  platform::SetProfileLockWait(std::chrono::milliseconds(100));
+  {
+    platform::ProfileFileLock lock(".\\a.ini", platform::LockScope::kProcesses);
+    EXPECT_FALSE(lock.held());
+    EXPECT_EQ(platform::GetLastError(), platform::kErrorSharingViolation);
+  }
+  // Marked through one name, written through another: the write waits for the other program.
+  platform::ShareAcrossPrograms(".\\a.ini");
+  EXPECT_FALSE(platform::WritePrivateProfileStringA("S", "k", "2", ".\\shared\\store.ini"));
+  EXPECT_EQ(platform::GetLastError(), platform::kErrorSharingViolation);
+  EXPECT_FALSE(std::filesystem::exists(m_dir.File("shared/store.ini")));
+  close(release[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(held[0]);
+  platform::SetProfileLockWait(std::chrono::seconds(20));
+
+  EXPECT_TRUE(platform::WritePrivateProfileStringA("S", "k", "2", ".\\other\\b.ini"));
+  EXPECT_EQ(m_dir.Read("shared/store.ini"), "[S]\r\nk=2\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(m_dir.File("other/b.ini")));
+  EXPECT_TRUE(std::filesystem::exists(m_dir.File("shared/.store.ini.lock")));
+  EXPECT_FALSE(std::filesystem::exists(m_dir.File(".a.ini.lock")));
+  EXPECT_FALSE(std::filesystem::exists(m_dir.File("other/.b.ini.lock")));
 }
 
 TEST_F(Profile, FailedWriteLeavesTheOldFileIntact) {
