@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/device_events.h"
 #include "app/start_option.h"
 #include "app/station_app.h"
 #include "device/route_state.h"
@@ -161,6 +162,49 @@ TEST_F(DemoStation, ADrivePulledDuringItsJobEndsWithItsCodeAndItsCellIsCleared) 
   EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Total", -1), 5);
   EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Good", -1), 4);
   EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Bad", -1), 1);
+}
+
+// The drive vanishes in the middle of a write to it and its job ends with its code at once; the
+// removal is heard during the run and the port is freed half a second later, but the code stays
+// in the cell as every failing slot's does (a drive taken out after its result is the same).
+TEST_F(DemoStation, ADriveThatVanishesDuringAWriteKeepsItsCodeInItsCell) {
+  OnlyUpgrade();
+  m_beforeStart = [this] {
+    // Scan's identify results are in the cells by now, as they are long before a Start.
+    m_station.ui.AdvanceTimers(2000);
+    Page().WriteAutoMapping();
+    WatchSimulatedStation(m_sim);
+    // One command (the running-code check), then gone at its firmware download.
+    sim::FaultConfig faults = m_sim->GetSlot(3)->Faults();
+    faults.vanishAfter = 1;
+    m_sim->GetSlot(3)->SetFaults(faults);
+  };
+  struct Seen {
+    uint32_t slotDevice = 99;
+    std::string text, lines, afterRun;
+    ui::COLORREF background = 0;
+  } seen;
+  m_afterStart = [this, &seen] {
+    CPropertyPage_ZNMP& page = Page();
+    m_station.ui.AdvanceTimers(1000);
+    seen.slotDevice = page.m_SlotDevice[3];
+    seen.text = page.SlotStatusEdit(3)->GetWindowText();
+    seen.background = page.SlotStatusEdit(3)->GetScheme().m_paintBk;
+    seen.lines = StartedSlotLines(page);
+    // Slot 1's drive is taken out after the run: its cell is blanked as before.
+    m_sim->GetSlot(1)->RemoveDrive();
+    ui::RunPosted();
+    m_station.ui.AdvanceTimers(1000);
+    seen.afterRun = page.SlotStatusEdit(1)->GetWindowText();
+  };
+  RunDemo("");
+  ASSERT_EQ(Result(3), "I_F42");
+  const std::string code = ErrorCodeNumberText("I_F42");
+  EXPECT_EQ(seen.slotDevice, 0u);
+  EXPECT_EQ(seen.text.substr(0, code.size()), code) << seen.text;
+  EXPECT_EQ(seen.background, ui::Rgb(255, 0, 0));
+  EXPECT_NE(seen.lines.find("Slot 3: " + code), std::string::npos) << seen.lines;
+  EXPECT_EQ(seen.afterRun, "");
 }
 
 }  // namespace
