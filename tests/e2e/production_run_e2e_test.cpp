@@ -4,6 +4,7 @@
 // flow's run is in mp_flow_e2e_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -211,6 +212,13 @@ TEST_F(DemoStation, ADriveThatVanishesDuringAWriteKeepsItsCodeInItsCell) {
 
 namespace {
 
+constexpr const char* kSettingsFile = "Configuration/System/RUZeriSetting.ini";
+
+void ReplaceByFifo(const std::string& path) {
+  std::filesystem::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+}
+
 TEST(DemoStationExit, StatusOfAnUnattendedStartCaseByCase) {
   struct Case {
     const char* name;
@@ -234,6 +242,30 @@ TEST(DemoStationExit, StatusOfAnUnattendedStartCaseByCase) {
        kStartNothingStarted, "no param.ini in the station folder"},
       {"no drive", [](apptest::StationFolder&) {}, noDrives, kStartNothingStarted,
        "no drive mapped to an enabled slot"},
+      // A settings file that is there but cannot be read would run on its defaults.
+      {"RUZeriSetting.ini a FIFO",
+       [](apptest::StationFolder& s) { ReplaceByFifo(s.HostName(kSettingsFile)); }, "",
+       kStartNothingStarted,
+       ".\\Configuration\\System\\RUZeriSetting.ini cannot be read: it is a FIFO, not a "
+       "regular file"},
+      {"param.ini a FIFO",
+       [](apptest::StationFolder& s) { ReplaceByFifo(s.HostName("param.ini")); }, "",
+       kStartNothingStarted, ".\\param.ini cannot be read: it is a FIFO, not a regular file"},
+      {"param.ini a folder",
+       [](apptest::StationFolder& s) {
+         std::filesystem::remove(s.HostName("param.ini"));
+         std::filesystem::create_directory(s.HostName("param.ini"));
+       },
+       "", kStartNothingStarted, ".\\param.ini cannot be read: it is a folder, not a file"},
+      {"drive C cannot hold the mapping file",
+       [](apptest::StationFolder&) {
+         std::string folder = platform::DriveFolder('C') + "/MP_SSD_NODE";
+         std::filesystem::remove_all(folder);
+         std::filesystem::create_directories(platform::DriveFolder('C'));
+         std::ofstream(folder) << "a file in place of the folder";
+       },
+       "", kStartNothingStarted,
+       "the mapping file C:\\MP_SSD_NODE\\AutoMapping.ini cannot be written (error 3)"},
       {"a test loop of 0",
        [](apptest::StationFolder& s) {
          s.WriteIni("param.ini", DemoText("param.ini") + "\n[RD Debug]\nTestLoop=0\n");
