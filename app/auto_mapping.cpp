@@ -17,6 +17,7 @@
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/win_error.h"
 
 using namespace znmp;
 
@@ -56,8 +57,15 @@ void CPropertyPage_ZNMP::WriteAutoMapping() {
   for (uint32_t i = 0; i < m_SlotDevice.size(); ++i) m_SlotDevice[i] = 0;
   for (uint32_t i = 0; i < kSlotDeviceEntries; ++i) g_SlotDevice[i] = 0;
 
+  m_strMappingFileError.clear();
   if (!platform::FileExists(kMappingFile)) {
-    if (std::FILE* f = platform::OpenFile(kMappingFile, "ab")) std::fclose(f);
+    if (std::FILE* f = platform::OpenFile(kMappingFile, "ab")) {
+      std::fclose(f);
+    } else {
+      // Without the file no drive is mapped; Start says why.
+      m_strMappingFileError = Format("the mapping file %s cannot be written (error %u)",
+                                     kMappingFile, platform::GetLastError());
+    }
   }
   for (int slot = 1; slot <= kPorts; ++slot) {
     if (ui::CColorEdit* cell = SlotStatusEdit(slot)) {

@@ -99,6 +99,7 @@ void CPropertyPage_ZNMP::OnDeviceChange(uint32_t event, const std::string& data)
     const char* key = byLink ? "SymbolicLink" : "Symbolic_temp";
     for (int n = 0; n < kPorts; ++n) {
       if (!platform::EqualsNoCase(ReadKey(n, key), data)) continue;
+      m_SlotRemovedInStart[n] = m_bInStart && !g_bAutoRunMode ? 1 : 0;
       if (byLink) {
         WriteKey(n, key, "");
         KillTimer(kTimerRemovedByLink);

@@ -58,6 +58,9 @@ bool CRUZeriApp::InitInstance() {
            }) == 1;
   });
   // No socket library to start here: nothing in the system uses sockets.
+  // The page would show the defaults of a settings file it cannot read; Start refuses to run.
+  std::string unreadable = UnreadableSettingsFile(".\\param.ini");
+  if (!unreadable.empty()) ui::MessageBox(unreadable);
   CMultiPageStationDlg sheet(ReadSheetCaption());
   settings::CThirdPropertyPage thirdPage;
   CPropertyPage_RDTResult rdtResultPage(PageTabCaption(4));

@@ -292,6 +292,13 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   // One mapping at a time: the full pass and the arrival threads.
   std::recursive_mutex m_mappingLock;
   std::string m_strArrivedDevice;  // guarded by m_mappingLock
+  // Why the last full mapping could not create the mapping file; empty when it could. Guarded
+  // by m_mappingLock.
+  std::string m_strMappingFileError;
+  // Per port (index slot - 1): its drive left while a Start that is not an auto-run went on.
+  // The result its job shows then stays in the cell (the drive may have vanished during its
+  // job, or be taken out after it); an auto-run's port is blanked for the next drive.
+  std::array<uint8_t, kMaxSlots> m_SlotRemovedInStart{};
   // Tick counters of timers 3, 4 and 5.
   uint32_t m_nTimer3Ticks = 0;
   uint32_t m_nTimer4Ticks = 0;

@@ -65,6 +65,11 @@ bool IsBarCodeStation(int station) {
          station == 7;
 }
 
+std::string MappingFileError(CPropertyPage_ZNMP& page) {
+  std::lock_guard<std::recursive_mutex> mapping(page.m_mappingLock);
+  return page.m_strMappingFileError;
+}
+
 }  // namespace
 
 // 1 when the folder and everything below it is gone, 0 otherwise.
@@ -147,6 +152,13 @@ void CPropertyPage_ZNMP::OnStart() {
   };
   KillTimer(kTimerRun);
 
+  // A settings file that is there but cannot be read would run the station on defaults.
+  std::string unreadable = UnreadableSettingsFile(g_ParamIniPath);
+  if (!unreadable.empty()) {
+    m_lastStart.notStarted = unreadable;
+    ui::MessageBox(unreadable);
+    return;
+  }
   if (!platform::FileExists(g_ParamIniPath)) {
     m_lastStart.notStarted = "no param.ini in the station folder";
     ui::MessageBox("Don't found param.ini file !!!");
@@ -299,6 +311,9 @@ void CPropertyPage_ZNMP::OnStart() {
       m_lastStart.notStarted = "the test loop (TestLoop of param.ini) is 0";
     } else if (!gbU2AMode) {
       m_lastStart.notStarted = "no physical drive found (ZN_U2A = 0)";
+    } else if (std::string mapping = MappingFileError(*this); !mapping.empty()) {
+      m_lastStart.notStarted = mapping;
+      ui::MessageBox(mapping);
     } else {
       m_lastStart.notStarted = "no drive mapped to an enabled slot";
     }

@@ -68,6 +68,43 @@ void BM_LoadBadBlockFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBadBlockFile)->Unit(benchmark::kMillisecond);
 
+// A chosen list file whose first entry (or RDT record) never ends with ';': `state.range(0)` MiB
+// of continuation lines after its first line, read as the Write BBT task reads it (both records,
+// then the lists). The time per MiB stays flat as the file grows.
+std::string EndlessFile(bool record, size_t bytes) {
+  std::string text =
+      record ? "[RDT Info]\r\n RAW = 00 01 02\r\n" : "[Early Bad]\r\n CE_00/Die_00 = 0001,\r\n";
+  const std::string piece =
+      record ? std::string(14, ' ') + "03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12\r\n"
+             : std::string(23, ' ') + "0002, 0003, 0004, 0005, 0006, 0007, 0008, 0009, 000a,\r\n";
+  text.reserve(bytes + piece.size());
+  while (text.size() < bytes) text += piece;
+  return text;
+}
+
+void LoadEndless(benchmark::State& state, bool record) {
+  Bench b;
+  size_t bytes = static_cast<size_t>(state.range(0)) << 20;
+  b.station.m_dir.Write("endless.txt", EndlessFile(record, bytes));
+  std::vector<uint8_t> target(b.worker->m_nBlockStatusMapSize);
+  uint8_t out[64];
+  for (auto _ : state) {
+    b.worker->LoadRDTInfoFromFile(".\\endless.txt", out);
+    b.worker->LoadBBTParamFromFile(".\\endless.txt", out);
+    benchmark::DoNotOptimize(b.worker->LoadBadBlockFile(
+        ".\\endless.txt", target.data(), static_cast<uint32_t>(target.size()), b.param));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+void BM_LoadListEntryWithoutSemicolon(benchmark::State& state) { LoadEndless(state, false); }
+void BM_LoadRecordWithoutSemicolon(benchmark::State& state) { LoadEndless(state, true); }
+BENCHMARK(BM_LoadListEntryWithoutSemicolon)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(63)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRecordWithoutSemicolon)->Arg(4)->Arg(16)->Arg(63)->Unit(benchmark::kMillisecond);
+
 // Reading the 16 CEs' records from the simulated drive and marking them in a map.
 void BM_Read3rdBBT(benchmark::State& state) {
   Bench b;

@@ -12,6 +12,7 @@
 #include "platform/file_ops.h"
 #include "platform/format.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/win_error.h"
 
 const char* const kRUZeriSettingPath = ".\\Configuration\\System\\RUZeriSetting.ini";
@@ -36,6 +37,14 @@ const char* const kStageFolders[] = {"01_EraseAll", "02_RDT",     "03_RDTResult"
                                      "09_SortMP",   "10_SortRDT", "11_ScanBB",    "12_RMADBG"};
 
 }  // namespace
+
+std::string UnreadableSettingsFile(const std::string& paramIniPath) {
+  for (const std::string& file : {std::string(kRUZeriSettingPath), paramIniPath}) {
+    std::string why = platform::ProfileUnreadableReason(file.c_str());
+    if (!why.empty()) return file + " cannot be read: " + why;
+  }
+  return "";
+}
 
 int GetTestStation() {
   std::string word =

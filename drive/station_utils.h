@@ -7,6 +7,12 @@
 // ".\Configuration\System\RUZeriSetting.ini", the station's own settings file.
 extern const char* const kRUZeriSettingPath;
 
+// The first of the station's own settings files, RUZeriSetting.ini and then `paramIniPath`,
+// that exists but cannot be read, as "<path> cannot be read: <why>"; empty when both can be
+// read or are missing. Every read of such a file gives its defaults, so a run on it would not
+// be the station that was set up.
+std::string UnreadableSettingsFile(const std::string& paramIniPath);
+
 // Station code of TestStation: "EraseAll" 0, "RDT" 1 (also the default), "RDTResult"/"CSB"/"0MB"
 // 2, "MP" 3, "EraseMP" 4, "QC"/"FQC" 5, "UpdateFW" 6, "ReRDT" 7, "SortMP" 8, "SortRDT" 9,
 // "ScanBB" 10, "RMADBG" 11.

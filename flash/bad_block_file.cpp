@@ -162,8 +162,10 @@ void LoadRecord(const std::string& path, const char* header, uint8_t* out64) {
   while (!complete && ReadLine(f, &line)) {
     std::string trimmed = driveini::Trim(line);
     if (collecting) {
+      // Only the new piece can hold the first ';' (see LoadBadBlockFile).
+      size_t searchFrom = text.size();
       text += DropIndent(line, kRecordIndent);
-      complete = text.find(';') != std::string::npos;
+      complete = text.find(';', searchFrom) != std::string::npos;
     } else if (!inSection) {
       inSection = StartsWith(trimmed, header);
     } else if (StartsWith(trimmed, "[")) {
@@ -278,7 +280,11 @@ bool CSlotWorker::LoadBadBlockFile(const std::string& path, uint8_t* target, uin
       continue;
     }
     if (section == nullptr) continue;
+    // Until its ';' the entry holds none: only the piece just added is searched, so an entry
+    // that never ends costs linear time, not a search of everything so far per line.
+    size_t searchFrom = 0;
     if (inEntry) {
+      searchFrom = entry.size();
       entry += DropIndent(line, kListIndent);
     } else if (trimmed.find("CE_") != std::string::npos) {
       inEntry = true;
@@ -286,7 +292,7 @@ bool CSlotWorker::LoadBadBlockFile(const std::string& path, uint8_t* target, uin
     } else {
       continue;
     }
-    if (entry.find(';') != std::string::npos) finishEntry();
+    if (entry.find(';', searchFrom) != std::string::npos) finishEntry();
   }
   std::fclose(f);
   if (marked != target) {

@@ -610,6 +610,23 @@ bool WritePrivateProfileSectionA(const char* appName, const char* lines, const c
                    [&](std::string* text) { return ReplaceProfileSection(text, section, items); });
 }
 
+std::string ProfileUnreadableReason(const char* fileName) {
+  if (Load(fileName)) return "";
+  uint32_t error = GetLastError();
+  if (error == kErrorFileNotFound || error == kErrorPathNotFound) return "";
+  if (error == kErrorNotEnoughMemory) return "it is larger than 64 MiB";
+  struct stat st;
+  std::string host = HostPath(fileName);
+  if (error == kErrorAccessDenied && stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+    if (S_ISFIFO(st.st_mode)) return "it is a FIFO, not a regular file";
+    if (S_ISSOCK(st.st_mode)) return "it is a socket, not a regular file";
+    return "it is a device, not a regular file";
+  }
+  if (error == kErrorAccessDenied) return "access is denied";
+  return "it could not be read (error " + std::to_string(error) + ")";
+}
+
 void SetProfileFlush(bool flush) { g_flush.store(flush); }
 
 void SetProfileLockWait(std::chrono::milliseconds wait) { g_lockWaitMs.store(wait.count()); }

@@ -110,6 +110,11 @@ uint32_t GetPrivateProfileSectionNamesA(char* returned, uint32_t size, const cha
 // lines of the section stay. A missing section is added; a null `lines` deletes the section.
 bool WritePrivateProfileSectionA(const char* appName, const char* lines, const char* fileName);
 
+// Why a settings file that exists cannot be read: empty when it can be read or is missing (a
+// missing file reads as defaults), else the reason its reads give defaults ("it is a FIFO, not a
+// regular file", "access is denied", "it is larger than 64 MiB", ...). Never blocks on a FIFO.
+std::string ProfileUnreadableReason(const char* fileName);
+
 // Whether writes flush the new file to the disk before it replaces the old one (default true;
 // tests may turn it off for speed).
 void SetProfileFlush(bool flush);

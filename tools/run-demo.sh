@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the station and starts it in the demo station folder on its
-# simulated drives. Extra arguments go to the program.
+# Installs what building and running the station needs and is missing, builds the station alone
+# (build/demo, without tests) and starts it in the demo station folder on its simulated drives.
+# Extra arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target zn-station
+tools/install-deps.sh --demo
+cmake --preset demo >/dev/null
+cmake --build --preset demo -j "$(nproc)" --target zn-station
 # The run works in a copy of the demo station under build/, so the checked-in folder stays as it
 # is: files the station ships that changed since the last copy are copied anew, files a run wrote
 # (logs, serial numbers, settings) stay from one run to the next.
@@ -17,4 +18,4 @@ cd build/demo-station
 if [ $# -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   set -- --headless --start
 fi
-exec ../default/app/zn-station --sim sim/sim-station.ini "$@"
+exec ../demo/app/zn-station --sim sim/sim-station.ini "$@"

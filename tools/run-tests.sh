@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every configuration (plain, AddressSanitizer with
-# UndefinedBehaviorSanitizer, ThreadSanitizer) and runs every test. A failure in one
-# configuration does not stop the others: each is built and tested, every failure is listed at
-# the end, and the exit status is non-zero when any step failed.
+# Installs what the build and the tests need and is missing (tools/install-deps.sh --test),
+# builds every configuration (plain, AddressSanitizer with UndefinedBehaviorSanitizer,
+# ThreadSanitizer) and runs every test. A failure in one configuration does not stop the others:
+# each is built and tested, every failure is listed at the end, and the exit status is non-zero
+# when any step failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh || exit 1
+tools/install-deps.sh --test || exit 1
 jobs=$(nproc)
 failed=()
 for preset in default asan tsan; do

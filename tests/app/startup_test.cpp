@@ -1,7 +1,9 @@
 // Start-up: caption, pages of the page mask with their tab captions, the route flag, the
 // listing library's load failure and the close confirmation during an auto-run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,35 @@ TEST(StartUp, MissingListingLibraryIsReportedAndStartUpGoesOn) {
   std::vector<std::string> texts = station.ui.MessageTexts();
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.front(), "ghDLL_GetDev is NULL");
+}
+
+// A settings file that is there but cannot be read is told before the sheet opens (Start then
+// refuses to run, see the demo station's unattended starts); a missing one is not.
+TEST(StartUp, SettingsFilesThatCannotBeReadAreReported) {
+  struct Case {
+    const char* file;
+    bool fifo;  // else missing
+    std::vector<std::string> told;
+  } cases[] = {
+      {"Configuration/System/RUZeriSetting.ini",
+       true,
+       {".\\Configuration\\System\\RUZeriSetting.ini cannot be read: it is a FIFO, not a "
+        "regular file"}},
+      {"param.ini", true, {".\\param.ini cannot be read: it is a FIFO, not a regular file"}},
+      {"param.ini", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    StationFolder station;
+    station.InstallListingLibrary();
+    std::filesystem::remove(station.HostName(c.file));
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(station.HostName(c.file).c_str(), 0644), 0);
+    }
+    SheetSeen seen = RunStartUp(station);
+    EXPECT_FALSE(seen.tabs.empty());
+    EXPECT_EQ(station.ui.MessageTexts(), c.told);
+  }
 }
 
 TEST(MainSheet, CloseDuringAutoRunAsksAndCancelKeepsTheSheet) {

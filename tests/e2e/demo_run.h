@@ -84,6 +84,7 @@ class DemoRun {
         m_yield.push_back(page.GetDlgItemText(id));
       }
       m_startEnabledAfter = page.GetDlgItem(znmp::kIdStart)->IsWindowEnabled();
+      if (m_afterStart) m_afterStart();
       for (int slot = 1; slot <= 6; ++slot) {
         ui::CColorEdit* cell = page.SlotStatusEdit(slot);
         m_cells.push_back(cell ? cell->GetWindowText() : std::string());
@@ -118,6 +119,7 @@ class DemoRun {
   std::shared_ptr<sim::Station> m_sim;
   CRUZeriApp m_app;
   std::function<void()> m_beforeStart;  // runs on the open page, after Scan, before Start
+  std::function<void()> m_afterStart;   // runs on the open page when Start has returned
   bool m_started = false;
   bool m_startEnabledAfter = false;
   std::string m_deviceSize;

@@ -4,6 +4,7 @@
 // flow's run is in mp_flow_e2e_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/device_events.h"
 #include "app/start_option.h"
 #include "app/station_app.h"
 #include "device/route_state.h"
@@ -163,9 +165,59 @@ TEST_F(DemoStation, ADrivePulledDuringItsJobEndsWithItsCodeAndItsCellIsCleared) 
   EXPECT_EQ(driveini::ReadInt(page.m_strTotalLog, "Total Results", "Bad", -1), 1);
 }
 
+// The drive vanishes in the middle of a write to it and its job ends with its code at once; the
+// removal is heard during the run and the port is freed half a second later, but the code stays
+// in the cell as every failing slot's does (a drive taken out after its result is the same).
+TEST_F(DemoStation, ADriveThatVanishesDuringAWriteKeepsItsCodeInItsCell) {
+  OnlyUpgrade();
+  m_beforeStart = [this] {
+    // Scan's identify results are in the cells by now, as they are long before a Start.
+    m_station.ui.AdvanceTimers(2000);
+    Page().WriteAutoMapping();
+    WatchSimulatedStation(m_sim);
+    // One command (the running-code check), then gone at its firmware download.
+    sim::FaultConfig faults = m_sim->GetSlot(3)->Faults();
+    faults.vanishAfter = 1;
+    m_sim->GetSlot(3)->SetFaults(faults);
+  };
+  struct Seen {
+    uint32_t slotDevice = 99;
+    std::string text, lines, afterRun;
+    ui::COLORREF background = 0;
+  } seen;
+  m_afterStart = [this, &seen] {
+    CPropertyPage_ZNMP& page = Page();
+    m_station.ui.AdvanceTimers(1000);
+    seen.slotDevice = page.m_SlotDevice[3];
+    seen.text = page.SlotStatusEdit(3)->GetWindowText();
+    seen.background = page.SlotStatusEdit(3)->GetScheme().m_paintBk;
+    seen.lines = StartedSlotLines(page);
+    // Slot 1's drive is taken out after the run: its cell is blanked as before.
+    m_sim->GetSlot(1)->RemoveDrive();
+    ui::RunPosted();
+    m_station.ui.AdvanceTimers(1000);
+    seen.afterRun = page.SlotStatusEdit(1)->GetWindowText();
+  };
+  RunDemo("");
+  ASSERT_EQ(Result(3), "I_F42");
+  const std::string code = ErrorCodeNumberText("I_F42");
+  EXPECT_EQ(seen.slotDevice, 0u);
+  EXPECT_EQ(seen.text.substr(0, code.size()), code) << seen.text;
+  EXPECT_EQ(seen.background, ui::Rgb(255, 0, 0));
+  EXPECT_NE(seen.lines.find("Slot 3: " + code), std::string::npos) << seen.lines;
+  EXPECT_EQ(seen.afterRun, "");
+}
+
 }  // namespace
 
 namespace {
+
+constexpr const char* kSettingsFile = "Configuration/System/RUZeriSetting.ini";
+
+void ReplaceByFifo(const std::string& path) {
+  std::filesystem::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+}
 
 TEST(DemoStationExit, StatusOfAnUnattendedStartCaseByCase) {
   struct Case {
@@ -190,6 +242,30 @@ TEST(DemoStationExit, StatusOfAnUnattendedStartCaseByCase) {
        kStartNothingStarted, "no param.ini in the station folder"},
       {"no drive", [](apptest::StationFolder&) {}, noDrives, kStartNothingStarted,
        "no drive mapped to an enabled slot"},
+      // A settings file that is there but cannot be read would run on its defaults.
+      {"RUZeriSetting.ini a FIFO",
+       [](apptest::StationFolder& s) { ReplaceByFifo(s.HostName(kSettingsFile)); }, "",
+       kStartNothingStarted,
+       ".\\Configuration\\System\\RUZeriSetting.ini cannot be read: it is a FIFO, not a "
+       "regular file"},
+      {"param.ini a FIFO",
+       [](apptest::StationFolder& s) { ReplaceByFifo(s.HostName("param.ini")); }, "",
+       kStartNothingStarted, ".\\param.ini cannot be read: it is a FIFO, not a regular file"},
+      {"param.ini a folder",
+       [](apptest::StationFolder& s) {
+         std::filesystem::remove(s.HostName("param.ini"));
+         std::filesystem::create_directory(s.HostName("param.ini"));
+       },
+       "", kStartNothingStarted, ".\\param.ini cannot be read: it is a folder, not a file"},
+      {"drive C cannot hold the mapping file",
+       [](apptest::StationFolder&) {
+         std::string folder = platform::DriveFolder('C') + "/MP_SSD_NODE";
+         std::filesystem::remove_all(folder);
+         std::filesystem::create_directories(platform::DriveFolder('C'));
+         std::ofstream(folder) << "a file in place of the folder";
+       },
+       "", kStartNothingStarted,
+       "the mapping file C:\\MP_SSD_NODE\\AutoMapping.ini cannot be written (error 3)"},
       {"a test loop of 0",
        [](apptest::StationFolder& s) {
          s.WriteIni("param.ini", DemoText("param.ini") + "\n[RD Debug]\nTestLoop=0\n");

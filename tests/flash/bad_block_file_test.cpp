@@ -200,6 +200,50 @@ TEST_F(BadBlockFile, LoadingMarksOnlyCesAndBlocksThatExist) {
   EXPECT_EQ(record[63], 0x5A);
 }
 
+// An entry runs from its "CE_" line to the first line holding ';' (also when the ';' opens a
+// continuation); one without ';' marks nothing, whether its section or the file ends first, and
+// leaves the entries before it alone. A record is taken up to its ';', and not at all without one.
+TEST_F(BadBlockFile, EntriesAndRecordsEndAtTheirFirstSemicolonAndOneWithoutNoneMarksNothing) {
+  std::vector<uint8_t> param = Param(2, 1, 1, 64);
+  EmptyMap(*worker, param, 1);
+  const std::string i23(23, ' ');
+  const std::string i14(14, ' ');
+  station.m_dir.Write("list.txt",
+                      "[Early Bad]\r\n"
+                      " CE_00/Die_00 = 0001; // Count = 1\r\n"
+                      " CE_00/Die_00 = 0002, 00\r\n" +
+                          i23 + "03, 0004\r\n" + i23 + "; // Count = 3\r\n" +
+                          " CE_01/Die_00 = 0005, 0006; // Count = 2\r\n"
+                          " CE_00/Die_00 = 0007,\r\n" +
+                          i23 + "0008\r\n" +
+                          "[RDT Bad]\r\n"
+                          " CE_01/Die_00 = 0009; // Count = 1\r\n"
+                          " CE_01/Die_00 = 000a, 000b\r\n" +
+                          i23 + "000c, 000d\r\n" + i23 + "000e\r\n");
+  std::vector<uint8_t> target(worker->GetBufferSize(param.data()), 0);
+  ASSERT_TRUE(worker->LoadBadBlockFile(".\\list.txt", target.data(),
+                                       static_cast<uint32_t>(target.size()), param.data()));
+  std::vector<uint8_t> expected(target.size(), 0);
+  for (uint32_t block : {1, 2, 3, 4}) expected[block * 2] = 0x80;  // row `block`, CE 0
+  expected[5 * 2 + 1] = 0x80;
+  expected[6 * 2 + 1] = 0x80;
+  expected[9 * 2 + 1] = 0x40;
+  EXPECT_EQ(target, expected);
+
+  station.m_dir.Write("records.txt", "[BBT Parameter]\r\n RAW = 0A 0B 0\r\n" + i14 +
+                                         "C;\r\n[RDT Info]\r\n RAW = 01 02\r\n" + i14 + "03\r\n");
+  uint8_t record[64];
+  std::memset(record, 0x5A, sizeof(record));
+  EXPECT_TRUE(worker->LoadRDTInfoFromFile(".\\records.txt", record));
+  EXPECT_EQ(std::vector<uint8_t>(record, record + 64), std::vector<uint8_t>(64, 0x5A));
+  EXPECT_TRUE(worker->LoadBBTParamFromFile(".\\records.txt", record));
+  std::vector<uint8_t> taken(64, 0);
+  taken[0] = 0x0A;
+  taken[1] = 0x0B;
+  taken[2] = 0x0C;
+  EXPECT_EQ(std::vector<uint8_t>(record, record + 64), taken);
+}
+
 // A drive claiming 255 CEs of 255 dies gets lines for what the scan holds, 64 CEs of 16 dies,
 // and a list file names no die beyond them either.
 TEST_F(BadBlockFile, ListsStopAtTheGeometryTheScanHolds) {

@@ -169,14 +169,20 @@ TEST_F(ProfileWindows, IntWithNullArguments) {
 
 TEST_F(ProfileWindows, PathsThatAreNoRegularFileAreRefusedAtOnce) {
   const std::string path = m_dir.File("t.ini");
+  // What is there, and why it cannot be read.
+  EXPECT_EQ(platform::ProfileUnreadableReason(kFile), "");  // missing: defaults, as meant
+  m_dir.Write("t.ini", "[S]\r\nk=v\r\n");
+  EXPECT_EQ(platform::ProfileUnreadableReason(kFile), "");
+  std::filesystem::remove(path);
   struct Kind {
     const char* what;
     std::function<void()> make;
   } kinds[] = {
-      {"FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
-      {"/dev/zero", [&] { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); }},
-      {"folder", [&] { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }},
-      {"socket",
+      {"it is a FIFO, not a regular file", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+      {"it is a device, not a regular file",
+       [&] { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); }},
+      {"it is a folder, not a file", [&] { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }},
+      {"it is a socket, not a regular file",
        [&] {
          int fd = socket(AF_UNIX, SOCK_STREAM, 0);
          sockaddr_un addr{};
@@ -190,6 +196,7 @@ TEST_F(ProfileWindows, PathsThatAreNoRegularFileAreRefusedAtOnce) {
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.what);
     k.make();
+    EXPECT_EQ(platform::ProfileUnreadableReason(kFile), k.what);
     EXPECT_EQ(Get("S", "k", "dflt"), "dflt");
     EXPECT_EQ(platform::GetLastError(), platform::kErrorAccessDenied);
     EXPECT_EQ(platform::GetPrivateProfileIntA("S", "k", 9, kFile), 9u);
@@ -210,6 +217,7 @@ TEST_F(ProfileWindows, FilesOverTheBoundAreNotRead) {
   m_dir.Write("t.ini", "[S]\r\nk=v\r\n");
   ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(platform::kMaxReadBytes + 1)), 0);
   EXPECT_EQ(Get("S", "k", "dflt"), "dflt");
+  EXPECT_EQ(platform::ProfileUnreadableReason(kFile), "it is larger than 64 MiB");
   std::string bytes;
   EXPECT_FALSE(platform::ReadHostFile(path, &bytes));
   EXPECT_EQ(platform::GetLastError(), platform::kErrorNotEnoughMemory);
