@@ -188,16 +188,21 @@ bool CountPassResult(const std::string& reportRoot, const std::string& resultCod
 bool CompleteLogFile(const std::string& path, const std::vector<LogKey>& keys) {
   return platform::EditPrivateProfileText(path.c_str(), [&keys](std::string* text) {
     bool changed = false;
+    platform::ProfileData data = platform::ParseProfile(*text);
+    bool stale = false;
     for (const LogKey& k : keys) {
-      bool lacking = true;
-      if (k.replace) {
-        lacking = true;
-      } else if (!k.key.empty() && k.key[0] == '[') {
-        lacking = platform::CountProfileRecords(*text, k.section, k.key, k.value) == 0;
-      } else {
-        lacking = platform::ParseProfile(*text).Find(k.section, k.key) == nullptr;
+      bool lacking = k.replace;
+      if (!lacking) {
+        if (stale) data = platform::ParseProfile(*text);
+        stale = false;
+        // A record line came with its section header in one write.
+        lacking = !k.key.empty() && k.key[0] == '[' ? data.Find(k.section) == nullptr
+                                                    : data.Find(k.section, k.key) == nullptr;
       }
-      if (lacking) changed |= platform::SetProfileValue(text, k.section, k.key, k.value);
+      if (lacking && platform::SetProfileValue(text, k.section, k.key, k.value)) {
+        changed = true;
+        stale = true;
+      }
     }
     return changed;
   });

@@ -92,7 +92,7 @@ struct LogKey {
 // Creates the file whole with these keys in their order (one replacement), or gives an existing
 // one, such as one left empty or cut short by an older set-up, the keys it lacks; keys marked
 // replace are set in any case. A key starting with '[' is a record line, lacking when its
-// section holds no such line. False when the file cannot be written.
+// section is missing. False when the file cannot be written.
 bool CompleteLogFile(const std::string& path, const std::vector<LogKey>& keys);
 
 // Sets keys of one section of a profile file in a single replacement of the file
