@@ -1,11 +1,10 @@
 #include "jobs/result_journal.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <set>
 
 #include "drive/station_utils.h"
@@ -262,7 +261,7 @@ void Drop(Journal* journal) {
     }
   }
   if (kept.empty()) {
-    if (!journal->text.empty() || dropped) unlink(journal->host.c_str());
+    if (!journal->text.empty() || dropped) platform::DeleteFile(journal->host);
   } else if (dropped) {
     platform::WriteHostFileAtomically(journal->host, kept, true);
   }
@@ -493,11 +492,19 @@ void FillBases(const Journal& journal, DriveRecord* record) {
   }
 }
 
+// Unique among the records of the journal: its one program's time, a draw and a count.
 std::string NewId() {
   static std::atomic<uint32_t> counter{0};
-  return Format("%x-%llx-%x", static_cast<unsigned>(getpid()),
+  static const uint32_t draw = std::random_device{}();
+  return Format("%llx-%x-%x",
                 static_cast<long long>(std::chrono::system_clock::now().time_since_epoch().count()),
-                static_cast<unsigned>(++counter));
+                static_cast<unsigned>(draw), static_cast<unsigned>(++counter));
+}
+
+// A change the INI layer would refuse is left out, and its file noted as unrecorded.
+bool Accepted(const std::string& path, bool valid) {
+  if (!valid) unrecorded::Note(path, platform::kErrorInvalidParameter);
+  return valid;
 }
 
 }  // namespace
@@ -516,28 +523,19 @@ Change& DriveRecord::Add(const std::string& path, Change change) {
 
 void DriveRecord::AddRecord(const std::string& path, const std::string& section,
                             const std::string& key, const std::string& value) {
-  if (!ValidSection(section) || !ValidRecordKey(key)) {
-    unrecorded::Note(path, platform::kErrorInvalidParameter);
-    return;
-  }
+  if (!Accepted(path, ValidSection(section) && ValidRecordKey(key))) return;
   Add(path, Change{Kind::kRecord, section, key, value});
 }
 
 void DriveRecord::SetValue(const std::string& path, const std::string& section,
                            const std::string& key, const std::string& value) {
-  if (!ValidSection(section) || !ValidKey(key)) {
-    unrecorded::Note(path, platform::kErrorInvalidParameter);
-    return;
-  }
+  if (!Accepted(path, ValidSection(section) && ValidKey(key))) return;
   Add(path, Change{Kind::kValue, section, key, value});
 }
 
 void DriveRecord::AddToCounter(const std::string& path, const std::string& section,
                                const std::string& key, int64_t delta) {
-  if (!ValidSection(section) || !ValidKey(key)) {
-    unrecorded::Note(path, platform::kErrorInvalidParameter);
-    return;
-  }
+  if (!Accepted(path, ValidSection(section) && ValidKey(key))) return;
   Add(path, Change{Kind::kCounter, section, key, "", delta});
 }
 
@@ -607,23 +605,17 @@ void Record(DriveRecord* record) {
   entry.marked.assign(record->files().size(), false);
   const bool journaled = AppendLine(&journal, entry.line);
   platform::KillPoint("result-recorded");
-  if (journaled) {
-    journal.entries.push_back(std::move(entry));
-    ApplyEntries(&journal, &failed, true);
-    const DriveRecord& applied = journal.entries.back().record;
-    for (size_t i = 0; i < applied.files().size(); ++i) {
-      record->files()[i].state = applied.files()[i].state;
-    }
-    Drop(&journal);
-    return;
-  }
-  // No journal (a full disk): the files are written all the same, without the kill's safety.
+  // Without a journal (a full disk) the files are written all the same, without the kill's
+  // safety.
   Journal direct;
-  direct.entries.push_back(std::move(entry));
-  ApplyEntries(&direct, &failed, false);
-  for (size_t i = 0; i < record->files().size(); ++i) {
-    record->files()[i].state = direct.entries.back().record.files()[i].state;
+  Journal* target = journaled ? &journal : &direct;
+  target->entries.push_back(std::move(entry));
+  ApplyEntries(target, &failed, journaled);
+  const DriveRecord& applied = target->entries.back().record;
+  for (size_t i = 0; i < applied.files().size(); ++i) {
+    record->files()[i].state = applied.files()[i].state;
   }
+  Drop(&journal);
 }
 
 bool Replay() {

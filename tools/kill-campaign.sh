@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # A kill campaign: zn-station --headless --start in a copy of the demo station with a simulated
-# station of N slots (every slot holding a drive), killed (SIGKILL) at a random moment of its
-# run, again and again; after each kill the program is started once (its start-up completes the
-# result files) and the files are checked: every drive in all of its result files or in none
-# (tests/e2e/result_files_agree.sh). Ends with a run left to finish and a last check.
-# Usage: tools/kill-campaign.sh [kills (10)] [slots (24)] [longest run before the kill, s (40)]
-# Run from the source tree after a build (build/default).
+# station of N slots (every slot holding a drive, every eighth one refusing the access key),
+# killed (SIGKILL) at a random moment of its run, again and again; after each kill the program is
+# started once (its start-up completes the result files) and the files are checked: every drive
+# in all of its result files or in none (tests/e2e/result_files_agree.sh). Ends with a run left to
+# finish and a last check.
+# Usage: tools/kill-campaign.sh [kills (10)] [slots (24)] [latest kill, s (40)] [earliest, s (0)]
+# Run from the source tree after a build (build/default; ZN_BUILD another one, ZN_PROGRAM another
+# program).
 set -euo pipefail
-kills=${1:-10} slots=${2:-24} longest=${3:-40}
+kills=${1:-10} slots=${2:-24} longest=${3:-40} earliest=${4:-0}
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZN_BUILD:-$src/build/default}
-program=$build/app/zn-station
+program=${ZN_PROGRAM:-$build/app/zn-station}
 check=$src/tests/e2e/result_files_agree.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -31,6 +33,8 @@ drive=$(awk '/^\[Slot1\]/ { s = 1; next } /^\[/ { s = 0 } s && NF && !/^(Serial|
   "$src/station/sim/sim-station.ini")
 for slot in $(seq 1 "$slots"); do
   printf '\n[Slot%d]\nSerial=ZN7408K%05d\n%s\n' "$slot" "$slot" "$drive" >>"$sim"
+  # Every eighth drive refuses the access key: failures are recorded too.
+  [ $((slot % 8)) -ne 0 ] || printf 'KeyRefused=1\n' >>"$sim"
 done
 
 cd "$work"
@@ -39,15 +43,18 @@ for kill in $(seq 1 "$kills"); do
   "$program" --sim sim/sim-station.ini --headless --start >/dev/null 2>&1 &
   pid=$!
   # A moment anywhere in the run, to the millisecond.
-  delay=$(awk -v seed="$RANDOM$kill" -v top="$longest" 'BEGIN { srand(seed); printf "%.3f", rand() * top }')
+  delay=$(awk -v seed="$RANDOM$kill" -v low="$earliest" -v top="$longest" \
+    'BEGIN { srand(seed); printf "%.3f", low + rand() * (top - low) }')
   sleep "$delay"
   kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
+  left=0
+  [ -s ResultJournal.txt ] && left=$(grep -c '^R' ResultJournal.txt || true)
   timeout 120 "$program" --sim sim/sim-station.ini --headless --exit-after 500 >/dev/null 2>&1 || echo "start-up status $?"
   if counts=$("$check" "$work"); then
-    echo "kill $kill after ${delay} s: agree: $counts"
+    echo "kill $kill after ${delay} s (journal records left: $left): agree: $counts"
   else
-    echo "kill $kill after ${delay} s: DISAGREE: $counts"
+    echo "kill $kill after ${delay} s (journal records left: $left): DISAGREE: $counts"
     disagreed=$((disagreed + 1))
   fi
 done
