@@ -22,21 +22,22 @@ Armed& TheArmed() {
   return armed;
 }
 
-void Arm(Armed& a, const std::string& spec) {
+void Arm(Armed& a, const std::string& setting) {
   a.read = true;
   a.name.clear();
   a.remaining = 0;
-  if (spec.empty()) return;
-  size_t hash = spec.rfind('#');
+  if (setting.empty()) return;
+  size_t hash = setting.rfind('#');
   long count = 1;
-  std::string name = spec;
+  std::string name = setting;
   if (hash != std::string::npos) {
     char* end = nullptr;
-    count = std::strtol(spec.c_str() + hash + 1, &end, 10);
-    if (end && *end == '\0' && count >= 1)
-      name = spec.substr(0, hash);
-    else
-      count = 1;
+    count = std::strtol(setting.c_str() + hash + 1, &end, 10);
+    if (end && *end == '\0' && count >= 1) {
+      name = setting.substr(0, hash);
+    } else {
+      count = 1;  // a '#' of the name itself
+    }
   }
   a.name = name;
   a.remaining = count;
@@ -55,10 +56,10 @@ void KillPoint(const char* name) {
   if (--a.remaining == 0) kill(getpid(), SIGKILL);
 }
 
-void SetKillPoint(const std::string& spec) {
+void SetKillPoint(const std::string& setting) {
   Armed& a = TheArmed();
   std::lock_guard<std::mutex> lock(a.mutex);
-  Arm(a, spec);
+  Arm(a, setting);
 }
 
 }  // namespace platform

@@ -11,6 +11,6 @@ void KillPoint(const char* name);
 
 // Replaces ZN_KILL_POINT for this process (an empty text: no point); for tests that run the kill
 // in a child process.
-void SetKillPoint(const std::string& spec);
+void SetKillPoint(const std::string& setting);
 
 }  // namespace platform

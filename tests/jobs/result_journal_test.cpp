@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drive/error_codes.h"
@@ -252,6 +253,18 @@ TEST_F(ResultJournalTest, ACsvRowThatDoesNotFitIsCutBackAndWrittenWholeLater) {
   runlogs::AppendSummaryCsv(platform::CurrentFolder(), At(3), 240, Serial(3), "Pass");
   EXPECT_EQ(m_dir.Read("MPTestSummary/Summary.csv").substr(before),
             "20260307,240,SN0002,Pass\r\n20260307,240,SN0003,Pass\r\n");
+}
+
+TEST_F(ResultJournalTest, DrivesEndingTogetherOnManyThreadsAreEachRecordedOnce) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 1; i <= 5; ++i) RecordDrive(t * 5 + i);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  ExpectAllFilesHold(30, "six threads");
+  EXPECT_FALSE(platform::FileExists(resultjournal::JournalPath()));
 }
 
 TEST_F(ResultJournalTest, ACutShortJournalLineIsLeftOutAndTheNextRecordStandsAlone) {
