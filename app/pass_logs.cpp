@@ -9,6 +9,7 @@
 #include "drive/error_codes.h"
 #include "drive/ini_access.h"
 #include "drive/unrecorded_results.h"
+#include "jobs/result_journal.h"
 #include "jobs/run_logs.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
@@ -39,8 +40,10 @@ std::string NowText() {
 
 void CPropertyPage_ZNMP::PrepareTotalLog() {
   m_strTotalLog = runlogs::LogPathsForMode(m_strLogRoot, 1).totalLog;
+  // Drives a kill or a full disk left in the journal are counted before this pass's.
+  resultjournal::Replay();
   platform::ProfileFileLock totalLock(m_strTotalLog);
-  if (!platform::FileExists(m_strTotalLog)) OpenTotalLog(m_strTotalLog);
+  OpenTotalLog(m_strTotalLog);
 }
 
 void CPropertyPage_ZNMP::WriteResultLogs() {
@@ -51,7 +54,7 @@ void CPropertyPage_ZNMP::WriteResultLogs() {
   // Auto-run jobs of another Start could still append; keep each file whole.
   platform::ProfileFileLock totalLock(m_strTotalLog);
   platform::ProfileFileLock summaryLock(summary);
-  if (!platform::FileExists(m_strTotalLog)) OpenTotalLog(m_strTotalLog);
+  OpenTotalLog(m_strTotalLog);
 
   const std::pair<int, const char*> shown[] = {
       {kIdTotal, "Total"}, {kIdGood, "Good"}, {kIdBad, "Bad"}};
@@ -68,6 +71,9 @@ void CPropertyPage_ZNMP::WriteResultLogs() {
 
 void CPropertyPage_ZNMP::OnBnClickedReset() {
   std::string summary = runlogs::SummaryLogPath(m_strLogRoot);
+  // Counts still in the journal go in first and none can come between: the reset clears them.
+  platform::ProfileFileLock journalLock(resultjournal::JournalPath());
+  resultjournal::Replay();
   platform::ProfileFileLock totalLock(m_strTotalLog);
   platform::ProfileFileLock summaryLock(summary);
   // One replacement of the file: a kill cannot leave some counters reset and others not.

@@ -3,6 +3,7 @@
 // then the current station's folder becomes the page's log root.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/page_globals.h"
 #include "app/znmp_page.h"
@@ -11,7 +12,9 @@
 #include "drive/sn_store_path.h"
 #include "drive/station_utils.h"
 #include "jobs/adapter_info.h"
+#include "jobs/result_journal.h"
 #include "jobs/run_globals.h"
+#include "jobs/run_logs.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
@@ -90,29 +93,30 @@ void CPropertyPage_ZNMP::SetupSnLogPath() {
 
     std::string totalLog = Format("%s\\Total_%s.log", root.c_str(), "Init");
     std::string errorLog = Format("%s\\Error_%s.log", root.c_str(), "Init");
-    if (!Exists(totalLog)) OpenTotalLog(totalLog);
+    // Each log is made whole in one replacement, and one left empty or cut short by a kill
+    // during an older set-up gets what it lacks.
+    OpenTotalLog(totalLog);
     m_strTotalLog = totalLog;
     roots[i] = root;
     totals[i] = totalLog;
 
-    if (!Exists(errorLog)) {
-      driveini::WriteText(errorLog, "Error List",
-                          "[Year-Month-Day Hour:Min:Sec]   SlotNo:No   SN:xxxxx",
-                          "--Error_Code:Error_Msg");
+    uint64_t errorLogSize = 0;
+    if (!Exists(errorLog) ||
+        (platform::GetFileSize(errorLog, &errorLogSize) && errorLogSize == 0)) {
+      runlogs::CompleteLogFile(
+          errorLog, {{"Error List", "[Year-Month-Day Hour:Min:Sec]   SlotNo:No   SN:xxxxx",
+                      "--Error_Code:Error_Msg"}});
     }
     std::string summary = Format("%s\\_Summary.log", root.c_str());
-    if (!Exists(summary)) {
-      driveini::WriteText(summary, "Time", "Start Time", NowText());
-      driveini::WriteText(summary, "Time", "End Time", "");
-      driveini::WriteText(summary, "Results", "Pass", "0");
-      driveini::WriteText(summary, "Results", "TotalErrorCount", "0");
-      driveini::WriteText(summary, "ErrorList", "ErrorCode", "count");
-    }
+    runlogs::CompleteLogFile(summary, {{"Time", "Start Time", NowText()},
+                                       {"Time", "End Time", ""},
+                                       {"Results", "Pass", "0"},
+                                       {"Results", "TotalErrorCount", "0"},
+                                       {"ErrorList", "ErrorCode", "count"}});
     if (saveCurrent) MakeDirectoryPath(Format("%s\\Current\\", root.c_str()).c_str());
 
     // The serial-number record of the folder.
     std::string record = Format("%s\\%s", root.c_str(), "SATA_RecordSN.ini");
-    bool recordExisted = Exists(record);
     std::string lastSn = driveini::ReadTrimmed(m_strSnStore, "Global_Setting", "Last SN", "", 250);
     int length = driveini::ReadInt(m_strSnStore, "General Info", "SerialNumLength", 20);
     std::string startSn;
@@ -123,17 +127,17 @@ void CPropertyPage_ZNMP::SetupSnLogPath() {
     } else {
       startSn = StartSerialFromLast(lastSn, length);
     }
-    driveini::WriteText(record, "Serial Number", "Start Serial Number", startSn);
+    std::vector<runlogs::LogKey> recordKeys = {
+        {"Serial Number", "Start Serial Number", startSn, true}};
     // A run writes the last serial number it handed out; a refresh meanwhile keeps it.
-    if (g_bRunning == 0) driveini::WriteText(record, "Serial Number", "Last Serial Number", "");
-    if (!recordExisted) {
-      for (int t = 1; t <= 24; ++t) {
-        driveini::WriteText(record, Format("Tester-%d PASS", t).c_str(),
-                            "[Year-Month-Day-Hour-Minute-Second]", "xxxxxxxxxxxxxxxxxxxx");
-        driveini::WriteText(record, Format("Tester-%d Error", t).c_str(),
-                            "[Year-Month-Day-Hour-Minute-Second]", "xxxxxxxxxxxxxxxxxxxx");
+    if (g_bRunning == 0) recordKeys.push_back({"Serial Number", "Last Serial Number", "", true});
+    for (int t = 1; t <= 24; ++t) {
+      for (const char* kind : {"PASS", "Error"}) {
+        recordKeys.push_back({Format("Tester-%d %s", t, kind),
+                              "[Year-Month-Day-Hour-Minute-Second]", "xxxxxxxxxxxxxxxxxxxx"});
       }
     }
+    runlogs::CompleteLogFile(record, recordKeys);
 
     // The work-order file: only its name is made safe; its text and key keep the settings.
     std::string mac = driveini::ReadTrimmed(kMacAddressFilePath, "PC Info", "MAC_Address", "", 250);
@@ -155,6 +159,9 @@ void CPropertyPage_ZNMP::SetupSnLogPath() {
     workOrders[i] = workOrder;
     MakeDirectoryPath(Format("%s\\Pass_Log\\", root.c_str()).c_str());
   }
+
+  // Results a kill or a full disk left in the journal go to the files they lack.
+  resultjournal::Replay();
 
   for (int id : {kIdBoardCaption, kIdBoard, kIdFlashNo}) {
     if (ui::Control* c = GetDlgItem(id)) c->ShowWindow(false);
@@ -230,17 +237,17 @@ void CPropertyPage_ZNMP::SetupSnLogPath() {
 
 void CPropertyPage_ZNMP::OpenTotalLog(std::string path) {
   std::string now = NowText();
-  auto copy = [&path](const char* section, const char* key, const std::string& from,
+  std::vector<runlogs::LogKey> keys = {{"Time", "Start Time", now},
+                                       {"Time", "End Time", now},
+                                       {"Total Results", "Total", "0"},
+                                       {"Total Results", "Good", "0"},
+                                       {"Total Results", "Bad", "0"}};
+  auto copy = [&keys](const char* section, const char* key, const std::string& from,
                       const char* fromSection, uint32_t size, const char* fallback = "") {
     std::string value = driveini::ReadTrimmed(from, fromSection, key, fallback, size);
-    driveini::WriteText(path, section, key, value);
+    keys.push_back({section, key, value});
     return value;
   };
-  driveini::WriteText(path, "Time", "Start Time", now);
-  driveini::WriteText(path, "Time", "End Time", now);
-  driveini::WriteText(path, "Total Results", "Total", "0");
-  driveini::WriteText(path, "Total Results", "Good", "0");
-  driveini::WriteText(path, "Total Results", "Bad", "0");
   copy("General Info", "TestStation", kRUZeriSettingPath, "General Info", 100);
   copy("General Info", "WorkingNo", g_ParamIniPath, "General Info", 100);
   copy("General Info", "ModelName", g_ParamIniPath, "General Info", 100);
@@ -251,7 +258,7 @@ void CPropertyPage_ZNMP::OpenTotalLog(std::string path) {
   copy("Flash Info", "Flh_DeviceCode", g_ParamFDBIniPath, "Flash Info", 100);
   copy("Flash Info", "Flh_Number", g_ParamFDBIniPath, "Flash Info", 100);
   std::string capacity = copy("Flash Info", "Flh_Capacity", g_ParamFDBIniPath, "Flash Info", 100);
-  driveini::WriteText(path, "Card Info", "Capacity", capacity);
+  keys.push_back({"Card Info", "Capacity", capacity});
   copy("Flash Info", "Flh_LogicalSize", g_ParamFDBIniPath, "Flash Info", 100);
   copy("Flash Info", "Flh_ID", g_ParamFDBIniPath, "Flash Info", 100);
   copy("Device Info", "ICFWVersion", g_ParamIniPath, "Device Info", 100);
@@ -263,6 +270,9 @@ void CPropertyPage_ZNMP::OpenTotalLog(std::string path) {
   copy("Options", "AutoIncreseSerialNum", g_ParamIniPath, "Options", 10);
   copy("Options", "DDRSize", g_ParamIniPath, "Options", 10, "32");
   std::string mac = driveini::ReadTrimmed(kMacAddressFilePath, "PC Info", "MAC_Address", "", 20);
-  driveini::WriteText(path, "General Info", "NetCardID", mac);
-  driveini::WriteText(path, "General Info", "MPVersion", Format("%x.%02x", 2, 10));
+  keys.push_back({"General Info", "NetCardID", mac});
+  keys.push_back({"General Info", "MPVersion", Format("%x.%02x", 2, 10)});
+  // Whole in one replacement: a kill can no longer leave a log without its legends, and one
+  // left so by an older run gets the keys it lacks; counters it has stay as they are.
+  runlogs::CompleteLogFile(path, keys);
 }

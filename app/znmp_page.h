@@ -81,7 +81,10 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   void RefreshStationInfo();
   void ShowDeviceInfo();
   void ClearInfoList(ui::Control* list);
+  // Prepares every station folder's logs, then completes the files from the result journal's
+  // records (jobs/result_journal.h).
   void SetupSnLogPath();
+  // Writes a Total log's opening content whole, or gives an existing one the keys it lacks.
   void OpenTotalLog(std::string path);
 
   // Parameter-file choice and the settings controls (their full behaviour comes with the
@@ -214,8 +217,8 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   // Starts the pool's wait thread and dispatches the UI thread's work until it has ended.
   void WaitForPool();
   static uint32_t WaitPoolThreadProc(CPropertyPage_ZNMP* page);
-  // Creates the Total log with its legends when it is missing, before a pass's jobs count their
-  // drives into it.
+  // Before a pass's jobs count their drives: completes the files from the result journal and
+  // gives the Total log its legends when it lacks them.
   void PrepareTotalLog();
   // After a pass: the end time of the Total log and _Summary.log, and the Total log's counters
   // in the page's edits. The jobs counted their drives as they ended (runlogs::CountPassResult).
@@ -284,7 +287,7 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
     std::string notStarted;  // why no slot started; empty once a job was built
     int started = 0;         // jobs built
     int failed = 0;          // of them, jobs whose result code is not "0_00"
-    std::string unrecorded;  // the first result file that could not be written, with its error
+    std::string unrecorded;  // the result files that could not be written, with their errors
   };
   StartOutcome m_lastStart;
   // The run locks of the current pass (kRunLocks of them); null between passes.

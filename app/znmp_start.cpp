@@ -142,12 +142,14 @@ void CPropertyPage_ZNMP::OnStart() {
   m_nStartedSlots = 0;
   m_lastStart = StartOutcome{};
   unrecorded::Clear();
-  // Files of this Start that could not be written: the operator hears of the first, once.
-  auto tellUnrecorded = [this] {
-    std::string path;
-    uint32_t error = 0;
-    if (!m_lastStart.unrecorded.empty() || !unrecorded::First(&path, &error)) return;
-    m_lastStart.unrecorded = unrecorded::Message(path, error);
+  // Files of this Start that could not be written: the operator hears of every one, once (a
+  // later pass tells again only of a Start whose list grew).
+  size_t toldUnrecorded = 0;
+  auto tellUnrecorded = [this, &toldUnrecorded] {
+    size_t count = unrecorded::Count();
+    if (count == toldUnrecorded) return;
+    toldUnrecorded = count;
+    m_lastStart.unrecorded = unrecorded::Message();
     ui::MessageBox(m_lastStart.unrecorded);
   };
   KillTimer(kTimerRun);

@@ -131,6 +131,15 @@ void CSlotWorker::NoteUnwritten(bool written, const std::string& path) const {
   }
 }
 
+void CSlotWorker::WriteResultRecord(const std::string& file, const std::string& section,
+                                    const std::string& key, const std::string& value) {
+  if (m_bHoldResultRecords) {
+    m_HeldRecords.push_back({file, section, key, value});
+    return;
+  }
+  NoteUnwritten(driveini::WriteText(file, section.c_str(), key.c_str(), value), file);
+}
+
 void CSlotWorker::WriteReportTo(const std::string& path, const std::string& text, bool plain,
                                 bool clearSerial) {
   CFileUtil fallbackUtil;
@@ -148,6 +157,7 @@ void CSlotWorker::WriteReportTo(const std::string& path, const std::string& text
   platform::SystemTime now;
   if (text == "START") {
     if (clearSerial) m_strDriveSN.clear();
+    if (clearSerial) m_strFailCopyPath.clear();
     platform::GetLocalTime(&now);
     file.WriteTextToNewFile(path, kBanner);
     file.AppendTextToFile(
@@ -177,10 +187,8 @@ void CSlotWorker::WriteReportTo(const std::string& path, const std::string& text
     file.AppendTextToFile(
         path, Format("[ End ] Time: (%2d:%2d:%2d) \r\n", now.wHour, now.wMinute, now.wSecond));
     if (!m_strDriveSN.empty()) {
-      std::string section = Format("Port-%d PASS", m_nSlotNo);
-      NoteUnwritten(driveini::WriteText(m_strRecordSNPath, section.c_str(), TimeKey(now).c_str(),
-                                        m_strDriveSN),
-                    m_strRecordSNPath);
+      WriteResultRecord(m_strRecordSNPath, Format("Port-%d PASS", m_nSlotNo), TimeKey(now),
+                        m_strDriveSN);
     }
     return;
   }
@@ -262,18 +270,33 @@ void CSlotWorker::WriteErrorReport() {
 
   std::string listKey =
       TimeKey(now) + Format("   SlotNo:%02d   SN:%s", m_nSlotNo, m_strDriveSN.c_str());
-  NoteUnwritten(driveini::WriteText(m_strErrorLogPath, "Error List", listKey.c_str(),
-                                    Format(" %s:%s", number.c_str(), m_strErrorMsg.c_str())),
-                m_strErrorLogPath);
+  WriteResultRecord(m_strErrorLogPath, "Error List", listKey,
+                    Format(" %s:%s", number.c_str(), m_strErrorMsg.c_str()));
   m_strScratch.clear();
-  platform::CopyFile(path,
-                     Format("%s\\Fail_Log\\%s(fail)_%d.txt", m_strReportRoot.c_str(),
-                            SafePathComponent(m_strDriveSN).c_str(), m_nSlotNo),
-                     false);
-  std::string section = Format("Port-%d Error", m_nSlotNo);
-  NoteUnwritten(
-      driveini::WriteText(m_strRecordSNPath, section.c_str(), TimeKey(now).c_str(), m_strDriveSN),
-      m_strRecordSNPath);
+  CopyFailReport(path);
+  WriteResultRecord(m_strRecordSNPath, Format("Port-%d Error", m_nSlotNo), TimeKey(now),
+                    m_strDriveSN);
+}
+
+void CSlotWorker::CopyFailReport(const std::string& reportPath) {
+  if (!m_strFailCopyPath.empty()) {
+    platform::CopyFile(reportPath, m_strFailCopyPath, false);
+    return;
+  }
+  // Named after the serial number and slot; drives without a number (a failure before the
+  // hand-out) or a drive tested again would take one name, so a name in use gets a count.
+  std::string stem = Format("%s\\Fail_Log\\%s(fail)_%d", m_strReportRoot.c_str(),
+                            SafePathComponent(m_strDriveSN).c_str(), m_nSlotNo);
+  for (int copy = 1; copy <= kMaxFailCopies; ++copy) {
+    std::string target = copy == 1 ? stem + ".txt" : stem + Format("(%d).txt", copy);
+    if (platform::FileExists(target)) continue;
+    // Refused when another writer takes the name meanwhile.
+    if (platform::CopyFile(reportPath, target, true)) {
+      m_strFailCopyPath = target;
+      return;
+    }
+    if (platform::GetLastError() != platform::kErrorFileExists) return;
+  }
 }
 
 void CSlotWorker::FindCurrentLogs(const std::string& text, int kind) {

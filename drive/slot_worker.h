@@ -88,6 +88,26 @@ class CSlotWorker {
   std::string ReportPath() const;
   // Notes a result file of a run object that could not be written (drive/unrecorded_results.h).
   void NoteUnwritten(bool written, const std::string& path) const;
+  // A pass, error or error-list record of the drive (INI form): written at once, or, with
+  // m_bHoldResultRecords set, kept in m_HeldRecords for the job, which writes it with the
+  // drive's other result files in one step (jobs/result_journal.h).
+  void WriteResultRecord(const std::string& file, const std::string& section,
+                         const std::string& key, const std::string& value);
+  struct HeldRecord {
+    std::string file;
+    std::string section;
+    std::string key;
+    std::string value;
+  };
+  bool m_bHoldResultRecords = false;
+  std::vector<HeldRecord> m_HeldRecords;
+  // Copies the report to this drive's failure copy, "%s\Fail_Log\%s(fail)_%d.txt" of the root,
+  // serial number and slot, or "...(fail)_%d(%d).txt" with a count when that name is taken.
+  void CopyFailReport(const std::string& reportPath);
+  static constexpr int kMaxFailCopies = 100000;
+  // This drive's failure copy in Fail_Log, once made (cleared at "START"): later failure blocks
+  // of the same drive replace it, another drive's never does.
+  std::string m_strFailCopyPath;
 
   // ---- Error codes (drive/error_codes.cpp) ------------------------------------------------
   static std::string ErrorCodeToNumber(const std::string& code);

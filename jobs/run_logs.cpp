@@ -14,34 +14,12 @@
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/profile_text.h"
 #include "platform/win_error.h"
 
 namespace runlogs {
 
 namespace {
-
-int ReadCounter(const std::string& file, const char* section, const char* key) {
-  return static_cast<int>(platform::GetPrivateProfileIntA(section, key, 0, file.c_str()));
-}
-
-// A failed write is noted for the operator; the other counters are still written.
-void WriteValue(const std::string& file, const char* section, const char* key,
-                const std::string& value) {
-  unrecorded::Check(platform::WritePrivateProfileStringA(section, key, value.c_str(), file.c_str()),
-                    file);
-}
-
-void WriteCounter(const std::string& file, const char* section, const char* key, int value) {
-  WriteValue(file, section, key, Format("%d", value));
-}
-
-// Counters of the total log's "Total Results", written in one replacement of the file.
-void WriteCounters(const std::string& totalLog,
-                   std::initializer_list<std::pair<const char*, int>> counters) {
-  std::vector<std::pair<std::string, std::string>> values;
-  for (const auto& [key, value] : counters) values.emplace_back(key, Format("%d", value));
-  unrecorded::Check(WriteSectionValues(totalLog, "Total Results", values), totalLog);
-}
 
 std::string TrimText(const std::string& text) {
   size_t begin = text.find_first_not_of(" \t");
@@ -122,97 +100,112 @@ std::string LogTimeText(const platform::SystemTime& t) {
                 t.wSecond);
 }
 
-YieldCounts WriteTotalErrorLog(const std::string& reportRoot, uint32_t jobMode,
-                               const DriveOutcome& outcome) {
+void AddTotalErrorLog(resultjournal::DriveRecord* record, const std::string& reportRoot,
+                      uint32_t jobMode, const DriveOutcome& outcome) {
   LogPaths paths = LogPathsForMode(reportRoot, jobMode);
   std::string summary = SummaryLogPath(reportRoot);
-  // Every counter below is read, raised and written back; no other writer may come between.
-  platform::ProfileFileLock totalLock(paths.totalLog);
-  platform::ProfileFileLock errorLock(paths.errorLog);
-  platform::ProfileFileLock summaryLock(summary);
-
-  YieldCounts counts;
-  counts.total = ReadCounter(paths.totalLog, "Total Results", "Total");
-  counts.good = ReadCounter(paths.totalLog, "Total Results", "Good");
-  counts.bad = ReadCounter(paths.totalLog, "Total Results", "Bad");
   std::string time = LogTimeText(outcome.time);
-
-  ++counts.total;
-  // Total and the raised counter in one replacement: a kill between them would leave them
-  // disagreeing for good.
+  // Total and the raised counter in one replacement, with the rest of the drive's changes.
+  record->AddToCounter(paths.totalLog, "Total Results", "Total", 1);
+  record->AddToCounter(paths.totalLog, "Total Results", outcome.pass ? "Good" : "Bad", 1);
+  record->PeekCounter(paths.totalLog, "Total Results", outcome.pass ? "Bad" : "Good");
   if (outcome.pass) {
-    ++counts.good;
-  } else {
-    ++counts.bad;
-  }
-  WriteCounters(paths.totalLog,
-                {{"Total", counts.total},
-                 {outcome.pass ? "Good" : "Bad", outcome.pass ? counts.good : counts.bad}});
-  if (outcome.pass) {
-    WriteValue(paths.totalLog, "Time", "End Time", time);
-    WriteValue(paths.totalLog, "Serial Number", "Last Serial Number", outcome.assignedSN);
+    record->SetValue(paths.totalLog, "Time", "End Time", time);
+    record->SetValue(paths.totalLog, "Serial Number", "Last Serial Number", outcome.assignedSN);
   } else {
     const platform::SystemTime& t = outcome.time;
     std::string key = Format("[%02d-%02d-%02d %02d:%02d:%02d]   SlotNo:%02d   SN:", t.wYear,
                              t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, outcome.slot) +
                       outcome.assignedSN;
-    unrecorded::Check(
-        platform::WritePrivateProfileRecordA("Error List", key.c_str(),
-                                             Format("--%s", outcome.errorCode.c_str()).c_str(),
-                                             paths.errorLog.c_str()),
-        paths.errorLog);
+    record->AddRecord(paths.errorLog, "Error List", key, Format("--%s", outcome.errorCode.c_str()));
   }
-  WriteValue(paths.totalLog, "Time", "End Time", time);
-  WriteValue(summary, "Time", "End Time", time);
-
+  record->SetValue(paths.totalLog, "Time", "End Time", time);
+  record->SetValue(summary, "Time", "End Time", time);
   if (outcome.pass) {
-    WriteCounter(summary, "Results", "Pass", ReadCounter(summary, "Results", "Pass") + 1);
+    record->AddToCounter(summary, "Results", "Pass", 1);
   } else {
-    WriteCounter(summary, "Results", "TotalErrorCount",
-                 ReadCounter(summary, "Results", "TotalErrorCount") + 1);
+    record->AddToCounter(summary, "Results", "TotalErrorCount", 1);
     std::string number = ErrorCodeNumberText(outcome.countedErrorCode);
-    if (!number.empty()) {
-      WriteCounter(summary, "ErrorList", number.c_str(),
-                   ReadCounter(summary, "ErrorList", number.c_str()) + 1);
-    }
+    if (!number.empty()) record->AddToCounter(summary, "ErrorList", number, 1);
   }
+}
+
+YieldCounts CountsAfter(const resultjournal::DriveRecord& record, const std::string& totalLog) {
+  YieldCounts counts;
+  auto after = [&](const char* key) {
+    int64_t value = record.CounterAfter(totalLog, "Total Results", key);
+    return value < 0 ? 0 : static_cast<int>(value);
+  };
+  counts.total = after("Total");
+  counts.good = after("Good");
+  counts.bad = after("Bad");
   return counts;
+}
+
+YieldCounts WriteTotalErrorLog(const std::string& reportRoot, uint32_t jobMode,
+                               const DriveOutcome& outcome) {
+  resultjournal::DriveRecord record;
+  AddTotalErrorLog(&record, reportRoot, jobMode, outcome);
+  resultjournal::Record(&record);
+  return CountsAfter(record, LogPathsForMode(reportRoot, jobMode).totalLog);
 }
 
 bool IsUncountedResult(const std::string& code) {
   return code == "H_F8" || code == "H_AF" || code == "T_01" || code == "P_A01" || code == "P_x01";
 }
 
-bool CountPassResult(const std::string& reportRoot, const std::string& resultCode,
-                     const platform::SystemTime& time, YieldCounts* counts) {
+bool AddPassResult(resultjournal::DriveRecord* record, const std::string& reportRoot,
+                   const std::string& resultCode, const platform::SystemTime& time) {
   if (IsUncountedResult(resultCode)) return false;
   const bool pass = resultCode == "0_00";
   std::string totalLog = LogPathsForMode(reportRoot, 1).totalLog;
   std::string summary = SummaryLogPath(reportRoot);
-  // Every counter below is read, raised and written back; no other writer may come between.
-  platform::ProfileFileLock totalLock(totalLog);
-  platform::ProfileFileLock summaryLock(summary);
-  YieldCounts now;
-  now.total = ReadCounter(totalLog, "Total Results", "Total") + 1;
-  now.good = ReadCounter(totalLog, "Total Results", "Good") + (pass ? 1 : 0);
-  now.bad = ReadCounter(totalLog, "Total Results", "Bad") + (pass ? 0 : 1);
-  WriteCounters(totalLog, {{"Total", now.total}, {"Good", now.good}, {"Bad", now.bad}});
+  record->AddToCounter(totalLog, "Total Results", "Total", 1);
+  record->AddToCounter(totalLog, "Total Results", "Good", pass ? 1 : 0);
+  record->AddToCounter(totalLog, "Total Results", "Bad", pass ? 0 : 1);
   std::string text = LogTimeText(time);
-  WriteValue(totalLog, "Time", "End Time", text);
-  WriteValue(summary, "Time", "End Time", text);
+  record->SetValue(totalLog, "Time", "End Time", text);
+  record->SetValue(summary, "Time", "End Time", text);
   if (pass) {
-    WriteCounter(summary, "Results", "Pass", ReadCounter(summary, "Results", "Pass") + 1);
+    record->AddToCounter(summary, "Results", "Pass", 1);
   } else {
-    WriteCounter(summary, "Results", "TotalErrorCount",
-                 ReadCounter(summary, "Results", "TotalErrorCount") + 1);
+    record->AddToCounter(summary, "Results", "TotalErrorCount", 1);
     std::string key = ErrorCodeNumberText(resultCode);
-    if (!key.empty()) {
-      WriteCounter(summary, "ErrorList", key.c_str(),
-                   ReadCounter(summary, "ErrorList", key.c_str()) + 1);
-    }
+    if (!key.empty()) record->AddToCounter(summary, "ErrorList", key, 1);
   }
-  if (counts) *counts = now;
   return true;
+}
+
+bool CountPassResult(const std::string& reportRoot, const std::string& resultCode,
+                     const platform::SystemTime& time, YieldCounts* counts) {
+  resultjournal::DriveRecord record;
+  if (!AddPassResult(&record, reportRoot, resultCode, time)) return false;
+  resultjournal::Record(&record);
+  if (counts) *counts = CountsAfter(record, LogPathsForMode(reportRoot, 1).totalLog);
+  return true;
+}
+
+bool CompleteLogFile(const std::string& path, const std::vector<LogKey>& keys) {
+  return platform::EditPrivateProfileText(path.c_str(), [&keys](std::string* text) {
+    bool changed = false;
+    platform::ProfileData data = platform::ParseProfile(*text);
+    bool stale = false;
+    for (const LogKey& k : keys) {
+      bool lacking = k.replace;
+      if (!lacking) {
+        if (stale) data = platform::ParseProfile(*text);
+        stale = false;
+        // A record line came with its section header in one write.
+        lacking = !k.key.empty() && k.key[0] == '[' ? data.Find(k.section) == nullptr
+                                                    : data.Find(k.section, k.key) == nullptr;
+      }
+      if (lacking && platform::SetProfileValue(text, k.section, k.key, k.value)) {
+        changed = true;
+        stale = true;
+      }
+    }
+    return changed;
+  });
 }
 
 bool WriteSectionValues(const std::string& file, const char* section,
@@ -238,19 +231,24 @@ std::string IspFileName(const std::string& paramIniPath, uint32_t station) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+void AddIspResultEntry(resultjournal::DriveRecord* record, const std::string& workOrderPath,
+                       const std::string& startText, const std::string& endText, uint32_t slot,
+                       const std::string& line) {
+  std::string key = Format("[%s~%s,%02d]", startText.c_str(), endText.c_str(), slot);
+  record->AddRecord(workOrderPath, "Results List", key, line);
+  // In the same replacement as the line: a kill between them would leave a checksum that
+  // never verifies.
+  record->UpdateChecksum(workOrderPath);
+}
+
 bool WriteIspResultEntry(const std::string& workOrderPath, const std::string& startText,
                          const std::string& endText, uint32_t slot, const std::string& line) {
-  platform::ProfileFileLock lock(workOrderPath);
-  std::string key = Format("[%s~%s,%02d]", startText.c_str(), endText.c_str(), slot);
-  if (!unrecorded::Check(platform::WritePrivateProfileRecordA("Results List", key.c_str(),
-                                                              line.c_str(), workOrderPath.c_str()),
-                         workOrderPath)) {
-    return false;
-  }
-  std::string checksum = Format("%04x", ComputeFileChecksum(workOrderPath));
-  return unrecorded::Check(platform::WritePrivateProfileStringA(
-                               "Base Info", "Checksum", checksum.c_str(), workOrderPath.c_str()),
-                           workOrderPath);
+  resultjournal::DriveRecord record;
+  AddIspResultEntry(&record, workOrderPath, startText, endText, slot, line);
+  resultjournal::Record(&record);
+  const resultjournal::FileChange* file = record.Find(workOrderPath);
+  return file && file->state == resultjournal::FileChange::State::kWritten &&
+         file->changes.size() == 2;
 }
 
 uint16_t ComputeFileChecksum(const std::string& path) {
@@ -259,6 +257,10 @@ uint16_t ComputeFileChecksum(const std::string& path) {
     platform::Sleep(100);
     return 1;
   }
+  return ComputeTextChecksum(bytes);
+}
+
+uint16_t ComputeTextChecksum(const std::string& bytes) {
   CCrc16 crc16;
   uint16_t crc = 0;
   crc16.Init(crc);
@@ -288,40 +290,39 @@ bool VerifyFileChecksum(const std::string& path) {
   return stored[0] != '\0' && Format("%04x", ComputeFileChecksum(path)) == stored;
 }
 
+void AddSummaryCsvRow(resultjournal::DriveRecord* record, const std::string& currentFolder,
+                      const platform::SystemTime& date, int capacity, const std::string& identifySN,
+                      const std::string& resultText) {
+  std::string path = Format("%sMPTestSummary\\Summary.csv", currentFolder.c_str());
+  std::string row = Format("%04d%02d%02d,%d,%s,%s\r\n", date.wYear, date.wMonth, date.wDay,
+                           capacity, identifySN.c_str(), resultText.c_str());
+  record->AppendCsvRow(path, "Date,Cap,SN,TestResult\r\n", row);
+}
+
+CsvResult CsvResultOf(const resultjournal::DriveRecord& record) {
+  for (const resultjournal::FileChange& file : record.files()) {
+    if (file.changes.empty() || file.changes.front().kind != resultjournal::Change::Kind::kCsvRow) {
+      continue;
+    }
+    switch (file.state) {
+      case resultjournal::FileChange::State::kCreateFailed:
+        return CsvResult::kCreateFailed;
+      case resultjournal::FileChange::State::kWritten:
+        return CsvResult::kWritten;
+      default:
+        return CsvResult::kAppendFailed;
+    }
+  }
+  return CsvResult::kWritten;
+}
+
 CsvResult AppendSummaryCsv(const std::string& currentFolder, const platform::SystemTime& date,
                            int capacity, const std::string& identifySN,
                            const std::string& resultText) {
-  std::string folder = Format("%sMPTestSummary", currentFolder.c_str());
-  platform::CreateDirectoryTree(folder);
-  std::string path = Format("%s\\Summary.csv", folder.c_str());
-  // A job built without the run's lock must not replace a file another has just appended to.
-  platform::ProfileFileLock lock(path);
-  // Created whole, header included: a file left empty (a full disk, a kill) would otherwise
-  // never get its header. An empty one left by an older run gets it now.
-  uint64_t size = 0;
-  if (!platform::FileExists(path) || (platform::GetFileSize(path, &size) && size == 0)) {
-    if (!platform::WriteHostFileAtomically(platform::HostPath(path), "Date,Cap,SN,TestResult\r\n",
-                                           true)) {
-      unrecorded::Note(path, platform::GetLastError());
-      return CsvResult::kCreateFailed;
-    }
-  }
-  std::FILE* file = platform::OpenFile(path, "ab");
-  if (!file) {
-    unrecorded::Note(path, platform::GetLastError());
-    return CsvResult::kAppendFailed;
-  }
-  std::string line = Format("%04d%02d%02d,%d,%s,%s\r\n", date.wYear, date.wMonth, date.wDay,
-                            capacity, identifySN.c_str(), resultText.c_str());
-  int err = 0;
-  if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) err = errno ? errno : EIO;
-  // A full disk shows when the buffered line goes out.
-  if (std::fclose(file) != 0 && err == 0) err = errno ? errno : EIO;
-  if (err != 0) {
-    unrecorded::Note(path, platform::ErrorFromErrno(err));
-    return CsvResult::kAppendFailed;
-  }
-  return CsvResult::kWritten;
+  resultjournal::DriveRecord record;
+  AddSummaryCsvRow(&record, currentFolder, date, capacity, identifySN, resultText);
+  resultjournal::Record(&record);
+  return CsvResultOf(record);
 }
 
 ReportCopyTarget ReportCopyPath(bool byLogFolder, const std::string& logFolder,
@@ -361,21 +362,16 @@ bool AppendBlockInfoRecord(const std::string& programFolder, uint32_t slot, cons
       return false;
     }
   }
-  // Unbuffered: a record that does not fit is cut back off below, and no buffered rest of it can
-  // reach the file afterwards.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  int err = 0;
-  long before = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
-  errno = 0;
-  if (record && std::fwrite(record, 1, size, file) != size) {
-    err = errno ? errno : EIO;
-    // A part of a record would shift every later record of the file; the readers count whole
-    // records from the start.
-    if (before >= 0) platform::TruncateOpenFile(file, static_cast<uint64_t>(before));
+  // A part of a record would shift every later record of the file; the readers count whole
+  // records from the start. So one that does not fit is cut back off.
+  bool written = !record || platform::AppendWhole(file, record, size, false);
+  uint32_t error = platform::GetLastError();
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    error = platform::ErrorFromErrno(errno ? errno : EIO);
   }
-  if (std::fclose(file) != 0 && err == 0) err = errno ? errno : EIO;
-  if (err != 0) {
-    unrecorded::Note(path, platform::ErrorFromErrno(err));
+  if (!written) {
+    unrecorded::Note(path, error);
     return false;
   }
   return true;

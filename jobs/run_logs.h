@@ -3,10 +3,14 @@
 // copies and the block-information files. The test job gathers a drive's outcome from its device
 // object and hands it to these writers; they know nothing of devices or windows.
 //
-// Threads: the shared logs and the work-order file are read-modify-written under the writers'
-// lock of each file (platform::ProfileFileLock), taken in the order total, error, summary, so
-// concurrent jobs lose no count even without the run's lock. The run's lock, which the job
-// holds around these calls, also keeps the lines of one drive together.
+// One drive's changes of the total, error and summary logs, the work-order file and the CSV are
+// gathered in a resultjournal::DriveRecord (the Add... builders) and written in one durable step
+// (resultjournal::Record), so that a kill or a full disk never leaves one drive in some of them
+// only. The Write.../Count.../Append... functions do the same for one writer's files alone.
+//
+// Threads: the journal's lock and each file's writers' lock (platform::ProfileFileLock) make
+// every counter's read-modify-write whole, so concurrent jobs lose no count even without the
+// run's lock.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "jobs/result_journal.h"
 #include "platform/clock.h"
 
 namespace runlogs {
@@ -56,6 +61,10 @@ struct YieldCounts {
 // counts of the total log (for the page's Total, Pass and Fail edits).
 YieldCounts WriteTotalErrorLog(const std::string& reportRoot, uint32_t jobMode,
                                const DriveOutcome& outcome);
+void AddTotalErrorLog(resultjournal::DriveRecord* record, const std::string& reportRoot,
+                      uint32_t jobMode, const DriveOutcome& outcome);
+// The total log's counters after the record (0 for one the record does not know).
+YieldCounts CountsAfter(const resultjournal::DriveRecord& record, const std::string& totalLog);
 
 // The result codes a production pass does not count: no job ran ("H_F8"), no drive ("H_AF"), a
 // tester failure ("T_01"), or the drive's power or presence failed ("P_A01", "P_x01").
@@ -69,6 +78,22 @@ bool IsUncountedResult(const std::string& code);
 // is not counted. `counts` (optional) receives the total log's counters.
 bool CountPassResult(const std::string& reportRoot, const std::string& resultCode,
                      const platform::SystemTime& time, YieldCounts* counts);
+// The same changes added to a drive's record; false (nothing added) for a code not counted.
+bool AddPassResult(resultjournal::DriveRecord* record, const std::string& reportRoot,
+                   const std::string& resultCode, const platform::SystemTime& time);
+
+// A key of a log file's opening content.
+struct LogKey {
+  std::string section;
+  std::string key;
+  std::string value;
+  bool replace = false;  // set even when the file has the key
+};
+// Creates the file whole with these keys in their order (one replacement), or gives an existing
+// one, such as one left empty or cut short by an older set-up, the keys it lacks; keys marked
+// replace are set in any case. A key starting with '[' is a record line, lacking when its
+// section is missing. False when the file cannot be written.
+bool CompleteLogFile(const std::string& path, const std::vector<LogKey>& keys);
 
 // Sets keys of one section of a profile file in a single replacement of the file
 // (platform::WritePrivateProfileValuesA). For counters that must never be seen, or left by a
@@ -102,20 +127,30 @@ std::string IspFileName(const std::string& paramIniPath, uint32_t station);
 // "Base Info" "Checksum" ("%04x"). False when the file cannot be written.
 bool WriteIspResultEntry(const std::string& workOrderPath, const std::string& startText,
                          const std::string& endText, uint32_t slot, const std::string& line);
+void AddIspResultEntry(resultjournal::DriveRecord* record, const std::string& workOrderPath,
+                       const std::string& startText, const std::string& endText, uint32_t slot,
+                       const std::string& line);
 
 // CRC-16 over the file's lines as text: line ends removed, empty lines, lines starting with "//"
 // and the file's own "Checksum" line of "Base Info" skipped. 1 when the file cannot be opened.
 uint16_t ComputeFileChecksum(const std::string& path);
+// The same over a file's bytes.
+uint16_t ComputeTextChecksum(const std::string& bytes);
 // True when the file's "Base Info" "Checksum" is "%04x" of ComputeFileChecksum.
 bool VerifyFileChecksum(const std::string& path);
 
 enum class CsvResult { kWritten, kCreateFailed, kAppendFailed };
 // Appends "date,capacity,sn,result" to "%sMPTestSummary\Summary.csv" of the current folder,
 // creating the folder and, with its header line, the file when missing or empty. The new file
-// appears with its header or not at all.
+// appears with its header or not at all; a row that does not fit (a full disk) is cut back off.
 CsvResult AppendSummaryCsv(const std::string& currentFolder, const platform::SystemTime& date,
                            int capacity, const std::string& identifySN,
                            const std::string& resultText);
+void AddSummaryCsvRow(resultjournal::DriveRecord* record, const std::string& currentFolder,
+                      const platform::SystemTime& date, int capacity, const std::string& identifySN,
+                      const std::string& resultText);
+// What became of the record's CSV row (kWritten when it has none).
+CsvResult CsvResultOf(const resultjournal::DriveRecord& record);
 
 // Where a copy of a slot report goes. byLogFolder (ShowLogFolder = 1): under
 // "<logFolder>\<station>\Pass" or "...\Fail", named "<sn>_#<slot>_<date> <time>.txt"; otherwise

@@ -125,11 +125,18 @@ int CTestJob::DetectCard() { return m_pDevice ? m_pDevice->CardDetect(2) : 0; }
 void CTestJob::ReplaceDevice() {
   DeleteDevice();
   m_pDevice = CreateDevice();
+  // The drive's pass and error records wait for the rest of its result (RecordDriveResult).
+  if (m_pDevice) m_pDevice->m_bHoldResultRecords = true;
   m_bCellMessage = 0;
   m_strCellMessage.clear();
 }
 
 void CTestJob::DeleteDevice() {
+  // Records of a drive whose result was not recorded (no count for it) are not lost.
+  if (m_pDevice && !m_pDevice->m_HeldRecords.empty()) {
+    RunLockScope lock(m_pRunLock);
+    RecordDriveResult([] {});
+  }
   delete m_pDevice;
   m_pDevice = nullptr;
 }
@@ -246,12 +253,15 @@ void CTestJob::RunSinglePass(StationFlow flow) {
   StopFlowClock();
   {
     RunLockScope lock(m_pRunLock);
-    if (m_nTestStation != 0) {
-      WriteIspResult(result);
-      if (m_nTestStation == 3 && m_nJobMode == 1) WriteSummaryCsv(m_pDevice, result);
-    }
-    // Counted with its records, not when the pass ends: a kill would lose the count.
-    CountPassResult();
+    // Counted with its records, not when the pass ends, and all in one step: a kill leaves the
+    // drive in all of its files or in none.
+    RecordDriveResult([this, result] {
+      if (m_nTestStation != 0) {
+        WriteIspResult(result);
+        if (m_nTestStation == 3 && m_nJobMode == 1) WriteSummaryCsv(m_pDevice, result);
+      }
+      CountPassResult();
+    });
   }
   if (!g_bStopRun && !gbU2AMode && m_pDevice) m_pDevice->PowerOnCard(0, false, 0, m_bDevSlp);
   DeleteDevice();
@@ -289,13 +299,13 @@ void CTestJob::RunAutoRunLoop(StationFlow flow) {
       uint8_t result = RunFlow(flow);
       if (result == 1) {
         RunLockScope lock(m_pRunLock);
-        WriteTotalErrorLog(1);
+        RecordDriveResult([this] { WriteTotalErrorLog(1); });
       } else {
         if (m_bStopIfFail) g_bStopRun = 1;
         if (m_nJobState != kSlotNoDevice) {
           {
             RunLockScope lock(m_pRunLock);
-            WriteTotalErrorLog(0);
+            RecordDriveResult([this] { WriteTotalErrorLog(0); });
           }
           if (m_bCellMessage) ShowCellMessage(m_strCellMessage);
         }

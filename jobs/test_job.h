@@ -11,8 +11,10 @@
 // slot as a failure that says so.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "jobs/result_journal.h"
 #include "jobs/run_logs.h"
 #include "jobs/worker_pool.h"
 #include "platform/sync.h"
@@ -184,7 +186,13 @@ class CTestJob : public CPoolJob {
                   const std::string& message, const std::string& extra);
 
   // ---- Run logs and result files (jobs/test_job_logs.cpp) ----------------------------------
-  // The caller holds the run lock for the first four.
+  // One drive's result in one durable step (jobs/result_journal.h): the records its device
+  // object held back and whatever the writers below add while `writers` runs. The caller holds
+  // the run lock.
+  void RecordDriveResult(const std::function<void()>& writers);
+  // Each writer adds its files to the drive's record when called inside RecordDriveResult, and
+  // writes them in a step of their own otherwise. The caller holds the run lock for the first
+  // four.
   void WriteTotalErrorLog(uint8_t pass);
   void WriteIspResult(int32_t result);
   void WriteSummaryCsv(CSlotWorker* device, int32_t result);
@@ -251,6 +259,13 @@ class CTestJob : public CPoolJob {
   std::string m_strCellMessage;
 
  private:
+  // The record the writers add to (RecordDriveResult), or `own`.
+  resultjournal::DriveRecord* DriveRecordFor(resultjournal::DriveRecord* own);
+  // Writes the record (nothing for an empty one), shows the Total log's new counts and tells of
+  // a summary CSV that could not be created.
+  void CommitDriveRecord(resultjournal::DriveRecord* record);
+  resultjournal::DriveRecord* m_pDriveRecord = nullptr;
+
   void RunSinglePass(StationFlow flow);
   void RunAutoRunLoop(StationFlow flow);
   void RunCardWatch();

@@ -1,9 +1,12 @@
 // The job's run logs and result files: it gathers the drive's outcome from the device object
 // and hands it to the writers of jobs/run_logs.h.
+#include <functional>
+
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
 #include "drive/slot_worker.h"
 #include "drive/station_utils.h"
+#include "jobs/result_journal.h"
 #include "jobs/run_globals.h"
 #include "jobs/run_logs.h"
 #include "jobs/test_job.h"
@@ -26,6 +29,43 @@ int SummaryCapacity(CSlotWorker* device) { return device ? device->GetCapacity()
 
 }  // namespace
 
+void CTestJob::RecordDriveResult(const std::function<void()>& writers) {
+  resultjournal::DriveRecord record;
+  resultjournal::DriveRecord* outer = m_pDriveRecord;
+  m_pDriveRecord = &record;
+  // The records the device object made at "END" or at its failure come first, as they were
+  // made first.
+  if (m_pDevice) {
+    for (const CSlotWorker::HeldRecord& held : m_pDevice->m_HeldRecords) {
+      record.WriteProfileText(held.file, held.section, held.key, held.value);
+    }
+    m_pDevice->m_HeldRecords.clear();
+  }
+  writers();
+  m_pDriveRecord = outer;
+  CommitDriveRecord(&record);
+}
+
+resultjournal::DriveRecord* CTestJob::DriveRecordFor(resultjournal::DriveRecord* own) {
+  return m_pDriveRecord ? m_pDriveRecord : own;
+}
+
+void CTestJob::CommitDriveRecord(resultjournal::DriveRecord* record) {
+  if (record->empty()) return;
+  resultjournal::Record(record);
+  for (uint32_t mode : {m_nJobMode, 1u}) {
+    std::string totalLog = runlogs::LogPathsForMode(m_strReportRoot, mode).totalLog;
+    if (record->CounterAfter(totalLog, "Total Results", "Total") >= 0) {
+      ShowYieldCounts(runlogs::CountsAfter(*record, totalLog));
+      break;
+    }
+  }
+  if (runlogs::CsvResultOf(*record) == runlogs::CsvResult::kCreateFailed) {
+    // A job thread does not own a window: the box is shown by the UI thread.
+    ui::Post([] { ui::MessageBox("Create file fail (Summary.csv)"); });
+  }
+}
+
 void CTestJob::WriteTotalErrorLog(uint8_t pass) {
   runlogs::LogPaths paths = runlogs::LogPathsForMode(m_strReportRoot, m_nJobMode);
   m_strTotalLogPath = paths.totalLog;
@@ -39,15 +79,16 @@ void CTestJob::WriteTotalErrorLog(uint8_t pass) {
   }
   outcome.countedErrorCode = m_strErrorCode;
   outcome.time = Now();
-  ShowYieldCounts(runlogs::WriteTotalErrorLog(m_strReportRoot, m_nJobMode, outcome));
+  resultjournal::DriveRecord own;
+  runlogs::AddTotalErrorLog(DriveRecordFor(&own), m_strReportRoot, m_nJobMode, outcome);
+  CommitDriveRecord(&own);
 }
 
 void CTestJob::CountPassResult() {
   if (!m_pResultCode) return;
-  runlogs::YieldCounts counts;
-  if (runlogs::CountPassResult(m_strReportRoot, *m_pResultCode, Now(), &counts)) {
-    ShowYieldCounts(counts);
-  }
+  resultjournal::DriveRecord own;
+  runlogs::AddPassResult(DriveRecordFor(&own), m_strReportRoot, *m_pResultCode, Now());
+  CommitDriveRecord(&own);
 }
 
 void CTestJob::ShowYieldCounts(const runlogs::YieldCounts& counts) {
@@ -79,8 +120,10 @@ void CTestJob::WriteIspResult(int32_t result) {
   m_strEndTime = Format("%02d:%02d:%02d", now.wHour, now.wMinute, now.wSecond);
   // Start prepares the work-order file; a run without one has nowhere to put the line.
   if (g_strWorkOrderPath.empty()) return;
-  runlogs::WriteIspResultEntry(g_strWorkOrderPath, m_strStartTime, m_strEndTime, m_nSlotNo,
-                               runlogs::FormatIspResultLine(line));
+  resultjournal::DriveRecord own;
+  runlogs::AddIspResultEntry(DriveRecordFor(&own), g_strWorkOrderPath, m_strStartTime, m_strEndTime,
+                             m_nSlotNo, runlogs::FormatIspResultLine(line));
+  CommitDriveRecord(&own);
 }
 
 uint16_t CTestJob::ComputeFileChecksum(const std::string& path) {
@@ -92,12 +135,10 @@ void CTestJob::WriteSummaryCsv(CSlotWorker* device, int32_t result) {
   std::string verdict =
       result ? std::string("Pass")
              : CSlotWorker::ErrorCodeToNumber(device ? device->m_strErrorCode : std::string());
-  runlogs::CsvResult written =
-      runlogs::AppendSummaryCsv(g_CurrentFolder, Now(), SummaryCapacity(device), serial, verdict);
-  if (written == runlogs::CsvResult::kCreateFailed) {
-    // A job thread does not own a window: the box is shown by the UI thread.
-    ui::Post([] { ui::MessageBox("Create file fail (Summary.csv)"); });
-  }
+  resultjournal::DriveRecord own;
+  runlogs::AddSummaryCsvRow(DriveRecordFor(&own), g_CurrentFolder, Now(), SummaryCapacity(device),
+                            serial, verdict);
+  CommitDriveRecord(&own);
 }
 
 void CTestJob::CopyReportToLogFolder(const std::string& reportPath, uint32_t station,

@@ -542,4 +542,25 @@ bool TruncateOpenFile(std::FILE* file, uint64_t size) {
   return Succeed();
 }
 
+bool AppendWhole(std::FILE* file, const void* data, size_t size, bool flush) {
+  if (!file || (!data && size > 0)) {
+    SetLastError(kErrorInvalidParameter);
+    return false;
+  }
+  if (std::fflush(file) != 0) return Fail(ErrorFromErrno(errno ? errno : EIO));
+  int fd = fileno(file);
+  struct stat st;
+  if (fstat(fd, &st) != 0) return Fail(ErrorFromErrno(errno));
+  off_t before = st.st_size;
+  int err = 0;
+  if (!WriteAll(fd, static_cast<const char*>(data), size)) err = errno ? errno : EIO;
+  if (err == 0 && flush && fsync(fd) != 0) err = errno;
+  if (err != 0) {
+    // A part of the piece would stay in front of whatever is appended next.
+    if (ftruncate(fd, before) == 0 && flush) fsync(fd);
+    return Fail(ErrorFromErrno(err));
+  }
+  return Succeed();
+}
+
 }  // namespace platform

@@ -67,6 +67,12 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // unbuffered stream (setvbuf _IONBF), or buffered bytes could still be written by the close.
 // False with the last error set.
 bool TruncateOpenFile(std::FILE* file, uint64_t size);
+// Appends `size` bytes at the end of a file opened by OpenFile for appending, as one piece: a
+// write that cannot complete (a full disk) is cut back off, so the file keeps only whole
+// appends and the next one is not glued to a fragment. flush: the data is on the disk when this
+// returns. Writes past the stream's buffer (which it flushes first). False with the last error
+// set, the file as it was.
+bool AppendWhole(std::FILE* file, const void* data, size_t size, bool flush);
 // A FILE that closes itself.
 struct FileCloser {
   void operator()(std::FILE* f) const {

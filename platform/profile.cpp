@@ -579,6 +579,10 @@ uint32_t GetPrivateProfileSectionA(const char* appName, char* returned, uint32_t
   return CopyList(views, returned, size, !s);
 }
 
+bool EditPrivateProfileText(const char* fileName, const std::function<bool(std::string*)>& edit) {
+  return WriteEdit(fileName, false, [&edit](std::string* text) { return edit(text); });
+}
+
 uint32_t GetPrivateProfileSectionNamesA(char* returned, uint32_t size, const char* fileName) {
   if (!returned || size == 0) {
     SetLastError(kErrorInvalidParameter);

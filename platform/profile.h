@@ -28,6 +28,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -99,6 +100,12 @@ struct ProfileValue {
 };
 // The same for keys of several sections: one replacement of the file, or nothing written.
 bool WritePrivateProfileValuesA(const std::vector<ProfileValue>& values, const char* fileName);
+// Runs `edit` on the file's text (empty for a missing file; its folder must exist) under the
+// file's writers' lock and, when it returns true, writes the result in a single replacement of
+// the file: for changes of several sections that no reader, and no kill, may see in part. The
+// edit works with the text helpers of platform/profile_text.h. False (last error set) when the
+// file cannot be read or written; the old file then stays.
+bool EditPrivateProfileText(const char* fileName, const std::function<bool(std::string*)>& edit);
 
 // The section names of the file, as GetPrivateProfileStringA with a null appName, except that a
 // list that fills the buffer to its last byte counts as cut (size - 2 returned), as Windows

@@ -242,6 +242,28 @@ uint32_t ParseProfileInt(std::string_view text) {
   return negative ? 0u - value : value;
 }
 
+size_t CountProfileRecords(std::string_view text, std::string_view section, std::string_view key,
+                           std::string_view value) {
+  size_t count = 0;
+  bool inSection = false;
+  for (const Line& line : ScanLines(text)) {
+    if (line.kind != LineKind::kSection) continue;
+    size_t begin = line.begin == 0 && text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : line.begin;
+    std::string_view t = TrimBlanks(text.substr(begin, line.end - begin));
+    size_t close = t.find(']');
+    size_t eq = t.find('=', close);
+    if (eq == std::string_view::npos) {
+      inSection = EqualsNoCase(line.name, section);
+      continue;
+    }
+    if (inSection && TrimBlanks(t.substr(0, eq)) == TrimBlanks(key) &&
+        TrimBlanks(t.substr(eq + 1)) == TrimBlanks(value)) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 bool SetProfileValue(std::string* text, std::string_view section, std::string_view key,
                      std::string_view value) {
   std::vector<Line> lines = ScanLines(*text);

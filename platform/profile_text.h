@@ -72,6 +72,12 @@ uint32_t ParseProfileInt(std::string_view text);
 
 std::string_view TrimBlanks(std::string_view text);
 
+// Record lines ("[...]...=value", as WritePrivateProfileRecordA adds them; lookups read them as
+// headers) in the parts of `section` whose key and value equal these (trimmed): how many the
+// text holds. A section's parts end at the next header that is not a record line.
+size_t CountProfileRecords(std::string_view text, std::string_view section, std::string_view key,
+                           std::string_view value);
+
 // Edits; each returns false when the text stays as it was (nothing to change).
 // Sets `key` of `section` to `value`: replaces the first key line of that name, else adds one
 // after the last non-blank, non-comment line of the section's first part, else adds the section

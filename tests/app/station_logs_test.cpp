@@ -228,6 +228,55 @@ TEST(StationLogs, RefreshDuringARunKeepsTheLastSerialNumber) {
   EXPECT_EQ(Ini(record, "Tester-1 PASS", "2026-1-1"), "SN1");
 }
 
+TEST(StationLogs, LogsLeftEmptyOrCutShortByAnOlderSetUpGetWhatTheyLack) {
+  StationFolder station;
+  station.WriteIni("param.ini", "[General Info]\nWorkingNo=W4\n");
+  PageOnSheet on;
+  const std::string root = "W4_STATION1/MP/";
+  const std::string whole[] = {station.Read(root + "Total_Init.log"),
+                               station.Read(root + "_Summary.log"),
+                               station.Read(root + "SATA_RecordSN.ini")};
+  // As a kill during the key-by-key set-up left them: empty, or without their later keys.
+  station.WriteIni(root + "Total_Init.log", "");
+  station.WriteIni(root + "_Summary.log", "[Time]\nStart Time=2026-03-07 10:00:00\n");
+  std::string record = whole[2];
+  record.resize(record.find("[Tester-5 Error]"));
+  std::erase(record, '\r');
+  station.WriteIni(root + "SATA_RecordSN.ini", record);
+  station.WriteIni(root + "Error_Init.log", "");
+  on.page.SetupSnLogPath();
+
+  std::string total = station.Read(root + "Total_Init.log");
+  EXPECT_NE(total.find("[Total Results]\r\nTotal=0\r\nGood=0\r\nBad=0\r\n"), std::string::npos)
+      << total;
+  EXPECT_NE(total.find("MPVersion=2.0a\r\n"), std::string::npos) << total;
+  std::string summary = station.Read(root + "_Summary.log");
+  EXPECT_EQ(summary,
+            "[Time]\r\nStart Time=2026-03-07 10:00:00\r\nEnd Time=\r\n[Results]\r\nPass=0\r\n"
+            "TotalErrorCount=0\r\n[ErrorList]\r\nErrorCode=count\r\n");
+  // Every tester section once, in their order, the serial-number section as before.
+  EXPECT_EQ(station.Read(root + "SATA_RecordSN.ini"), whole[2]);
+  EXPECT_NE(station.Read(root + "Error_Init.log").find("SlotNo:No   SN:xxxxx=--Error_Code"),
+            std::string::npos);
+
+  // A log with counts keeps them: only what it lacks is added.
+  station.WriteIni(
+      root + "Total_Init.log",
+      "[Total Results]\nTotal=5\nGood=4\nBad=1\n[Time]\nStart Time=2026-03-07 09:00:00\n");
+  on.page.SetupSnLogPath();
+  total = station.Read(root + "Total_Init.log");
+  EXPECT_EQ(total.rfind("[Total Results]\r\nTotal=5\r\nGood=4\r\nBad=1\r\n[Time]\r\n"
+                        "Start Time=2026-03-07 09:00:00\r\nEnd Time=",
+                        0),
+            0u)
+      << total;
+  EXPECT_NE(total.find("MPVersion=2.0a\r\n"), std::string::npos) << total;
+  // A whole set-up leaves a whole file alone.
+  std::string before = station.Read(root + "Total_Init.log");
+  on.page.SetupSnLogPath();
+  EXPECT_EQ(station.Read(root + "Total_Init.log"), before);
+}
+
 TEST(TotalLog, NewLogHasItsOpeningContent) {
   StationFolder station("[General Info]\nTestStation=MP\nSlotNumber=16\n");
   station.WriteIni("param.ini",

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "device/sata_settings.h"
 #include "drive/slot_worker.h"
@@ -104,6 +105,29 @@ TEST_F(SlotReport, FailureBlockShowsNumericCodeMaskedKeyAndRegisters) {
       << errorLog;
   EXPECT_NE(Read("Rep/SATA_RecordSN.ini").find("[Port-3 Error]"), std::string::npos);
   EXPECT_EQ(Read("Rep/Fail_Log/AB____C_D(fail)_3.txt"), text);
+}
+
+TEST_F(SlotReport, EveryFailedDriveKeepsItsOwnFailureCopy) {
+  CSlotWorker worker(1, 1, 3, ".\\Rep", nullptr, nullptr);
+  worker.m_strErrorCode = "I_x24";
+  // Three drives of slot 3 fail before they get a serial number; the first has two blocks.
+  std::vector<std::string> reports;
+  for (int drive = 1; drive <= 3; ++drive) {
+    worker.WriteReport("START");
+    worker.m_strErrorMsg = Format("drive %d", drive);
+    worker.WriteErrorReport();
+    if (drive == 1) worker.WriteErrorReport();
+    reports.push_back(Report());
+  }
+  EXPECT_EQ(Read("Rep/Fail_Log/(fail)_3.txt"), reports[0]);
+  EXPECT_EQ(Read("Rep/Fail_Log/(fail)_3(2).txt"), reports[1]);
+  EXPECT_EQ(Read("Rep/Fail_Log/(fail)_3(3).txt"), reports[2]);
+  EXPECT_EQ(Read("Rep/Fail_Log/(fail)_3(4).txt"), "");
+  // A drive with a number gets the usual name while it is free.
+  worker.WriteReport("START");
+  worker.m_strDriveSN = "SN0007";
+  worker.WriteErrorReport();
+  EXPECT_EQ(Read("Rep/Fail_Log/SN0007(fail)_3.txt"), Report());
 }
 
 TEST_F(SlotReport, AccessKeyComesFromTheSettingAndIsNeverPrinted) {
@@ -237,6 +261,24 @@ TEST_F(SlotReport, AReportThatCannotBeWrittenIsNotedForARunObjectOnly) {
                 ": The system cannot find the path specified. (error 3)");
   unrecorded::Clear();
   EXPECT_FALSE(unrecorded::First(nullptr, nullptr));
+}
+
+TEST_F(SlotReport, TheUnrecordedMessageNamesEveryFileThatCouldNotBeWritten) {
+  unrecorded::Clear();
+  EXPECT_EQ(unrecorded::Message(), "");
+  unrecorded::Note("A.log", 112);
+  unrecorded::Note("B.ini", 5);
+  unrecorded::Note("A.log", 3);  // a file is named once, with its first error
+  EXPECT_EQ(unrecorded::Message(),
+            "Results cannot be recorded: A.log: There is not enough space on the disk. (error "
+            "112); B.ini: Access is denied. (error 5)");
+  for (int i = 3; i <= 9; ++i) unrecorded::Note(Format("F%d.txt", i), 112);
+  EXPECT_EQ(unrecorded::Count(), 9u);
+  std::string all = unrecorded::Message();
+  EXPECT_NE(all.find("; F6.txt: "), std::string::npos) << all;
+  EXPECT_EQ(all.find("F7.txt"), std::string::npos) << all;
+  EXPECT_EQ(all.substr(all.size() - 18), "; and 3 more files") << all;
+  unrecorded::Clear();
 }
 
 TEST_F(SlotReport, ReportWithoutStartGetsNoLines) {

@@ -24,6 +24,7 @@
 #include "drive/error_codes.h"
 #include "drive/ini_access.h"
 #include "drive/station_utils.h"
+#include "drive/unrecorded_results.h"
 #include "jobs/run_globals.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
@@ -340,6 +341,14 @@ TEST_F(DemoStation, ResultsThatCannotBeRecordedAreToldOnceAndThePortsKeepTheirRe
   EXPECT_NE(boxes[0].find(": There is not enough space on the disk. (error 112)"),
             std::string::npos)
       << boxes[0];
+  // Not the first file alone: the slot reports and the logs of the root all failed.
+  size_t named = 0;
+  for (size_t at = boxes[0].find("(error "); at != std::string::npos;
+       at = boxes[0].find("(error ", at + 1)) {
+    ++named;
+  }
+  EXPECT_EQ(named, unrecorded::kListed) << boxes[0];
+  EXPECT_NE(boxes[0].find(" more files"), std::string::npos) << boxes[0];
   EXPECT_EQ(page.m_lastStart.unrecorded, boxes[0]);
   std::string reason;
   EXPECT_EQ(StartExitStatus(page, &reason), kStartFailed);

@@ -278,6 +278,30 @@ TEST_F(RunLogsTest, SummaryCsvIsCreatedWholeAndAnEmptyOneGetsItsHeader) {
             "Date,Cap,SN,TestResult\r\n20260307,256,SN0003,0x417\r\n");
 }
 
+TEST_F(RunLogsTest, SummaryCsvRowThatDoesNotFitIsCutBackOff) {
+  std::string current = platform::CurrentFolder();
+  std::string rows = "Date,Cap,SN,TestResult\r\n";
+  for (int i = 0; i < 100; ++i) rows += Format("20260306,240,OLD%04d,Pass\r\n", i);
+  m_dir.Write("MPTestSummary/Summary.csv", rows);
+  unrecorded::Clear();
+  {
+    FileSizeLimit full(rows.size() + 10);  // room for a part of the row
+    ASSERT_TRUE(full.IsSet());
+    EXPECT_EQ(runlogs::AppendSummaryCsv(current, At(1, 2, 3), 240, "SN0001", "Pass"),
+              runlogs::CsvResult::kAppendFailed);
+  }
+  std::string noted;
+  ASSERT_TRUE(unrecorded::First(&noted, nullptr));
+  EXPECT_NE(noted.find("Summary.csv"), std::string::npos) << noted;
+  unrecorded::Clear();
+  EXPECT_EQ(Read("MPTestSummary/Summary.csv"), rows);
+  // The next row starts a line of its own.
+  runlogs::AppendSummaryCsv(current, At(1, 2, 4), 240, "SN0002", "Pass");
+  std::string after = Read("MPTestSummary/Summary.csv").substr(rows.size());
+  EXPECT_NE(after.find("20260307,240,SN0002,Pass\r\n"), std::string::npos) << after;
+  EXPECT_EQ(after.find("Pass2026"), std::string::npos) << after;
+}
+
 TEST_F(RunLogsTest, ReportCopyNamesBySerialNumberOrByPort) {
   platform::SystemTime t = At(14, 5, 9, 42);
   runlogs::ReportCopyTarget bySn =
