@@ -2,6 +2,7 @@
 #pragma once
 #include <wx/wx.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,10 @@ wxPoint ParentPosition(wxWindow* parent, int x, int y);
 // instead of asking for more room than its rectangle.
 void CompactTheme();
 void LetCaptionShrink(wxWindow* checkBox);
+// GTK only (false elsewhere, or when the widget's parts are not found): notice runs before a
+// combo's list opens, by a click on its arrow, Alt+Down or Popup, also while the list is empty;
+// it fills the list and returns whether it has entries (none: the list does not open).
+bool HookDropDownNotice(wxWindow* combo, std::function<bool()> notice);
 // Draws a drawing list on a device context.
 void Render(wxDC& dc, wxWindow* window, const DrawList& list);
 
