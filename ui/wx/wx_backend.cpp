@@ -182,10 +182,13 @@ class WxBackend : public Backend {
         w->m_native = nullptr;
         return false;
       }
-      data->top = sd->tabs[index];
-      data->panel = sd->tabs[index];
-      data->ownsTop = false;
       wxPanel* panel = sd->tabs[index];
+      // The controls lie on one canvas in the scrolled tab: a scroll moves the canvas alone. The
+      // toolkit would move each control, hidden ones too, which it refuses with a critical each.
+      auto* canvas = new wxPanel(panel, wxID_ANY, wxPoint(0, 0), panel->GetClientSize());
+      data->top = panel;
+      data->panel = canvas;
+      data->ownsTop = false;
       panel->Bind(wxEVT_SIZE, [page, panel](wxSizeEvent& e) {
         e.Skip();
         // A tab smaller than the smallest layout shows the page at that size, with scroll bars.
@@ -199,7 +202,7 @@ class WxBackend : public Backend {
       // initialisation, as no size event may follow.
       wxSize initial = panel->GetClientSize();
       page->Resize(std::max(initial.x, kMinLayoutWidth), std::max(initial.y, kMinLayoutHeight));
-      panel->Bind(wxEVT_RIGHT_DCLICK, [page](wxMouseEvent& e) {
+      canvas->Bind(wxEVT_RIGHT_DCLICK, [page](wxMouseEvent& e) {
         e.Skip();
         if (IsLive(page)) page->Notify(0, Event::kRightDoubleClicked);
       });

@@ -52,7 +52,7 @@ class DrawnWindow : public wxWindow {
  public:
   DrawnWindow(Window* owner, Control* c, wxWindow* parent)
       : wxWindow(parent, wxID_ANY,
-                 ParentPosition(parent, c->GetWindowRect().x, c->GetWindowRect().y),
+                 wxPoint(c->GetWindowRect().x, c->GetWindowRect().y),
                  wxSize(c->GetWindowRect().width, c->GetWindowRect().height),
                  wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
         m_owner(owner),
@@ -324,26 +324,24 @@ wxFont DialogFont() {
   return font;
 }
 
-wxPoint ParentPosition(wxWindow* parent, int x, int y) {
-  if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(parent)) {
-    return scrolled->CalcScrolledPosition(wxPoint(x, y));
-  }
-  return wxPoint(x, y);
-}
-
 void FitScrollArea(wxWindow* panel) {
-  auto* scrolled = dynamic_cast<wxScrolledWindow*>(panel);
-  if (!scrolled) return;
+  // A page's tab, or its canvas (the tab's one child, which holds the controls).
+  auto* tab = dynamic_cast<wxScrolledWindow*>(panel);
+  if (!tab && panel) tab = dynamic_cast<wxScrolledWindow*>(panel->GetParent());
+  if (!tab || tab->GetChildren().empty()) return;
+  wxWindow* canvas = tab->GetChildren().front();
   int right = 0, bottom = 0;
-  for (wxWindow* child : scrolled->GetChildren()) {
+  for (wxWindow* child : canvas->GetChildren()) {
     if (!child->IsShown()) continue;
     wxRect r = child->GetRect();
-    wxPoint at = scrolled->CalcUnscrolledPosition(r.GetPosition());
-    right = std::max(right, at.x + r.width + 5);
-    bottom = std::max(bottom, at.y + r.height + 5);
+    right = std::max(right, r.x + r.width + 5);
+    bottom = std::max(bottom, r.y + r.height + 5);
   }
-  wxSize now = scrolled->GetVirtualSize();
-  if (now.x != right || now.y != bottom) scrolled->SetVirtualSize(right, bottom);
+  wxSize now = tab->GetVirtualSize();
+  if (now.x != right || now.y != bottom) tab->SetVirtualSize(right, bottom);
+  wxSize client = tab->GetClientSize();
+  wxSize covers(std::max(right, client.x), std::max(bottom, client.y));
+  if (canvas->GetSize() != covers) canvas->SetSize(covers);
 }
 
 namespace {
@@ -369,7 +367,7 @@ wxRect WidgetRect(Control* c, wxWindow* widget) {
 
 wxWindow* CreateWidget(Window* w, Control* c, wxWindow* parent) {
   Rect r = c->GetWindowRect();
-  wxPoint pos = ParentPosition(parent, r.x, r.y);
+  wxPoint pos(r.x, r.y);
   wxSize size(r.width > 0 ? r.width : -1, r.height > 0 ? r.height : -1);
   if (c->Kind() == ControlKind::kDropList || c->Kind() == ControlKind::kCombo) {
     size.y = -1;  // its own edit height, set once it exists
@@ -553,8 +551,7 @@ void MirrorWidget(Control* c, wxWindow* widget, uint32_t what) {
   if (what & kSyncFont) widget->SetFont(ToFont(c->GetFont(), DialogFont()));
   if (what & (kSyncGeometry | kSyncFont)) {
     wxRect r = WidgetRect(c, widget);
-    wxPoint at = ParentPosition(widget->GetParent(), r.x, r.y);
-    widget->SetSize(at.x, at.y, r.width, r.height);
+    widget->SetSize(r.x, r.y, r.width, r.height);
   }
   if (what & kSyncColors) {
     COLORREF color;
