@@ -1,6 +1,7 @@
 #include "tests/app/station_gallery_input.h"
 
 #include <dlfcn.h>
+#include <wx/grid.h>
 #include <wx/modalhook.h>
 #include <wx/uiaction.h>
 #include <wx/wx.h>
@@ -117,6 +118,14 @@ int ScrolledDown(ui::PropertyPage& page) {
 std::string FieldText(ui::Control* combo) {
   auto* cb = dynamic_cast<wxComboBox*>(Widget(combo));
   return cb ? ui::wx::FromWx(cb->GetValue()) : std::string();
+}
+
+bool CellTextFromLeft(ui::Control* grid, int row, int column) {
+  auto* g = dynamic_cast<wxGrid*>(Widget(grid));
+  if (!g) return false;
+  int horizontal = 0, vertical = 0;
+  g->GetCellAlignment(row, column, &horizontal, &vertical);
+  return horizontal == wxALIGN_LEFT;
 }
 
 void SizeSheet(ui::PropertySheet& sheet, int width, int height) {

@@ -27,6 +27,8 @@ void WheelDown(ui::PropertyPage& page, int clicks);
 int ScrolledDown(ui::PropertyPage& page);
 // The text the combo's widget shows in its field.
 std::string FieldText(ui::Control* combo);
+// True when the grid's cell draws its text from the left edge, as one wider than its column.
+bool CellTextFromLeft(ui::Control* grid, int row, int column);
 // Gives the sheet's window that outer size (it must not be maximised).
 void SizeSheet(ui::PropertySheet& sheet, int width, int height);
 

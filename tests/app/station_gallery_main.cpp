@@ -27,6 +27,7 @@
 #include "ui/sheet.h"
 #include "ui/wx/wx_backend.h"
 #include "viewers/bad_table_page.h"
+#include "viewers/block_map_dlg.h"
 #include "viewers/result_pages.h"
 #include "viewers/test_message_dlg.h"
 
@@ -78,7 +79,8 @@ class Ticker : public ui::Window {
 
 // Opens a dialog with a click on the page; while its modal loop runs, asks for the shot and then
 // closes it with Escape as the operator would. False when it did not open or did not close.
-bool ShotOfDialog(ui::Window& page, int id, const std::string& caption, const std::string& name) {
+bool ShotOfDialog(ui::Window& page, int id, const std::string& caption, const std::string& name,
+                  const std::function<void(ui::Dialog&)>& shown = {}) {
   fs::path want = fs::path(g_shots) / (name + ".want");
   fs::path done = fs::path(g_shots) / (name + ".done");
   bool seen = false;
@@ -90,6 +92,7 @@ bool ShotOfDialog(ui::Window& page, int id, const std::string& caption, const st
     if (!seen) {
       if (++ticks < 10) return;  // let it be drawn
       seen = true;
+      if (shown) shown(*d);
       std::ofstream(want).put('\n');
       return;
     }
@@ -203,7 +206,14 @@ void ResultPagesTour(CMultiPageStationDlg& sheet) {
   OpenEmptyList(laterBadPage, CResultPage::kIdPort, Open::kAltDown, "", true);
   ui::Control* port = laterBadPage.GetDlgItem(CResultPage::kIdPort);
   WriteLaterBadReport(std::atoi(port->GetLBText(port->GetCurSel()).c_str()));
-  if (!ShotOfDialog(laterBadPage, CResultPage::kIdBlockMap, "BLOCK_MAP", "Block-Map")) {
+  // A bad block's label is wider than its cell: its start shows ("0_E" of "0_Early Bad").
+  auto cells = [](ui::Dialog& map) {
+    if (!gallery::CellTextFromLeft(map.GetDlgItem(CBlockMapDlg::kIdMapCh0), 0, 3) ||
+        !gallery::CellTextFromLeft(map.GetDlgItem(CBlockMapDlg::kIdMapCh1), 0, 4)) {
+      Fail("the block map's labelled cells do not show the start of their text");
+    }
+  };
+  if (!ShotOfDialog(laterBadPage, CResultPage::kIdBlockMap, "BLOCK_MAP", "Block-Map", cells)) {
     Fail("the block map did not open and close");
   }
 }
