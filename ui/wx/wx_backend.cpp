@@ -48,10 +48,10 @@ class App : public wxApp {
 
 constexpr const char* kDesktopOpener = "xdg-open";
 
-// The executable file of that name in a folder of PATH, or "".
+// The executable file of that name in a folder of PATH (the system's folders without one), or "".
 std::string FindProgram(const std::string& name) {
   const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "";
+  std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
   size_t start = 0;
   while (start <= folders.size()) {
     size_t end = folders.find(':', start);
