@@ -168,9 +168,9 @@ void WriteLaterBadReport(int slot) {
   std::fclose(f);
 }
 
-// The result pages: each port list opened by one click; the RDT page's block map (its slot has
-// no report) asks for one in a file chooser, cancelled; the later-bad page's, for port 1, shows
-// both channels' maps.
+// The result pages: the RDT page's port list opened by one click, the later-bad page's by
+// Alt+Down; the RDT page's block map (its slot has no report) asks for one in a file chooser,
+// cancelled; the later-bad page's, for the port picked, shows both channels' maps.
 void ResultPagesTour(CMultiPageStationDlg& sheet) {
   int rdt = PageIndex(sheet, "RDT Result");
   int laterBad = PageIndex(sheet, "LaterBad Result");
