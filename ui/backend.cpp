@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "ui/registry.h"
 #include "ui/window.h"
 
@@ -208,11 +209,13 @@ int DefaultButton(uint32_t type) {
 int MessageBox(Window* owner, const std::string& text, const std::string& title, uint32_t type) {
   Backend* b = GetBackend();
   if (!b) return DefaultButton(type);
-  if (IsUiThread()) return b->MessageBox(owner, text, title, type);
+  // A box without a caption is the application's, as the platform's boxes are.
+  std::string caption = title.empty() ? AppTitle() : title;
+  if (IsUiThread()) return b->MessageBox(owner, text, caption, type);
   // A job thread's box is shown by the UI thread; the job waits for the answer, as it would
   // wait for the operator.
   return CallOnUiThread(
-      [owner, text, title, type] { return MessageBox(owner, text, title, type); });
+      [owner, text, caption, type] { return MessageBox(owner, text, caption, type); });
 }
 
 int CallOnUiThread(const std::function<int()>& fn) {
@@ -293,8 +296,12 @@ bool FileDialogOnUiThread(Window* owner, const FileDialogRequest& request, std::
 
 bool FileDialog(Window* owner, const FileDialogRequest& request, std::string* path) {
   Backend* b = GetBackend();
+  if (!b) return false;
+  // The platform's common dialogs caption themselves when the caller gives no title.
+  FileDialogRequest shown = request;
+  if (shown.title.empty()) shown.title = shown.open ? "Open" : "Save As";
   std::string chosen;
-  if (!b || !FileDialogOnUiThread(owner, request, &chosen) || chosen.empty()) return false;
+  if (!FileDialogOnUiThread(owner, shown, &chosen) || chosen.empty()) return false;
   if (!request.defaultExt.empty()) {
     size_t slash = chosen.find_last_of("/\\");
     size_t dot = chosen.find_last_of('.');
@@ -313,8 +320,18 @@ bool BrowseFolder(Window* owner, const std::string& title, std::string* path) {
 }
 
 bool ShellOpen(const std::string& path, const std::string& verb) {
-  Backend* b = GetBackend();
-  return b && b->ShellOpen(path, verb);
+  if (!GetBackend()) return false;
+  // The system names its reports the Windows way (".\_PC\...\x_1_Report.txt"); the desktop's
+  // opener only knows host paths.
+  std::string host = platform::HostPath(path);
+  return CallOnUiThread([host, verb] {
+           Backend* b = GetBackend();
+           std::string error;
+           if (!b) return 0;
+           if (b->ShellOpen(host, verb, &error)) return 1;
+           if (!error.empty()) MessageBox(nullptr, error, AppTitle(), kMbOk | kMbIconError);
+           return 0;
+         }) != 0;
 }
 
 // ---- names and colours

@@ -74,7 +74,10 @@ class Backend {
   virtual bool FileDialog(Window* owner, const FileDialogRequest& request, std::string* path) = 0;
   virtual bool BrowseFolder(Window* owner, const std::string& title, std::string* path) = 0;
   virtual int TrackPopupMenu(Window* owner, const Menu& menu, int x, int y) = 0;
-  virtual bool ShellOpen(const std::string& path, const std::string& verb) = 0;
+  // Hands a host path to the desktop's opener. False with what the operator is told when it
+  // could not be started (no opener installed).
+  virtual bool ShellOpen(const std::string& hostPath, const std::string& verb,
+                         std::string* error) = 0;
 
   // Timers (UI thread).
   virtual void SetTimer(Window* window, uint32_t id, uint32_t periodMs) = 0;
@@ -116,15 +119,19 @@ int CallOnUiThread(const std::function<int()>& fn);
 void SetAppTitle(const std::string& title);
 std::string AppTitle();
 
-// A message box; returns the button pressed (kIdOk, kIdCancel, kIdYes, kIdNo).
+// A message box; returns the button pressed (kIdOk, kIdCancel, kIdYes, kIdNo). An empty title
+// shows AppTitle().
 int MessageBox(Window* owner, const std::string& text, const std::string& title, uint32_t type);
 int MessageBox(const std::string& text, uint32_t type = kMbOk);  // titled AppTitle()
 // The button a box of this type answers when nobody is there to press one.
 int DefaultButton(uint32_t type);
-// File dialog; the default extension is appended when the chosen name has none.
+// File dialog; the default extension is appended when the chosen name has none. Without a title
+// it is captioned "Open" or "Save As".
 bool FileDialog(Window* owner, const FileDialogRequest& request, std::string* path);
 bool BrowseFolder(Window* owner, const std::string& title, std::string* path);
-// Opens a document with the desktop's program for it.
+// Opens a document or folder with the desktop's program for it. The path is the system's
+// (Windows form or host), mapped to the host path as every file call maps it. When no program
+// could be started the operator is told in a message box; returns false then.
 bool ShellOpen(const std::string& path, const std::string& verb = "open");
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "ui/geometry.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "ui/backend.h"
 #include "ui/control.h"
@@ -40,33 +41,60 @@ Rect TemplateBounds(const Window& window) {
 int FitDialogHeight(Window* dialog, int clientHeight, int maxHeight) {
   int excess = clientHeight - maxHeight;
   if (excess <= 0) return clientHeight;
-  Control* list = nullptr;
+  // The tallest lists share the cut alike (two maps one above the other both lose rows).
+  std::vector<Control*> lists;
+  int tallest = 0;
   for (Control* c : dialog->Controls()) {
     ControlKind k = c->Kind();
     if (k != ControlKind::kListBox && k != ControlKind::kReportList && k != ControlKind::kGrid) {
       continue;
     }
-    if (!list || c->GetWindowRect().height > list->GetWindowRect().height) list = c;
+    int h = c->GetWindowRect().height;
+    if (h > tallest) lists.clear();
+    if (h >= tallest) {
+      tallest = h;
+      lists.push_back(c);
+    }
   }
-  if (!list) return clientHeight;
-  Rect r = list->GetWindowRect();
-  int cut = std::min(excess, r.height - kMinFittedListHeight);
+  if (lists.empty()) return clientHeight;
+  // Lists side by side lie in one band: the controls below move up by one cut per band above.
+  struct Band {
+    int top, bottom;
+  };
+  std::vector<Band> bands;
+  for (Control* list : lists) {
+    Rect r = list->GetWindowRect();
+    Band band{r.y, r.Bottom()};
+    for (auto it = bands.begin(); it != bands.end();) {
+      if (it->top < band.bottom && band.top < it->bottom) {
+        band = Band{std::min(band.top, it->top), std::max(band.bottom, it->bottom)};
+        it = bands.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    bands.push_back(band);
+  }
+  int count = static_cast<int>(bands.size());
+  int cut = std::min((excess + count - 1) / count, tallest - kMinFittedListHeight);
   if (cut <= 0) return clientHeight;
-  int below = r.Bottom();
   for (Control* c : dialog->Controls()) {
     Rect cr = c->GetWindowRect();
-    if (c == list) {
-      cr.height -= cut;
-    } else if (cr.y >= below) {
-      cr.y -= cut;
-    } else if (cr.y <= r.y && cr.Bottom() >= below) {
-      cr.height -= cut;  // a group framing the list
-    } else {
-      continue;
+    bool isList = std::find(lists.begin(), lists.end(), c) != lists.end();
+    int up = 0, shrink = isList ? cut : 0;
+    for (const Band& b : bands) {
+      if (cr.y >= b.bottom) {
+        up += cut;
+      } else if (!isList && cr.y <= b.top && cr.Bottom() >= b.bottom) {
+        shrink += cut;  // a group framing the lists
+      }
     }
+    if (up == 0 && shrink == 0) continue;
+    cr.y -= up;
+    cr.height -= shrink;
     c->MoveWindow(cr);
   }
-  return clientHeight - cut;
+  return clientHeight - cut * count;
 }
 
 }  // namespace ui

@@ -28,8 +28,9 @@ Rect NormalWindowRect(int width, int height, const Rect& workArea);
 // The client size of a window's controls (their right and bottom edges plus a margin).
 Rect TemplateBounds(const Window& window);
 
-// Fits a dialog of the given client height into maxHeight: its tallest list (list box, report
-// list or grid) is shortened by the excess, down to a few rows, and the controls below it move up.
+// Fits a dialog of the given client height into maxHeight: its tallest lists (list boxes, report
+// lists or grids; several of the same height alike) are shortened by the excess, down to a few
+// rows, and the controls below them move up.
 // Returns the new client height (the old one when it fits or nothing can shrink).
 constexpr int kMinFittedListHeight = 60;
 int FitDialogHeight(Window* dialog, int clientHeight, int maxHeight);

@@ -58,6 +58,26 @@ TEST(SlotReportView, ReportNamedAsTheWriterNamesIt) {
   EXPECT_EQ(seen.folder, GetProgramFolder() + "\\W1_PC\\MP\\D_Reports\\");
 }
 
+TEST(SlotReportView, OpenFileAndOpenFolderGiveTheDesktopTheHostPaths) {
+  StationFolder station;
+  platform::ClockSpeedGuard fast(1000);
+  PageOnSheet on;
+  on.page.m_strLogRoot = ".\\W1_PC\\MP";
+  station.WriteIni("PC_MAC_Address.txt", "[PC Info]\nMAC_Address=AA\n");
+  station.ui.OnNextModal([&](ui::Dialog& dialog) {
+    EXPECT_TRUE(station.ui.Click(dialog, CTestMessageDlg::kIdOpenFile));
+    EXPECT_TRUE(station.ui.Click(dialog, CTestMessageDlg::kIdOpenFolder));
+    dialog.EndDialog(ui::kIdCancel);
+  });
+  EXPECT_TRUE(station.ui.Click(on.page, znmp::kIdCellFirst + 2));
+  std::vector<ui::headless::ShellOpenRecord> opens = station.ui.Backend().ShellOpens();
+  ASSERT_EQ(opens.size(), 2u);
+  EXPECT_EQ(opens[0].path, station.path() + "/W1_PC/MP/D_Reports/AA_3_Report.txt");
+  EXPECT_EQ(opens[0].verb, "open");
+  EXPECT_EQ(opens[1].path, station.path() + "/W1_PC/MP/D_Reports/");
+  EXPECT_EQ(opens[1].verb, "explore");
+}
+
 TEST(SlotReportView, ScanAllIdOpensTheFlashIdDialogOfADriveOnly) {
   StationFolder station;
   PageOnSheet on;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The views an operator checks, on a copy of the demo station under a virtual X display of the
 # given size: the production page after a run, Set Param, Set Param(new), the Bad Table page with
-# a disk chosen, the SN Setting and Test Message dialogs, the window restored from maximised.
+# a disk chosen, the SN Setting and Test Message dialogs, the window restored from maximised, and
+# the views of operator input below.
 # Each is kept as OUT_DIR/window-SIZE-NAME.png (window-SIZE-wm-NAME.png with a window manager;
-# CI artefacts in the build folder) and checked not to be blank; the program must end cleanly and print no toolkit warning. Exit 77 (skipped) only
-# when no X server can be started.
+# CI artefacts in the build folder) and checked not to be blank; the program must end cleanly and
+# print no toolkit warning (GTK, GLib, pixman). Exit 77 (skipped) only when no X server can be
+# started.
 # With WM "openbox" the display has that window manager (when it is installed), as a desktop
 # has; with "none" it is a bare X server, where the program maximises the window itself.
 # Usage: station_gallery.sh PATH_TO_station_gallery DEMO_STATION_FOLDER LIBGETDEV LIBGETDEVSATA
@@ -13,6 +15,10 @@ set -euo pipefail
 prog=$1 demo=$2 getdev=$3 getdevsata=$4 outdir=$5 size=$6 wm=${7:-none}
 check_name="station gallery at $size"
 views="production Set-Param Set-Param-new Bad-Table SN-Setting Test-Message restored"
+# Through the toolkit as an operator's mouse and keyboard: a port list opened by one click, the
+# RDT page's block map asking for its report in a file chooser, the later-bad page's block map
+# with both channels, the production page scrolled by the wheel in a small window.
+views="$views RDT-Result-ports File-Dialog Block-Map scrolled"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_check.sh"
 require_screenshot_tools
 # The run with a window manager keeps its screenshots apart.
@@ -26,6 +32,13 @@ mkdir -p "$work/station/Configuration/System" "$work/shots"
 cp "$getdev" "$getdevsata" "$work/station/Configuration/System/"
 # Every page, Set Param included.
 sed -i 's/^SetUIPage=.*/SetUIPage=7F\r/' "$work/station/Configuration/System/RUZeriSetting.ini"
+# The desktop's opener: a stand-in that notes each path it is given.
+mkdir -p "$work/bin"
+cat >"$work/bin/xdg-open" <<OPENER
+#!/bin/sh
+printf '%s\\n' "\$1" >>"$work/opened.txt"
+OPENER
+chmod +x "$work/bin/xdg-open"
 
 cat >"$work/inner.sh" <<'INNER'
 #!/usr/bin/env bash
@@ -37,7 +50,10 @@ if [ "$wm" = openbox ] && command -v openbox >/dev/null 2>&1; then
   sleep 1
 fi
 cd "$work/station"
-"$prog" --sim sim/sim-station.ini --shots "$work/shots" >"$work/run.log" 2>&1 &
+# The virtual display has no session bus: the file chooser keeps its settings in memory. Its GL
+# visual is not the root's: windows made with it are redirected and missing from a screenshot of
+# the root (black), so the toolkit keeps to the root's visual.
+GSETTINGS_BACKEND=memory GDK_GL=disable PATH="$work/bin:$PATH" "$prog" --sim sim/sim-station.ini --shots "$work/shots" >"$work/run.log" 2>&1 &
 pid=$!
 # Each view asks for its screenshot with NAME.want and goes on at NAME.done.
 for _ in $(seq 1 1800); do
@@ -62,10 +78,16 @@ chmod +x "$work/inner.sh"
 
 run_under_xvfb "${size}x24" "$first" "$work/inner.sh" "$prog" "$outdir" "$tag" "$work" "$wm"
 if [ "$run_rc" -ne 0 ]; then echo "the run failed (exit $run_rc)"; exit 1; fi
-if grep -E "Gtk-|GLib-|Gdk-|Pango-" "$work/xvfb.log"; then
-  echo "the toolkit printed warnings"
-  exit 1
-fi
+check_toolkit_silent "$work/xvfb.log"
+# Test Message's Open File and Open Folder gave the opener slot 1's report and its folder as host
+# paths.
+report=$(sed -n 1p "$work/opened.txt" 2>/dev/null || true)
+folder=$(sed -n 2p "$work/opened.txt" 2>/dev/null || true)
+echo "opened: $report, $folder"
+case "$report" in "$work/station/"*_1_Report.txt) ;; *) echo "Open File gave \"$report\""; exit 1 ;; esac
+[ -f "$report" ] || { echo "no report at $report"; exit 1; }
+[ -d "$folder" ] && [ "$(cd "$folder" && pwd)" = "$(cd "$(dirname "$report")" && pwd)" ] ||
+  { echo "Open Folder gave \"$folder\""; exit 1; }
 for v in $views; do
   [ -f "$outdir/window-$tag-$v.png" ] || { echo "no screenshot of $v"; exit 1; }
   check_not_blank "$outdir/window-$tag-$v.png"

@@ -5,6 +5,7 @@
 // writes SHOTS/NAME.want and waits (dispatching) until the script answers with SHOTS/NAME.done.
 // Usage: station_gallery --sim FILE --shots DIR (in the station folder)
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,12 +16,20 @@
 #include "app/device_events.h"
 #include "app/station_app.h"
 #include "app/znmp_ids.h"
+#include "drive/ini_access.h"
+#include "drive/station_utils.h"
+#include "platform/file_ops.h"
+#include "platform/host_identity.h"
 #include "sim/station.h"
+#include "tests/app/station_gallery_input.h"
 #include "ui/backend.h"
 #include "ui/registry.h"
 #include "ui/sheet.h"
 #include "ui/wx/wx_backend.h"
 #include "viewers/bad_table_page.h"
+#include "viewers/block_map_dlg.h"
+#include "viewers/result_pages.h"
+#include "viewers/test_message_dlg.h"
 
 namespace {
 
@@ -70,7 +79,8 @@ class Ticker : public ui::Window {
 
 // Opens a dialog with a click on the page; while its modal loop runs, asks for the shot and then
 // closes it with Escape as the operator would. False when it did not open or did not close.
-bool ShotOfDialog(ui::Window& page, int id, const std::string& caption, const std::string& name) {
+bool ShotOfDialog(ui::Window& page, int id, const std::string& caption, const std::string& name,
+                  const std::function<void(ui::Dialog&)>& shown = {}) {
   fs::path want = fs::path(g_shots) / (name + ".want");
   fs::path done = fs::path(g_shots) / (name + ".done");
   bool seen = false;
@@ -82,6 +92,7 @@ bool ShotOfDialog(ui::Window& page, int id, const std::string& caption, const st
     if (!seen) {
       if (++ticks < 10) return;  // let it be drawn
       seen = true;
+      if (shown) shown(*d);
       std::ofstream(want).put('\n');
       return;
     }
@@ -98,6 +109,146 @@ bool ShotOfDialog(ui::Window& page, int id, const std::string& caption, const st
 
 int g_status = 0;
 
+// ---- operator input: lists opened by a click, the result pages, the block map, a file
+// chooser and a scrolled page, through the toolkit as a user's mouse and keyboard drive it.
+
+void Fail(const std::string& what) {
+  std::fprintf(stderr, "station_gallery: %s\n", what.c_str());
+  g_status = 1;
+}
+
+// One click on the arrow of the page's empty combo (or Alt+Down in it) opens it filled; Down and
+// Return pick an entry when pick is set, Escape closes it otherwise. Shot of the open list when
+// named.
+enum class Open { kClick, kAltDown };
+void OpenEmptyList(ui::PropertyPage& page, int id, Open how, const std::string& shot, bool pick) {
+  ui::Control* combo = page.GetDlgItem(id);
+  if (!combo) return Fail("no list on " + page.Caption());
+  if (how == Open::kClick) {
+    if (!gallery::ClickComboArrow(combo)) return Fail("no list shown on " + page.Caption());
+  } else {
+    gallery::Focus(combo);
+    gallery::PressKey("Alt+Down");
+  }
+  if (!gallery::ListShown(combo) || combo->GetCount() == 0) {
+    Fail(std::string(how == Open::kClick ? "one click" : "one Alt+Down") +
+         " did not open the filled list of " + page.Caption());
+  }
+  if (!shot.empty()) Shot(shot);
+  if (!pick) return gallery::PressKey("Escape");
+  gallery::PressKey("Down");
+  gallery::PressKey("Return");
+  int chosen = combo->GetCurSel();
+  if (chosen < 0) return Fail("no entry chosen on " + page.Caption());
+  if (gallery::FieldText(combo) != combo->GetLBText(chosen)) {
+    Fail("the field of " + page.Caption() + " shows \"" + gallery::FieldText(combo) +
+         "\", not the chosen \"" + combo->GetLBText(chosen) + "\"");
+  }
+}
+
+// A scan report of slot's drive in the later-bad page's folder, with bad blocks on both channels.
+void WriteLaterBadReport(int slot) {
+  std::string prefix = SafePathComponent(
+      driveini::ReadTrimmed(".\\PC_MAC_Address.txt", "PC Info", "MAC_Address", "", 19));
+  std::string folder =
+      ".\\_" + SafePathComponent(platform::ComputerName()) + "\\QC\\D_Reports\\";
+  MakeDirectoryPath(folder.c_str());
+  std::string path = folder + prefix + "_" + std::to_string(slot) + "_Report.txt";
+  std::FILE* f = platform::OpenFile(path, "wb");
+  if (!f) return Fail("cannot write " + path);
+  std::fputs(
+      "Get Max Bad block number Percent= 3\r\nPlane Number = 2;\r\nDie Per Flash= 2;\r\n"
+      "Max Block Per CE= 2048;\r\nCENo_0/Die_0->x\r\nCENo_1/Die_0->x\r\nCENo_8/Die_0->x\r\n"
+      "     Channel:0,CE:0,Die:0,Plane:0;    Early Bad Block_1 (0x0001)RDT_Bad\r\n"
+      "     Channel:0,CE:1,Die:0,Plane:1;    Early Bad Block_37 (0x0025)Erase Bad-RDT\r\n"
+      "     Channel:0,CE:0,Die:0,Plane:0;    Later Bad Block_33 (0x0021)Raid Read Bad\r\n"
+      "     Channel:1,CE:8,Die:0,Plane:0;    Early Bad Block_2 (0x0002)RDT_Bad\r\n"
+      "     Channel:1,CE:8,Die:0,Plane:0;    Later Bad Block_18 (0x0012)Program Bad-Run\r\n",
+      f);
+  std::fclose(f);
+}
+
+// The result pages: the RDT page's port list opened by one click, the later-bad page's by
+// Alt+Down; the RDT page's block map (its slot has no report) asks for one in a file chooser,
+// cancelled; the later-bad page's, for the port picked, shows both channels' maps.
+void ResultPagesTour(CMultiPageStationDlg& sheet) {
+  int rdt = PageIndex(sheet, "RDT Result");
+  int laterBad = PageIndex(sheet, "LaterBad Result");
+  if (rdt < 0 || laterBad < 0 || !sheet.SetActivePage(rdt)) return Fail("no result pages");
+  gallery::Settle(500);
+  ui::PropertyPage& rdtPage = *sheet.GetPage(rdt);
+  OpenEmptyList(rdtPage, CResultPage::kIdPort, Open::kClick, "RDT-Result-ports", false);
+  bool chooser = false, closed = false;
+  Ticker ticker([&] {
+    std::string title;
+    if (!chooser && gallery::ToolkitDialogShown(&title)) {
+      chooser = true;
+      if (title != "Open") Fail("the file chooser is titled \"" + title + "\"");
+      Shot("File-Dialog");
+      gallery::CancelToolkitDialog();
+      return;
+    }
+    ui::Dialog* map = OpenDialog("BLOCK_MAP");
+    if (map && !closed) {
+      map->KeyEvent(ui::kKeyEscape, ui::kModNone, true);
+      closed = map->IsEnded();
+    }
+  });
+  ticker.Create();
+  ticker.SetTimer(1, 100);
+  rdtPage.Notify(CResultPage::kIdBlockMap, ui::Event::kClicked);
+  ticker.DestroyWindow();
+  if (!chooser || !closed) Fail("the RDT page's block map did not ask for its report and close");
+
+  if (!sheet.SetActivePage(laterBad)) return Fail("no LaterBad Result page");
+  gallery::Settle(500);
+  ui::PropertyPage& laterBadPage = *sheet.GetPage(laterBad);
+  OpenEmptyList(laterBadPage, CResultPage::kIdPort, Open::kAltDown, "", true);
+  ui::Control* port = laterBadPage.GetDlgItem(CResultPage::kIdPort);
+  WriteLaterBadReport(std::atoi(port->GetLBText(port->GetCurSel()).c_str()));
+  // A bad block's label is wider than its cell: its start shows ("0_E" of "0_Early Bad").
+  auto cells = [](ui::Dialog& map) {
+    if (!gallery::CellTextFromLeft(map.GetDlgItem(CBlockMapDlg::kIdMapCh0), 0, 3) ||
+        !gallery::CellTextFromLeft(map.GetDlgItem(CBlockMapDlg::kIdMapCh1), 0, 4)) {
+      Fail("the block map's labelled cells do not show the start of their text");
+    }
+  };
+  if (!ShotOfDialog(laterBadPage, CResultPage::kIdBlockMap, "BLOCK_MAP", "Block-Map", cells)) {
+    Fail("the block map did not open and close");
+  }
+}
+
+// The window made smaller than the pages' layout: ten wheel clicks scroll the production page.
+void ScrolledPageTour(CMultiPageStationDlg& sheet) {
+  sheet.SetActivePage(0);
+  gallery::SizeSheet(sheet, 760, 440);
+  ui::PropertyPage& page = *sheet.GetPage(0);
+  gallery::WheelDown(page, 10);
+  if (gallery::ScrolledDown(page) <= 0) Fail("the wheel did not scroll the production page");
+  Shot("scrolled");
+}
+
+// Test Message's "Open File" and "Open Folder" on slot 1's report: the desktop's opener (the
+// script's recording stand-in) gets the host paths.
+void OpenReportTour(CPropertyPage_ZNMP& page) {
+  bool opened = false;
+  Ticker ticker([&] {
+    ui::Dialog* d = OpenDialog("Result");
+    if (!d || opened) return;
+    opened = true;
+    d->Notify(CTestMessageDlg::kIdOpenFile, ui::Event::kClicked);
+    d->Notify(CTestMessageDlg::kIdOpenFolder, ui::Event::kClicked);
+    d->KeyEvent(ui::kKeyEscape, ui::kModNone, true);
+  });
+  ticker.Create();
+  ticker.SetTimer(1, 100);
+  page.Notify(znmp::kIdCellFirst, ui::Event::kClicked);
+  ticker.DestroyWindow();
+  if (!opened) Fail("Test Message did not open for Open File");
+}
+
+// ---- end of operator input
+
 void Tour(CRUZeriApp& app, CMultiPageStationDlg& sheet) {
   CPropertyPage_ZNMP& page = app.m_ZNMPPage;
   Shot("production");
@@ -112,15 +263,9 @@ void Tour(CRUZeriApp& app, CMultiPageStationDlg& sheet) {
     for (char& c : name) c = (c == ' ' || c == '(' || c == ')') ? '-' : c;
     while (!name.empty() && name.back() == '-') name.pop_back();
     if (auto* bad = dynamic_cast<CPropertyPage_DBT*>(sheet.GetPage(index))) {
-      // The disk list fills when it drops down; the operator then picks the first disk.
-      bad->Notify(CPropertyPage_DBT::kIdPort, ui::Event::kDropDown);
-      ui::Control* disk = bad->GetDlgItem(CPropertyPage_DBT::kIdPort);
-      if (disk && disk->GetCount() > 0 && disk->UserSelect(0)) {
-        bad->Notify(CPropertyPage_DBT::kIdPort, ui::Event::kSelChange);
-      } else {
-        std::fprintf(stderr, "station_gallery: no disk to choose\n");
-        g_status = 1;
-      }
+      // The disk list fills when it drops down; the operator picks a disk.
+      gallery::Settle(500);
+      OpenEmptyList(*bad, CPropertyPage_DBT::kIdPort, Open::kClick, "", true);
     }
     Shot(name);
   }
@@ -133,9 +278,13 @@ void Tour(CRUZeriApp& app, CMultiPageStationDlg& sheet) {
     std::fprintf(stderr, "station_gallery: Test Message did not open and close\n");
     g_status = 1;
   }
+  OpenReportTour(page);
+  ResultPagesTour(sheet);
+  sheet.SetActivePage(0);
   // The title bar's restore button: the window goes back to its normal place.
   sheet.OnSysCommand(ui::kScRestore);
   Shot("restored");
+  ScrolledPageTour(sheet);
   sheet.EndDialog(ui::kIdOk);
 }
 
@@ -157,6 +306,7 @@ int main(int argc, char** argv) {
     return 3;
   }
   ui::SetBackend(ui::wx::GetWxBackend());
+  gallery::WatchToolkitDialogs();
   std::shared_ptr<sim::Station> station = sim::Station::FromFile(simFile, &error);
   if (!station) {
     std::fprintf(stderr, "station_gallery: %s: %s\n", simFile.c_str(), error.c_str());
@@ -168,6 +318,8 @@ int main(int argc, char** argv) {
     CRUZeriApp app;
     app.SetSheetHook([&app](CMultiPageStationDlg& sheet) {
       ui::Post([&app, &sheet] {
+        // The window comes up as on a start (the window manager's set-up included) first.
+        gallery::Settle(1500);
         // Scan and Start as the operator presses them; the run has ended when Start returns.
         CPropertyPage_ZNMP& page = app.m_ZNMPPage;
         page.Notify(znmp::kIdScan, ui::Event::kClicked);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The program in a copy of the demo station under a virtual X display, as the README runs it:
 # takes a screenshot once the window is up, keeps it as PNG (a CI artefact in the build folder),
-# checks it is not blank and that the program closed cleanly. Exit 77 (skipped) only when no X
-# server can be started.
+# checks it is not blank, that the program closed cleanly and that the toolkit printed no
+# warning. Exit 77 (skipped) only when no X server can be started.
 # Usage: station_window.sh PATH_TO_zn-station DEMO_STATION_FOLDER LIBGETDEV LIBGETDEVSATA OUT_PNG
 set -euo pipefail
 prog=$1 demo=$2 getdev=$3 getdevsata=$4 out=$5
@@ -47,4 +47,5 @@ if ! ls "$work"/station/_*/MP/Total_Init.log >/dev/null 2>&1; then
   echo "no MP log folder was prepared"
   exit 1
 fi
+check_toolkit_silent "$work/run.log"
 check_not_blank "$out"

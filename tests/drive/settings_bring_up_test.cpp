@@ -49,7 +49,7 @@ TEST(SettingsBringUp, FailuresAreShownToTheOperator) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, "Create MP BIN File handle Failed: INVALID_HANDLE_VALUE.");
   EXPECT_EQ(boxes[1].text, "ISP Failed.\r\n .\\FW\\Missing.bin");
-  EXPECT_EQ(boxes[1].title, "");
+  EXPECT_EQ(boxes[1].title, ui::AppTitle());  // given none, the application's caption
 }
 
 }  // namespace

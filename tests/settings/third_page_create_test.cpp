@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "drive/ini_access.h"
+#include "platform/paths.h"
 #include "settings/parameter_files.h"
 #include "settings/third_page.h"
 #include "tests/settings/third_page_test.h"
@@ -199,7 +200,7 @@ TEST(ThirdPageCreate, TypedValuesAreCheckedAgainstTheDriveInTheTester) {
     std::vector<ui::headless::ShellOpenRecord> opens = t.ui.Backend().ShellOpens();
     ASSERT_EQ(opens.size(), c.ssdSize && c.line == ok ? 1u : 0u);
     if (!opens.empty()) {
-      EXPECT_EQ(opens[0].path, path);
+      EXPECT_EQ(opens[0].path, platform::HostPath(path));  // the desktop knows host paths
       EXPECT_EQ(opens[0].verb, "open");
     }
     EXPECT_EQ(o.boxes, c.boxes);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drive/sn_store_path.h"
+#include "platform/paths.h"
 #include "settings/access_lock.h"
 #include "tests/settings/third_page_test.h"
 #include "tests/support/bring_up_station.h"
@@ -191,7 +192,7 @@ TEST(ThirdPageSave, CopiesToTheRunTimeFile) {
     EXPECT_EQ(s.dir.Read("param.ini"), s.dir.Read("prod.ini"));
     std::vector<ui::headless::ShellOpenRecord> opens = s.ui.Backend().ShellOpens();
     ASSERT_EQ(opens.size(), 1u);
-    EXPECT_EQ(opens[0].path, s.Product());
+    EXPECT_EQ(opens[0].path, platform::HostPath(s.Product()));
     EXPECT_EQ(opens[0].verb, "open");
     for (int id : {kIdcSave, kIdcSaveAs, kIdcCreateIni, kIdcCancel}) {
       EXPECT_FALSE(s.C(id)->IsWindowEnabled()) << id;

@@ -57,3 +57,13 @@ check_not_blank() {
     exit 1
   fi
 }
+
+# Exits 1 when the log holds a warning of the toolkit or the libraries under it: GTK's criticals
+# and warnings, GLib's, GDK's, Pango's, dconf's and pixman's (an invalid rectangle drawn).
+# check_toolkit_silent LOG
+check_toolkit_silent() {
+  if grep -E "Gtk-|GLib-|Gdk-|GdkPixbuf-|Pango-|Atk-|dconf-|pixman_" "$1"; then
+    echo "the toolkit printed warnings"
+    exit 1
+  fi
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/support/ui_driver.h"
 #include "ui/sheet.h"
 
@@ -116,6 +118,38 @@ TEST(UiGeometry, DialogTallerThanTheScreenShortensItsList) {
   });
   fits.DoModal();
   EXPECT_EQ(list, (Rect{10, 364, 600, 220}));
+}
+
+// Two maps of one height one above the other (the block map): both lose rows alike, the label
+// between them moves up by one cut and what is below both by two.
+TEST(UiGeometry, ListsOfOneHeightAreShortenedAlike) {
+  constexpr int kMap0 = 20, kMap1 = 21, kLabel1 = 22, kLegend = 23;
+  std::vector<ui::ControlTemplate> maps = {
+      {kMap0, ControlKind::kGrid, "", {10, 34, 960, 260}},
+      {kLabel1, ControlKind::kStatic, "CH1", {10, 302, 60, 20}},
+      {kMap1, ControlKind::kGrid, "", {10, 326, 960, 260}},
+      {kLegend, ControlKind::kGrid, "", {10, 594, 400, 90}},
+      {ui::kIdCancel, ControlKind::kButton, "Close", {890, 650, 80, 26}}};
+  testsupport::UiDriver ui;
+  ui.Backend().SetWorkArea(Rect{0, 0, 1024, 600});
+  ui::Dialog dlg(maps, "BLOCK_MAP");
+  std::map<int, Rect> at;
+  ui.OnNextModal([&](ui::Dialog& d) {
+    for (int id : {kMap0, kMap1, kLabel1, kLegend, int{ui::kIdCancel}}) {
+      at[id] = d.GetDlgItem(id)->GetWindowRect();
+    }
+    d.EndDialog(ui::kIdCancel);
+  });
+  dlg.DoModal();
+  int maxClient = 600 - ui.Backend().DialogFrameHeight();
+  int cut = 260 - at[kMap0].height;
+  EXPECT_EQ(at[kMap0], (Rect{10, 34, 960, 260 - cut}));
+  EXPECT_EQ(at[kMap1], (Rect{10, 326 - cut, 960, 260 - cut}));
+  EXPECT_EQ(at[kLabel1].y, 302 - cut);
+  EXPECT_EQ(at[kLegend], (Rect{10, 594 - 2 * cut, 400, 90}));
+  EXPECT_EQ(at[ui::kIdCancel].y, 650 - 2 * cut);
+  EXPECT_LE(at[ui::kIdCancel].Bottom() + 10, maxClient);
+  EXPECT_EQ(2 * cut, 694 - maxClient);  // the legend's bottom and margin: the excess, shared
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // driver's queues.
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "platform/paths.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_driver.h"
 #include "ui/backend.h"
 #include "ui/sheet.h"
@@ -222,12 +226,20 @@ TEST(UiServices, MessageBoxesTakeQueuedAnswersThenDefaults) {
             ui::kIdCancel);
   ui::SetAppTitle("ZN SSD MP Tool V1.0");
   EXPECT_EQ(ui::MessageBox("Cannot find Param File!!"), ui::kIdOk);
+  // A box without a caption takes the application's, from any thread.
+  EXPECT_EQ(ui::MessageBox(nullptr, "Exit without saving?", "", ui::kMbOkCancel), ui::kIdOk);
+  std::thread job([] { ui::MessageBox(nullptr, "Write BBT failed", "", ui::kMbOk); });
+  ui::WaitDispatching([&] { return ui.MessageBoxes().size() == 6u; }, 10000);
+  job.join();
   auto boxes = ui.MessageBoxes();
-  ASSERT_EQ(boxes.size(), 4u);
+  ASSERT_EQ(boxes.size(), 6u);
   EXPECT_TRUE(boxes[0].queued);
   EXPECT_FALSE(boxes[1].queued);
+  EXPECT_EQ(boxes[0].title, "Save");
   EXPECT_EQ(boxes[3].title, "ZN SSD MP Tool V1.0");
   EXPECT_EQ(ui.MessageTexts()[3], "Cannot find Param File!!");
+  EXPECT_EQ(boxes[4].title, "ZN SSD MP Tool V1.0");
+  EXPECT_EQ(boxes[5].title, "ZN SSD MP Tool V1.0");
 }
 
 TEST(UiServices, FileDialogsAppendTheDefaultExtensionAndCanBeCancelled) {
@@ -250,6 +262,16 @@ TEST(UiServices, FileDialogsAppendTheDefaultExtensionAndCanBeCancelled) {
   auto shown = ui.Backend().FileDialogs();
   ASSERT_EQ(shown.size(), 4u);
   EXPECT_EQ(shown[0].flags, ui::kOfnOverwritePrompt);
+  // Without a title, the captions of the platform's common dialogs; a title given is kept.
+  EXPECT_EQ(shown[0].title, "Save As");
+  ui::FileDialogRequest open;
+  ui::FileDialog(nullptr, open, &path);
+  open.title = "Select Param File";
+  ui::FileDialog(nullptr, open, &path);
+  shown = ui.Backend().FileDialogs();
+  ASSERT_EQ(shown.size(), 6u);
+  EXPECT_EQ(shown[4].title, "Open");
+  EXPECT_EQ(shown[5].title, "Select Param File");
   auto filter = ui::ParseFileFilter(shown[0].filter);
   ASSERT_EQ(filter.size(), 2u);
   EXPECT_EQ(filter[1].second, "*.*");
@@ -275,11 +297,29 @@ TEST(UiServices, FolderMenuAndShellOpenAreAnsweredOrRecorded) {
   EXPECT_EQ(w.TrackPopupMenu(menu, 5, 5), 0);
   ASSERT_EQ(ui.Backend().Menus().size(), 2u);
 
-  EXPECT_TRUE(ui::ShellOpen("D_Reports/x_1_Report.txt"));
+}
+
+TEST(UiServices, ShellOpenGetsTheHostPathAndTellsWhenNothingCouldOpenIt) {
+  testsupport::TempDir dir;
+  platform::StationFolderGuard station(dir.path());
+  testsupport::UiDriver ui;
+  ui::SetAppTitle("ZN SSD MP Tool V1.0");
+  EXPECT_TRUE(ui::ShellOpen(".\\_VM\\MP\\D_Reports\\02FC00000001_1_Report.txt"));
+  EXPECT_TRUE(ui::ShellOpen("C:\\MP_SSD_NODE\\", "explore"));
+  EXPECT_TRUE(ui.MessageBoxes().empty());
+  ui.Backend().FailShellOpens("no program to open it is installed");
+  EXPECT_FALSE(ui::ShellOpen("/srv/report.txt"));
   auto opens = ui.Backend().ShellOpens();
-  ASSERT_EQ(opens.size(), 1u);
-  EXPECT_EQ(opens[0].path, "D_Reports/x_1_Report.txt");
+  ASSERT_EQ(opens.size(), 3u);
+  EXPECT_EQ(opens[0].path, dir.path() + "/_VM/MP/D_Reports/02FC00000001_1_Report.txt");
   EXPECT_EQ(opens[0].verb, "open");
+  EXPECT_EQ(opens[1].path, platform::DriveFolder('C') + "/MP_SSD_NODE/");
+  EXPECT_EQ(opens[1].verb, "explore");
+  EXPECT_EQ(opens[2].path, "/srv/report.txt");
+  auto boxes = ui.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "no program to open it is installed");
+  EXPECT_EQ(boxes[0].title, "ZN SSD MP Tool V1.0");
 }
 
 TEST(UiServices, ModalDialogRunsItsQueuedActionAndReturnsItsResult) {

@@ -3,7 +3,8 @@
 # the demo station with a drive whose RDT has ended in its empty slot 5: each page reads one
 # drive (port 5 for RDT Result, port 1 for LaterBad Result), a screenshot of each page is taken
 # once its status is up, and the two are kept side by side as one PNG (a CI artefact in the build
-# folder), checked not to be blank. Exit 77 (skipped) only when no X server can be started.
+# folder), checked not to be blank; the toolkit must print no warning. Exit 77 (skipped) only
+# when no X server can be started.
 # Usage: result_pages_window.sh PATH_TO_result_pages_window DEMO_STATION_FOLDER OUT_PNG
 set -euo pipefail
 prog=$1 demo=$2 out=$3
@@ -63,4 +64,5 @@ if [ "$run_rc" -ne 0 ]; then echo "the run failed (exit $run_rc)"; exit 1; fi
 # Each page ended in a status of its own.
 grep -q "^RDT Result: ." "$work/xvfb.log" || { echo "RDT Result shows no status"; exit 1; }
 grep -q "^LaterBad Result: ." "$work/xvfb.log" || { echo "LaterBad Result shows no status"; exit 1; }
+check_toolkit_silent "$work/xvfb.log"
 check_not_blank "$out"

@@ -381,13 +381,23 @@ int HeadlessBackend::TrackPopupMenu(Window* owner, const Menu& menu, int x, int 
   return command;
 }
 
-bool HeadlessBackend::ShellOpen(const std::string& path, const std::string& verb) {
+bool HeadlessBackend::ShellOpen(const std::string& hostPath, const std::string& verb,
+                                std::string* error) {
+  std::string failure;
   {
     Lock lock(m_mutex);
-    m_shellOpens.push_back(ShellOpenRecord{path, verb});
+    m_shellOpens.push_back(ShellOpenRecord{hostPath, verb});
+    failure = m_shellOpenFailure;
   }
-  if (m_console) std::fprintf(stderr, "%s: %s\n", verb.c_str(), path.c_str());
-  return true;
+  if (m_console) std::fprintf(stderr, "%s: %s\n", verb.c_str(), hostPath.c_str());
+  if (failure.empty()) return true;
+  if (error) *error = failure;
+  return false;
+}
+
+void HeadlessBackend::FailShellOpens(const std::string& reason) {
+  Lock lock(m_mutex);
+  m_shellOpenFailure = reason;
 }
 
 }  // namespace ui::headless

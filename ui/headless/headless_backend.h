@@ -69,7 +69,11 @@ class HeadlessBackend : public Backend {
   std::vector<Menu> Menus() const;
   // Where each menu of Menus() was asked for, (x, y) as passed.
   std::vector<std::pair<int, int>> MenuPositions() const;
+  // Each path handed to the desktop's opener (host paths), recorded whether it opened or not.
   std::vector<ShellOpenRecord> ShellOpens() const;
+  // From now on the opener fails with this reason (empty: it opens again), as with no opener
+  // installed.
+  void FailShellOpens(const std::string& reason);
   // Each ShowDropDown that reached the back end: the control's id and show.
   std::vector<std::pair<int, bool>> DropDowns() const;
   std::vector<std::string> ModalDialogs() const;  // captions, in order
@@ -104,7 +108,8 @@ class HeadlessBackend : public Backend {
   bool FileDialog(Window* owner, const FileDialogRequest& request, std::string* path) override;
   bool BrowseFolder(Window* owner, const std::string& title, std::string* path) override;
   int TrackPopupMenu(Window* owner, const Menu& menu, int x, int y) override;
-  bool ShellOpen(const std::string& path, const std::string& verb) override;
+  bool ShellOpen(const std::string& hostPath, const std::string& verb,
+                 std::string* error) override;
   void SetTimer(Window* window, uint32_t id, uint32_t periodMs) override;
   void KillTimer(Window* window, uint32_t id) override;
   void WakeUp() override {}
@@ -145,6 +150,7 @@ class HeadlessBackend : public Backend {
   std::vector<Menu> m_menus;
   std::vector<std::pair<int, int>> m_menuPositions;
   std::vector<ShellOpenRecord> m_shellOpens;
+  std::string m_shellOpenFailure;
   std::vector<std::pair<int, bool>> m_dropDowns;
   std::vector<std::string> m_modals;
   std::map<const Control*, ControlRecord> m_records;

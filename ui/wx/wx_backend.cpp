@@ -8,6 +8,9 @@
 #include <wx/notebook.h>
 #include <wx/utils.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 
@@ -42,6 +45,27 @@ class App : public wxApp {
  public:
   bool OnInit() override { return true; }
 };
+
+constexpr const char* kDesktopOpener = "xdg-open";
+
+// The executable file of that name in a folder of PATH (the system's folders without one), or "".
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string folder = folders.substr(start, end - start);
+    std::string file = (folder.empty() ? std::string(".") : folder) + "/" + name;
+    struct stat st;
+    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0) {
+      return file;
+    }
+    start = end + 1;
+  }
+  return "";
+}
 
 int ToResult(int wxId) {
   switch (wxId) {
@@ -104,8 +128,14 @@ class WxBackend : public Backend {
         e.Skip();
         CHoverButton::SetAppActive(e.GetActive());
       });
-      frame->Bind(wxEVT_SIZE, [sheet, frame](wxSizeEvent& e) {
-        e.Skip();
+      // The notebook is laid out here, not by the frame's own handler: that one gives it the
+      // client area even while the window manager maps the frame (down to 1 x 1), smaller than
+      // the tab strip, which the toolkit reports as negative sizes.
+      frame->Bind(wxEVT_SIZE, [sheet, frame, notebook](wxSizeEvent&) {
+        wxSize area = frame->GetClientSize();
+        if (area.x >= kMinLayoutWidth / 4 && area.y >= kMinLayoutHeight / 4) {
+          notebook->SetSize(0, 0, area.x, area.y);
+        }
         WindowData* d = IsLive(sheet) ? DataOf(sheet) : nullptr;
         if (!d) return;
         wxRect now = frame->GetRect();
@@ -152,10 +182,13 @@ class WxBackend : public Backend {
         w->m_native = nullptr;
         return false;
       }
-      data->top = sd->tabs[index];
-      data->panel = sd->tabs[index];
-      data->ownsTop = false;
       wxPanel* panel = sd->tabs[index];
+      // The controls lie on one canvas in the scrolled tab: a scroll moves the canvas alone. The
+      // toolkit would move each control, hidden ones too, which it refuses with a critical each.
+      auto* canvas = new wxPanel(panel, wxID_ANY, wxPoint(0, 0), panel->GetClientSize());
+      data->top = panel;
+      data->panel = canvas;
+      data->ownsTop = false;
       panel->Bind(wxEVT_SIZE, [page, panel](wxSizeEvent& e) {
         e.Skip();
         // A tab smaller than the smallest layout shows the page at that size, with scroll bars.
@@ -169,7 +202,7 @@ class WxBackend : public Backend {
       // initialisation, as no size event may follow.
       wxSize initial = panel->GetClientSize();
       page->Resize(std::max(initial.x, kMinLayoutWidth), std::max(initial.y, kMinLayoutHeight));
-      panel->Bind(wxEVT_RIGHT_DCLICK, [page](wxMouseEvent& e) {
+      canvas->Bind(wxEVT_RIGHT_DCLICK, [page](wxMouseEvent& e) {
         e.Skip();
         if (IsLive(page)) page->Notify(0, Event::kRightDoubleClicked);
       });
@@ -409,11 +442,21 @@ class WxBackend : public Backend {
     return chosen == wxID_NONE ? 0 : chosen;
   }
 
-  bool ShellOpen(const std::string& path, const std::string& verb) override {
+  bool ShellOpen(const std::string& hostPath, const std::string& verb,
+                 std::string* error) override {
     (void)verb;  // "open" and "explore" both go to the desktop's opener
+    // A missing opener would only fail in the child, on standard error: look for it first.
+    std::string opener = FindProgram(kDesktopOpener);
+    if (opener.empty()) {
+      *error = "Cannot open " + hostPath + ": no program to open it is installed (" +
+               kDesktopOpener + " was not found).";
+      return false;
+    }
     // An argument vector, never a command line: the path cannot change what runs.
-    const char* argv[] = {"xdg-open", path.c_str(), nullptr};
-    return wxExecute(argv, wxEXEC_ASYNC) > 0;
+    const char* argv[] = {opener.c_str(), hostPath.c_str(), nullptr};
+    if (wxExecute(argv, wxEXEC_ASYNC) > 0) return true;
+    *error = "Cannot open " + hostPath + ": " + opener + " could not be started.";
+    return false;
   }
 
   void SetTimer(Window* w, uint32_t id, uint32_t periodMs) override {

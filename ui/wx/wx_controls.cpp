@@ -52,7 +52,7 @@ class DrawnWindow : public wxWindow {
  public:
   DrawnWindow(Window* owner, Control* c, wxWindow* parent)
       : wxWindow(parent, wxID_ANY,
-                 ParentPosition(parent, c->GetWindowRect().x, c->GetWindowRect().y),
+                 wxPoint(c->GetWindowRect().x, c->GetWindowRect().y),
                  wxSize(c->GetWindowRect().width, c->GetWindowRect().height),
                  wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
         m_owner(owner),
@@ -141,9 +141,39 @@ class ReportList : public wxListCtrl {
 
 // ---- grids: a table reading the control's rows and cells
 
+// Text wider than its column shows its start, cut at the end, as the platform's list control
+// shows it (centred, only its middle would show).
+constexpr int kCellTextMargin = 4;
+bool FitsWidth(const wxWindow& window, const wxFont& font, const wxString& text, int width) {
+  int w = 0, h = 0;
+  window.GetTextExtent(text, &w, &h, nullptr, nullptr, &font);
+  return w + kCellTextMargin <= width;
+}
+
+class ColumnHeader : public wxGridColumnHeaderRendererDefault {
+ public:
+  void DrawLabel(const wxGrid& grid, wxDC& dc, const wxString& value, const wxRect& rect,
+                 int horizAlign, int vertAlign, int orientation) const override {
+    if (!FitsWidth(grid, grid.GetLabelFont(), value, rect.width)) horizAlign = wxALIGN_LEFT;
+    wxDCClipper clip(dc, rect);
+    wxGridColumnHeaderRendererDefault::DrawLabel(grid, dc, value, rect, horizAlign, vertAlign,
+                                                 orientation);
+  }
+};
+
+class HeaderProvider : public wxGridCellAttrProvider {
+ public:
+  const wxGridColumnHeaderRenderer& GetColumnHeaderRenderer(int) override { return m_header; }
+
+ private:
+  ColumnHeader m_header;
+};
+
 class GridTable : public wxGridTableBase {
  public:
-  GridTable(Window* owner, int id) : m_owner(owner), m_id(id) {}
+  GridTable(Window* owner, int id) : m_owner(owner), m_id(id) {
+    SetAttrProvider(new HeaderProvider);
+  }
   int GetNumberRows() override {
     Control* c = Live(m_owner, m_id);
     return c ? c->GetItemCount() : 0;
@@ -167,12 +197,19 @@ class GridTable : public wxGridTableBase {
     Control* c = Live(m_owner, m_id);
     Cell cell;
     auto* attr = new wxGridCellAttr;
-    attr->SetAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
+    int align = wxALIGN_CENTRE;
     attr->SetReadOnly(true);
+    attr->SetOverflow(false);  // a cell's text stays in its cell
     if (c && c->GetCell(row, col, &cell)) {
       if (cell.hasBkColor) attr->SetBackgroundColour(ToColour(cell.bkColor));
       if (cell.hasTextColor) attr->SetTextColour(ToColour(cell.textColor));
+      wxGrid* grid = GetView();
+      if (grid && !cell.text.empty() &&
+          !FitsWidth(*grid, grid->GetDefaultCellFont(), ToWx(cell.text), grid->GetColSize(col))) {
+        align = wxALIGN_LEFT;
+      }
     }
+    attr->SetAlignment(align, wxALIGN_CENTRE);
     return attr;
   }
   // Tells the grid how the row and column counts changed since the last call.
@@ -233,11 +270,19 @@ long EditStyle(uint32_t s) {
   return style;
 }
 
+// Refills the widget's list only when its entries changed: refilling clears a combo's text.
 void SetItems(wxItemContainer* box, Control* c) {
   wxArrayString items;
   for (const ListItem& item : c->Items()) items.Add(ToWx(item.text));
-  box->Set(items);
+  if (box->GetStrings() != items) box->Set(items);
 }
+
+// The widget whose state is being mirrored: the events its own setters raise are no user's.
+wxWindow* g_mirroring = nullptr;
+
+bool Mirroring(wxWindow* widget) { return widget == g_mirroring; }
+
+void MirrorWidget(Control* c, wxWindow* widget, uint32_t what);
 
 }  // namespace
 
@@ -279,26 +324,24 @@ wxFont DialogFont() {
   return font;
 }
 
-wxPoint ParentPosition(wxWindow* parent, int x, int y) {
-  if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(parent)) {
-    return scrolled->CalcScrolledPosition(wxPoint(x, y));
-  }
-  return wxPoint(x, y);
-}
-
 void FitScrollArea(wxWindow* panel) {
-  auto* scrolled = dynamic_cast<wxScrolledWindow*>(panel);
-  if (!scrolled) return;
+  // A page's tab, or its canvas (the tab's one child, which holds the controls).
+  auto* tab = dynamic_cast<wxScrolledWindow*>(panel);
+  if (!tab && panel) tab = dynamic_cast<wxScrolledWindow*>(panel->GetParent());
+  if (!tab || tab->GetChildren().empty()) return;
+  wxWindow* canvas = tab->GetChildren().front();
   int right = 0, bottom = 0;
-  for (wxWindow* child : scrolled->GetChildren()) {
+  for (wxWindow* child : canvas->GetChildren()) {
     if (!child->IsShown()) continue;
     wxRect r = child->GetRect();
-    wxPoint at = scrolled->CalcUnscrolledPosition(r.GetPosition());
-    right = std::max(right, at.x + r.width + 5);
-    bottom = std::max(bottom, at.y + r.height + 5);
+    right = std::max(right, r.x + r.width + 5);
+    bottom = std::max(bottom, r.y + r.height + 5);
   }
-  wxSize now = scrolled->GetVirtualSize();
-  if (now.x != right || now.y != bottom) scrolled->SetVirtualSize(right, bottom);
+  wxSize now = tab->GetVirtualSize();
+  if (now.x != right || now.y != bottom) tab->SetVirtualSize(right, bottom);
+  wxSize client = tab->GetClientSize();
+  wxSize covers(std::max(right, client.x), std::max(bottom, client.y));
+  if (canvas->GetSize() != covers) canvas->SetSize(covers);
 }
 
 namespace {
@@ -324,7 +367,7 @@ wxRect WidgetRect(Control* c, wxWindow* widget) {
 
 wxWindow* CreateWidget(Window* w, Control* c, wxWindow* parent) {
   Rect r = c->GetWindowRect();
-  wxPoint pos = ParentPosition(parent, r.x, r.y);
+  wxPoint pos(r.x, r.y);
   wxSize size(r.width > 0 ? r.width : -1, r.height > 0 ? r.height : -1);
   if (c->Kind() == ControlKind::kDropList || c->Kind() == ControlKind::kCombo) {
     size.y = -1;  // its own edit height, set once it exists
@@ -386,15 +429,27 @@ wxWindow* CreateWidget(Window* w, Control* c, wxWindow* parent) {
       auto* cb = new wxComboBox(parent, wxID_ANY, drop ? wxString() : caption, pos, size, 0,
                                 nullptr, drop ? wxCB_READONLY : wxCB_DROPDOWN);
       cb->Bind(wxEVT_COMBOBOX, [w, id, cb](wxCommandEvent&) {
+        if (Mirroring(cb)) return;
         if (Control* c = Live(w, id)) c->SetCurSel(cb->GetSelection());
         Notify(w, id, Event::kSelChange);
       });
-      cb->Bind(wxEVT_COMBOBOX_DROPDOWN,
-               [w, id](wxCommandEvent&) { Notify(w, id, Event::kDropDown); });
+      // The notice comes before the list opens, so that the list opens as its handler filled it
+      // (the toolkit's own event comes once it is open).
+      auto notice = [w, id] {
+        Notify(w, id, Event::kDropDown);
+        Control* c = Live(w, id);
+        if (!c) return false;
+        c->FlushChanges();
+        return c->GetCount() > 0;
+      };
+      if (!HookDropDownNotice(cb, notice)) {
+        cb->Bind(wxEVT_COMBOBOX_DROPDOWN,
+                 [w, id](wxCommandEvent&) { Notify(w, id, Event::kDropDown); });
+      }
       if (!drop) {
         cb->Bind(wxEVT_TEXT, [w, id, cb](wxCommandEvent&) {
           Control* c = Live(w, id);
-          if (!c) return;
+          if (!c || Mirroring(cb)) return;
           std::string v = FromWx(cb->GetValue());
           if (v == c->GetWindowText()) return;
           c->UserType(v);
@@ -483,12 +538,20 @@ wxWindow* CreateWidget(Window* w, Control* c, wxWindow* parent) {
 void SyncWidget(Control* c, uint32_t what) {
   wxWindow* widget = WidgetOf(c);
   if (!widget) return;
+  wxWindow* outer = g_mirroring;
+  g_mirroring = widget;
+  MirrorWidget(c, widget, what);
+  g_mirroring = outer;
+}
+
+namespace {
+
+void MirrorWidget(Control* c, wxWindow* widget, uint32_t what) {
   ControlKind kind = c->Kind();
   if (what & kSyncFont) widget->SetFont(ToFont(c->GetFont(), DialogFont()));
   if (what & (kSyncGeometry | kSyncFont)) {
     wxRect r = WidgetRect(c, widget);
-    wxPoint at = ParentPosition(widget->GetParent(), r.x, r.y);
-    widget->SetSize(at.x, at.y, r.width, r.height);
+    widget->SetSize(r.x, r.y, r.width, r.height);
   }
   if (what & kSyncColors) {
     COLORREF color;
@@ -613,8 +676,6 @@ void SyncWidget(Control* c, uint32_t what) {
 }
 
 // ---- drawing
-
-namespace {
 
 std::vector<wxString> Wrap(wxDC& dc, const wxString& text, int width) {
   std::vector<wxString> lines;

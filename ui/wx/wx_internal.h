@@ -2,6 +2,7 @@
 #pragma once
 #include <wx/wx.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,7 +27,7 @@ class WindowTimer;
 // Native side of one ui::Window (Window::m_native).
 struct WindowData {
   wxWindow* top = nullptr;    // frame, dialog or panel
-  wxWindow* panel = nullptr;  // parent of the controls
+  wxWindow* panel = nullptr;  // parent of the controls (a page's: the canvas in its tab)
   wxNotebook* notebook = nullptr;
   std::vector<wxPanel*> tabs;   // sheet: one scrolled panel per page, in page order
   bool ownsTop = true;          // false for a page's panel, owned by the sheet's notebook
@@ -46,16 +47,18 @@ wxWindow* CreateWidget(Window* window, Control* control, wxWindow* parent);
 void SyncWidget(Control* control, uint32_t what);
 // The one font of every page and dialog, the size the templates were laid out for.
 wxFont DialogFont();
-// A page's scrolled panel: the scroll area covers its shown controls.
+// A page's scrolled tab (given the tab or its canvas): the scroll area and the canvas cover the
+// page's shown controls, the canvas at least the tab.
 void FitScrollArea(wxWindow* panel);
-// Where a control at (x, y) of its window's client area sits in the parent widget (which may be
-// scrolled).
-wxPoint ParentPosition(wxWindow* parent, int x, int y);
 // GTK only (nothing elsewhere): widgets as compact as the templates expect, for the whole screen
 // (once, after the toolkit started); a check box's caption that may be cut with an ellipsis
 // instead of asking for more room than its rectangle.
 void CompactTheme();
 void LetCaptionShrink(wxWindow* checkBox);
+// GTK only (false elsewhere, or when the widget's parts are not found): notice runs before a
+// combo's list opens, by a click on its arrow, Alt+Down or Popup, also while the list is empty;
+// it fills the list and returns whether it has entries (none: the list does not open).
+bool HookDropDownNotice(wxWindow* combo, std::function<bool()> notice);
 // Draws a drawing list on a device context.
 void Render(wxDC& dc, wxWindow* window, const DrawList& list);
 
