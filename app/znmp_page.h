@@ -73,6 +73,9 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   // Layout.
   void LayoutControls();
   void ArrangeSlotCells(int slotCount, int left, int top, int width, int height);
+  // The grid height ArrangeSlotCells needs for the rows of that many slots with each cell's
+  // button, two lines of its text and its progress bar.
+  int LeastSlotGridHeight(int slotCount) const;
 
   // Station state and folders.
   void RefreshStationInfo();
