@@ -172,8 +172,8 @@ void CPropertyPage_ZNMP::LayoutControls() {
   // height is laid out taller than its tab, which then scrolls.
   int gridTop = kBandHeight;
   bool showMark = !m_strWatermark.empty();
-  int leastHeight = gridTop + 10 + LeastSlotGridHeight(m_nSlotCount) + 5 +
-                    (showMark ? kWatermarkHeight : 0);
+  int leastHeight =
+      gridTop + 10 + LeastSlotGridHeight(m_nSlotCount) + 5 + (showMark ? kWatermarkHeight : 0);
   if (height < leastHeight) height = leastHeight;
   int gridHeight = height - gridTop - 5;
   int markTop = height - 5 - kWatermarkHeight;

@@ -7,10 +7,13 @@
 # when no X server can be started.
 # With WM "openbox" the display has that window manager (when it is installed), as a desktop
 # has; with "none" it is a bare X server, where the program maximises the window itself.
+# With SLOTS the station is the demo's with SLOTS slots, each holding a drive like the demo's
+# first, and only the production page after the run is kept, scrolled to its cells
+# (window-SIZE-SLOTS-slots-production.png).
 # Usage: station_gallery.sh PATH_TO_station_gallery DEMO_STATION_FOLDER LIBGETDEV LIBGETDEVSATA
-#        OUT_DIR WIDTHxHEIGHT WM
+#        OUT_DIR WIDTHxHEIGHT WM [SLOTS]
 set -euo pipefail
-prog=$1 demo=$2 getdev=$3 getdevsata=$4 outdir=$5 size=$6 wm=${7:-none}
+prog=$1 demo=$2 getdev=$3 getdevsata=$4 outdir=$5 size=$6 wm=${7:-none} slots=${8:-}
 check_name="station gallery at $size"
 views="production Set-Param Set-Param-new Bad-Table SN-Setting Test-Message restored"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_check.sh"
@@ -18,6 +21,12 @@ require_screenshot_tools
 # The run with a window manager keeps its screenshots apart.
 tag=$size
 [ "$wm" = none ] || tag=$size-wm
+only=
+if [ -n "$slots" ]; then
+  views=production
+  tag=$tag-$slots-slots
+  only=production
+fi
 first="$outdir/window-$tag-production.png"
 start_screenshot_check "$first"
 for v in $views; do rm -f "$outdir/window-$tag-$v.png"; done
@@ -26,18 +35,34 @@ mkdir -p "$work/station/Configuration/System" "$work/shots"
 cp "$getdev" "$getdevsata" "$work/station/Configuration/System/"
 # Every page, Set Param included.
 sed -i 's/^SetUIPage=.*/SetUIPage=7F\r/' "$work/station/Configuration/System/RUZeriSetting.ini"
+if [ -n "$slots" ]; then
+  sed -i "s/^SlotNumber=.*/SlotNumber=$slots\r/" "$work/station/Configuration/System/RUZeriSetting.ini"
+  # The demo's station section and its first drive in every slot, each with its own serial number
+  # (and without the first drive's volume letter, which belongs to one slot).
+  awk -v n="$slots" '
+    /^\[/ { section = $0 }
+    section == "[Station]" { if ($0 ~ /^Slots=/) $0 = "Slots=" n; print; next }
+    section == "[Slot1]" && !/^\[/ && !/^Volumes=/ && NF { body = body $0 "\n" }
+    END {
+      for (i = 1; i <= n; i++) {
+        b = body
+        sub(/Serial=[^\n]*/, sprintf("Serial=ZN7408D%05d", i), b)
+        printf "\n[Slot%d]\n%s", i, b
+      }
+    }' "$demo/sim/sim-station.ini" >"$work/station/sim/sim-station.ini"
+fi
 
 cat >"$work/inner.sh" <<'INNER'
 #!/usr/bin/env bash
 set -u
-prog=$1 outdir=$2 tag=$3 work=$4 wm=$5
+prog=$1 outdir=$2 tag=$3 work=$4 wm=$5 only=$6
 if [ "$wm" = openbox ] && command -v openbox >/dev/null 2>&1; then
   openbox >"$work/wm.log" 2>&1 &
   wm_pid=$!
   sleep 1
 fi
 cd "$work/station"
-"$prog" --sim sim/sim-station.ini --shots "$work/shots" >"$work/run.log" 2>&1 &
+"$prog" --sim sim/sim-station.ini --shots "$work/shots" ${only:+--only "$only"} >"$work/run.log" 2>&1 &
 pid=$!
 # Each view asks for its screenshot with NAME.want and goes on at NAME.done.
 for _ in $(seq 1 1800); do
@@ -60,7 +85,7 @@ exit 0
 INNER
 chmod +x "$work/inner.sh"
 
-run_under_xvfb "${size}x24" "$first" "$work/inner.sh" "$prog" "$outdir" "$tag" "$work" "$wm"
+run_under_xvfb "${size}x24" "$first" "$work/inner.sh" "$prog" "$outdir" "$tag" "$work" "$wm" "$only"
 if [ "$run_rc" -ne 0 ]; then echo "the run failed (exit $run_rc)"; exit 1; fi
 if grep -E "Gtk-|GLib-|Gdk-|Pango-" "$work/xvfb.log"; then
   echo "the toolkit printed warnings"
