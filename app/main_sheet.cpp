@@ -76,15 +76,18 @@ void CMultiPageStationDlg::CloseDuringRun() {
   // the drives' current steps and writes their results, and the operator sees that at once.
   if (!page || !page->IsRunning() || m_pClosingNotice) return;
   page->EndRunAfterThisPass();
-  ShowWindow(false);
   m_pClosingNotice =
       std::make_unique<CClosingNotice>(GetWindowText(), [page] { return page->SlotsAtWork(); });
-  if (!m_pClosingNotice->Create(nullptr)) return;
+  if (!m_pClosingNotice->Create(nullptr)) {
+    m_pClosingNotice.reset();  // the window stays to show the run
+    return;
+  }
   ui::Rect size = ui::TemplateBounds(*m_pClosingNotice);
   if (ui::Backend* b = ui::GetBackend()) {
     m_pClosingNotice->MoveWindow(
         ui::NormalWindowRect(size.width, size.height + b->DialogFrameHeight(), b->WorkArea()));
   }
+  ShowWindow(false);
   m_pClosingNotice->ShowWindow(true);
 }
 
