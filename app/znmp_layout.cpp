@@ -1,5 +1,6 @@
 // Page layout: the setting columns in proportion to the page width, the slot cells in rows of
-// eight, and the watermark across the bottom of the cell area.
+// eight, and the watermark across the bottom of the cell area. No control covers another: a page
+// too small for its cells is laid out taller and scrolls.
 #include <string>
 
 #include "app/znmp_page.h"
@@ -18,8 +19,29 @@ constexpr int kDesignHeight = 680;
 constexpr int kButtonColumn = 145;  // Start, Scan and the clock on the right
 constexpr int kBandHeight = 336;    // the information and setting band above the cells
 constexpr int kWatermarkHeight = 90;
+// A serial number of 20 digits (and a model name of as many characters) in the dialog font.
+constexpr int kSerialFieldWidth = 140;
+
+// A slot cell: its number button, the status edit (2 pixels below it), the progress bar (2 below
+// that) and 4 pixels to the next row.
+constexpr int kCellButtonHeight = 30;
+constexpr int kProgressHeight = 12;
+constexpr int kCellFrameHeight = kCellButtonHeight + 2 + 2 + kProgressHeight + 4;
+
+int RowsOfSlots(int slotCount) {
+  if (slotCount > 24 || slotCount < 1) return 0;
+  return slotCount > 16 ? 3 : (slotCount > 8 ? 2 : 1);
+}
 
 }  // namespace
+
+int CPropertyPage_ZNMP::LeastSlotGridHeight(int slotCount) const {
+  // The least useful cell: its button, two lines of its text and its progress bar.
+  const ui::CColorEdit* edit = SlotStatusEdit(1);
+  int textHeight = edit ? edit->TextHeight() : ui::CColorEdit::kDefaultTextHeight;
+  int line = ui::CColorEdit::PaintedLineHeight(textHeight, slotCount);
+  return RowsOfSlots(slotCount) * (kCellFrameHeight + 2 * line + 4) + 4;
+}
 
 void CPropertyPage_ZNMP::LayoutControls() {
   ui::Rect client = GetClientRect();
@@ -118,13 +140,26 @@ void CPropertyPage_ZNMP::LayoutControls() {
     place(fields[i], yieldX + 10 + yLabel, rows[i], yField, 24);
   }
   place(kIdReset, yieldX + 10 + yLabel, 98, yField, 24);
-  place(kIdLabelSerial, yieldX + 8, 132, yLabel, 18);
-  place(kIdSerialNumber, yieldX + 10 + yLabel, 128, yField - 44, 24);
-  place(kIdSnSetting, yieldX + 10 + yLabel + yField - 40, 128, 40, 24);
-  place(kIdLabelModel, yieldX + 8, 158, yLabel, 18);
-  place(kIdModelName, yieldX + 10 + yLabel, 154, yField, 24);
-  place(kIdLabelFirmware, yieldX + 8, 184, yLabel, 18);
-  place(kIdFirmwareName, yieldX + 10 + yLabel, 180, yField, 24);
+  if (yField - 44 >= kSerialFieldWidth) {
+    place(kIdLabelSerial, yieldX + 8, 132, yLabel, 18);
+    place(kIdSerialNumber, yieldX + 10 + yLabel, 128, yField - 44, 24);
+    place(kIdSnSetting, yieldX + 10 + yLabel + yField - 40, 128, 40, 24);
+    place(kIdLabelModel, yieldX + 8, 158, yLabel, 18);
+    place(kIdModelName, yieldX + 10 + yLabel, 154, yField, 24);
+    place(kIdLabelFirmware, yieldX + 8, 184, yLabel, 18);
+    place(kIdFirmwareName, yieldX + 10 + yLabel, 180, yField, 24);
+  } else {
+    // A narrow column: the fields go under their labels, over the column's whole width, so a
+    // whole serial number and model name show.
+    int fullWidth = yieldWidth - 16;
+    place(kIdLabelSerial, yieldX + 8, 130, yLabel, 18);
+    place(kIdSnSetting, yieldX + yieldWidth - 48, 127, 40, 22);
+    place(kIdSerialNumber, yieldX + 8, 150, fullWidth, 24);
+    place(kIdLabelModel, yieldX + 8, 180, yLabel, 18);
+    place(kIdModelName, yieldX + 8, 198, fullWidth, 24);
+    place(kIdLabelFirmware, yieldX + 8, 228, yLabel, 18);
+    place(kIdFirmwareName, yieldX + 8, 246, fullWidth, 24);
+  }
 
   // Buttons.
   place(kIdStart, buttonX, 10, buttonWidth, 70);
@@ -134,10 +169,14 @@ void CPropertyPage_ZNMP::LayoutControls() {
   place(kIdOrg, buttonX, 196, buttonWidth, 26);
   placeOnly(kIdCopy, buttonX, 226, buttonWidth, 26);
 
-  // Cell area and watermark.
+  // Cell area and watermark. A page too short for its rows of cells at their least useful
+  // height is laid out taller than its tab, which then scrolls.
   int gridTop = kBandHeight;
-  int gridHeight = height - gridTop - 5;
   bool showMark = !m_strWatermark.empty();
+  int leastHeight =
+      gridTop + 10 + LeastSlotGridHeight(m_nSlotCount) + 5 + (showMark ? kWatermarkHeight : 0);
+  if (height < leastHeight) height = leastHeight;
+  int gridHeight = height - gridTop - 5;
   int markTop = height - 5 - kWatermarkHeight;
   if (showMark) gridHeight -= kWatermarkHeight;
   if (gridHeight < 60) gridHeight = 60;
@@ -167,16 +206,15 @@ void CPropertyPage_ZNMP::ArrangeSlotCells(int slotCount, int left, int top, int 
     }
     if (ui::Control* p = SlotProgress(slot)) p->ShowWindow(false);
   }
-  if (slotCount > 24 || slotCount < 1) return;
-  int rowCount = slotCount > 16 ? 3 : (slotCount > 8 ? 2 : 1);
+  int rowCount = RowsOfSlots(slotCount);
+  if (rowCount == 0) return;
 
   int cellWidth = (width - 40) / 8;
   int pitchX = cellWidth + 3;
   // One and two rows take the whole grid height, so the pass text (19 lines) stays readable.
   int pitchY = (height - 4) / rowCount;
-  constexpr int kButtonHeight = 30;
-  constexpr int kProgressHeight = 12;
-  int editHeight = pitchY - kButtonHeight - kProgressHeight - 8;
+  constexpr int kButtonHeight = kCellButtonHeight;
+  int editHeight = pitchY - kCellFrameHeight;
   if (editHeight < 16) editHeight = 16;
   for (int slot = 1; slot <= slotCount; ++slot) {
     int row = (slot - 1) / 8;

@@ -76,6 +76,9 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   // The page's control colours: "Custom Mode" in red with the small font; with the ATA route
   // every plain control on the page's light yellow (custom-drawn ones keep their own colours).
   void ColorControls();
+  // The grid height ArrangeSlotCells needs for the rows of that many slots with each cell's
+  // button, two lines of its text and its progress bar.
+  int LeastSlotGridHeight(int slotCount) const;
 
   // Station state and folders.
   void RefreshStationInfo();
@@ -263,6 +266,12 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   void JoinPageThreads();
   // Called on the UI thread at the end of every Start (after step 18), e.g. by --start.
   std::function<void()> m_onStartEnded;
+  // The window closed during Start: the run ends with its current pass (no further pass and no
+  // pass notice), once the drives have finished and their results are written.
+  bool IsRunning() const { return m_bInStart != 0; }
+  void EndRunAfterThisPass() { m_bEndAfterPass = 1; }
+  // The started slots of the current pass that have no result yet, in order.
+  std::vector<int> SlotsAtWork() const;
 
   // Scan's bridge checks, by slot (1 to 24): firmware kind, marks (0xF0 a failed check), the
   // firmware version text and the USB mode value.
@@ -276,6 +285,7 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   // Set while OnStart runs: timer 2 enables Start again before the pool is joined, and a second
   // Start inside the first's wait would reuse the pool and the run locks.
   uint8_t m_bInStart = 0;
+  uint8_t m_bEndAfterPass = 0;
   // Result codes of the last Start's last pass, index slot - 1.
   std::array<std::string, kMaxSlots> m_strResultCode;
   // Slots that got a job in the last pass, in order.

@@ -124,6 +124,16 @@ void CPropertyPage_ZNMP::WaitForPool() {
   ui::RunPosted();
 }
 
+std::vector<int> CPropertyPage_ZNMP::SlotsAtWork() const {
+  std::vector<int> slots;
+  if (!m_bInStart) return slots;
+  for (int slot : m_StartedSlotList) {
+    int32_t state = g_SlotTestState[slot - 1];
+    if (state != kSlotPass && state != kSlotFail && state != kSlotNoDevice) slots.push_back(slot);
+  }
+  return slots;
+}
+
 void CPropertyPage_ZNMP::OnStart() {
   if (m_bInStart) return;
   struct InStart {
@@ -131,6 +141,7 @@ void CPropertyPage_ZNMP::OnStart() {
     explicit InStart(uint8_t& f) : flag(f) { flag = 1; }
     ~InStart() { flag = 0; }
   } inStart(m_bInStart);
+  m_bEndAfterPass = 0;
   std::string resultCodes[kMaxSlots];
   for (std::string& code : resultCodes) code = "H_F8";
 
@@ -290,7 +301,9 @@ void CPropertyPage_ZNMP::OnStart() {
       KillTimer(kTimerRun);
       for (uint32_t i = 0; i < kMaxSlots; ++i) m_strResultCode[i] = resultCodes[i];
 
-      if (driveini::ReadInt(kRUZeriSettingPath, "OP Setting", "PopoutNotice", 0) == 1) {
+      // Nobody is left to read the notice of a run whose window was closed.
+      if (!m_bEndAfterPass &&
+          driveini::ReadInt(kRUZeriSettingPath, "OP Setting", "PopoutNotice", 0) == 1) {
         const char* notice = nullptr;
         if (m_nTestStation == 0)
           notice = "If PASS : Do Station 2, \r\n Others : Retest or Analyze it.";
@@ -301,9 +314,9 @@ void CPropertyPage_ZNMP::OnStart() {
         }
         if (notice) ui::MessageBox(notice);
       }
-      if (g_bStopRun) break;
+      if (g_bStopRun || m_bEndAfterPass) break;
     }
-  } while (!g_bStopRun && testInfinity == 1);
+  } while (!g_bStopRun && !m_bEndAfterPass && testInfinity == 1);
 
   g_bRunning = 0;
   m_bSingleSlot = 0;

@@ -173,13 +173,13 @@ std::vector<ControlTemplate> PageTemplate() {
       C(kIdcPath, K::kEdit, "", 170, 715, 560, 20),
       C(kIdcBrowsePath, K::kButton, "...", 735, 715, 20, 20, kDisabled),
       // commands and messages
-      C(kIdcCreateIni, K::kHoverButton, "Create Ini", 810, 0, 40, 35),
+      C(kIdcCreateIni, K::kHoverButton, "Create Ini", 810, 10, 80, 25),
       C(kIdcAnimation, K::kAnimation, "", 805, 5, 40, 35, kHidden),
-      C(kIdcButtonFrame, K::kGroup, "", 860, 0, 60, 130),
-      C(kIdcSave, K::kButton, "Save", 865, 10, 50, 25),
-      C(kIdcSaveAs, K::kButton, "Save as", 865, 40, 50, 25),
-      C(kIdcEdit, K::kButton, "Edit", 865, 70, 50, 25),
-      C(kIdcCancel, K::kButton, "Cancel", 865, 100, 50, 25),
+      C(kIdcButtonFrame, K::kGroup, "", 900, 0, 60, 130),
+      C(kIdcSave, K::kButton, "Save", 905, 10, 50, 25),
+      C(kIdcSaveAs, K::kButton, "Save as", 905, 40, 50, 25),
+      C(kIdcEdit, K::kButton, "Edit", 905, 70, 50, 25),
+      C(kIdcCancel, K::kButton, "Cancel", 905, 100, 50, 25),
       C(kIdcMessages, K::kListBox, "", 810, 600, 380, 100, ui::kStyleVScroll),
   };
   for (int k = 0; k < 16; ++k) {
@@ -500,13 +500,15 @@ void CThirdPropertyPage::LayoutControls(int width, int height) {
     }
   };
   place(kIdsStandardGroup, 0, 0, w2, h3);
-  place(kIdcCreateIni, w2 + 10, 0, 40, 35);
+  // Without the icon of the template's 40 x 35 button, "Create Ini" shows its caption: on one
+  // line, level with "Save", and the button frame moves aside for it.
+  place(kIdcCreateIni, w2 + 10, 10, 80, 25);
   place(kIdcAnimation, w2 + 5, 5, 40, 35, false);
-  place(kIdcButtonFrame, w2 + 60, 0, 60, 130);
-  place(kIdcSave, w2 + 65, 10, 50, 25);
-  place(kIdcSaveAs, w2 + 65, 40, 50, 25);
-  place(kIdcEdit, w2 + 65, 70, 50, 25);
-  place(kIdcCancel, w2 + 65, 100, 50, 25);
+  place(kIdcButtonFrame, w2 + 100, 0, 60, 130);
+  place(kIdcSave, w2 + 105, 10, 50, 25);
+  place(kIdcSaveAs, w2 + 105, 40, 50, 25);
+  place(kIdcEdit, w2 + 105, 70, 50, 25);
+  place(kIdcCancel, w2 + 105, 100, 50, 25);
   place(kIdcDetectId, w2 + 10, 170, 90, 20, false);
   place(kIdsUpgradeGroup, 0, h3 + 5, w2, 40);
   place(kIdsMpBin, 10, h3 + 20, 50, 20);

@@ -58,6 +58,12 @@ class Backend {
     (void)control;
     (void)show;
   }
+  // Scrolls a page larger than its tab so that rect (page coordinates) shows: its bottom edge
+  // when it lies below the view, its top when it lies above or is taller than the view.
+  virtual void ScrollIntoView(Window* window, const Rect& rect) {
+    (void)window;
+    (void)rect;
+  }
   // Runs a created modal dialog until it ends (Dialog::IsEnded). Returns the result.
   virtual int RunModal(Dialog* dialog) = 0;
   virtual void EndModal(Dialog* dialog, int result) = 0;

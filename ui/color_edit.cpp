@@ -20,6 +20,9 @@ CColorEdit::SettingReader& Reader() {
 constexpr size_t kCompactMaxLines = 30;
 constexpr size_t kWideMaxLines = 9;
 
+// The cells of 8 and 16 slots are narrow and tall: a smaller text and more lines.
+bool IsCompact(int slots) { return slots == 8 || slots == 16; }
+
 }  // namespace
 
 void CColorEdit::SetSettingReader(SettingReader reader) {
@@ -76,6 +79,10 @@ CColorScheme CColorEdit::GetScheme() const {
 int CColorEdit::TextHeight() const {
   Lock lock(m_mutex);
   return m_textHeight;
+}
+
+int CColorEdit::PaintedLineHeight(int textHeight, int slotCount) {
+  return IsCompact(slotCount) && textHeight > 17 ? 15 : textHeight;
 }
 
 int CColorEdit::TextWidth() const {
@@ -197,10 +204,10 @@ void CColorEdit::Paint(DrawList* out) const {
     return;
   }
   int slots = ReadSetting("SlotNumber", 8);
-  bool compact = slots == 8 || slots == 16;
+  bool compact = IsCompact(slots);
   Lock lock(m_mutex);
   if (compact) {
-    if (m_textHeight > 17) m_textHeight = 15;
+    m_textHeight = PaintedLineHeight(m_textHeight, slots);
     if (m_textWidth > 7) m_textWidth = 6;
   }
   Font font;

@@ -56,6 +56,9 @@ class CColorEdit : public Control {
 
   int TextHeight() const;
   int TextWidth() const;
+  // The height of one painted line of a disabled edit of that text height on a page of that
+  // many slots: the cells of 8 and 16 slots draw a taller text at 15 pixels.
+  static int PaintedLineHeight(int textHeight, int slotCount);
   // Applies a caller's text size when ColorEditTextH reads 0 and ColorEditTextW non-zero, and
   // always for 50 x 50 (the watermark); otherwise the size stays.
   void ReadColorEditTextSize(int height, int width);

@@ -338,6 +338,11 @@ int Window::TrackPopupMenu(const Menu& menu, int x, int y) {
   return b ? b->TrackPopupMenu(this, menu, x, y) : 0;
 }
 
+void Window::ScrollIntoView(const Rect& rect) {
+  Backend* b = GetBackend();
+  if (b && m_created) b->ScrollIntoView(this, rect);
+}
+
 bool Window::UpdateData(bool saveAndValidate) {
   DataExchange dx(this, saveAndValidate);
   DoDataExchange(&dx);

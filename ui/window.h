@@ -141,6 +141,9 @@ class Window {
   static constexpr int kAtCursor = -1;
   int TrackPopupMenu(const Menu& menu, int x, int y);
 
+  // UI thread: a page larger than its tab scrolls so that rect (window coordinates) shows.
+  void ScrollIntoView(const Rect& rect);
+
   // Moves member values to (false) or from (true) the controls.
   bool UpdateData(bool saveAndValidate = true);
 

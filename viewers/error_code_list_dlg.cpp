@@ -1,11 +1,22 @@
 #include "viewers/error_code_list_dlg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "platform/file_ops.h"
+#include "ui/backend.h"
 
 namespace {
+
+// Where the screen has room the list is this large: the delivered list's longest description and
+// remarks whole at the dialog font (about 6 pixels a character).
+constexpr int kWantedListWidth = 1120;
+constexpr int kWantedListHeight = 800;
+constexpr int kTemplateListWidth = 600;
+constexpr int kMargin = 10;
+// The screen width a dialog's borders and margins take besides its list.
+constexpr int kWidthBesideList = 4 * kMargin;
 
 std::string TrimField(const std::string& text) {
   size_t b = text.find_first_not_of(" \t\r\n");
@@ -23,6 +34,22 @@ std::vector<ui::ControlTemplate> CErrorCodeListDlg::DialogTemplate() {
       {kIdList, ui::ControlKind::kReportList, "", {10, 10, 600, 380}, ui::kStyleNone},
       {ui::kIdCancel, ui::ControlKind::kButton, "Cancel", {530, 400, 80, 26}, ui::kStyleNone},
   };
+}
+
+void CErrorCodeListDlg::BeforeCreateWindow() {
+  ui::Backend* b = ui::GetBackend();
+  ui::Rect area = b ? b->WorkArea() : ui::Rect{0, 0, 1280, 1024};
+  int width = std::clamp(area.width - kWidthBesideList, kTemplateListWidth, kWantedListWidth);
+  ui::Control* list = GetDlgItem(kIdList);
+  ui::Control* cancel = GetDlgItem(ui::kIdCancel);
+  if (list && cancel) {
+    list->MoveWindow(ui::Rect{kMargin, kMargin, width, kWantedListHeight});
+    ui::Rect button = cancel->GetWindowRect();
+    cancel->MoveWindow(ui::Rect{kMargin + width - button.width, 2 * kMargin + kWantedListHeight,
+                                button.width, button.height});
+  }
+  // A screen lower than that shortens the list.
+  ui::Dialog::BeforeCreateWindow();
 }
 
 bool CErrorCodeListDlg::OnInitDialog() {

@@ -14,6 +14,8 @@ class CErrorCodeListDlg : public ui::Dialog {
   CErrorCodeListDlg();
   static std::vector<ui::ControlTemplate> DialogTemplate();
 
+  // The dialog grows with the screen, up to a list wide enough for the descriptions.
+  void BeforeCreateWindow() override;
   bool OnInitDialog() override;
   void OnCancel() override;
   // Field `index` (from 0) of the line split on the separator, trimmed; empty when the line

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tests/app/page_fixture.h"
 
@@ -82,6 +84,69 @@ TEST(PageLayout, OneAndTwoRowCellsUseTheGridHeight) {
       ui::Rect edit = on.page.SlotStatusEdit(slot)->GetWindowRect();
       EXPECT_GE(edit.height, kPassTextHeight) << slots << " slots, slot " << slot;
       EXPECT_LE(on.page.SlotProgress(slot)->GetWindowRect().Bottom(), 346 + rows * 380);
+    }
+  }
+}
+
+bool Overlap(const ui::Rect& a, const ui::Rect& b) {
+  return a.x < b.Right() && b.x < a.Right() && a.y < b.Bottom() && b.y < a.Bottom();
+}
+
+bool Inside(const ui::Rect& inner, const ui::Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.Right() <= outer.Right() &&
+         inner.Bottom() <= outer.Bottom();
+}
+
+// Screens the station runs on, and the page a maximised window gives there (the tab strip and
+// a title bar taken off).
+struct Screen {
+  int width;
+  int height;
+  int PageWidth() const { return width - 10; }
+  int PageHeight() const { return height - 70; }
+};
+
+TEST(PageLayout, NoControlCoversAnotherAtAnyScreenAndSlotCount) {
+  // Shown only for some stations; they must have their own place all the same.
+  const std::set<int> sometimesShown = {znmp::kIdInfoList, znmp::kIdBoardCaption, znmp::kIdBoard,
+                                        znmp::kIdFlashNo, znmp::kIdCopy};
+  for (Screen screen : {Screen{1024, 600}, Screen{1366, 768}, Screen{1600, 1000}}) {
+    for (int slots : {8, 16, 24}) {
+      StationFolder station("[General Info]\nTestStation=MP\nWatermark=DEMO\nSlotNumber=" +
+                            std::to_string(slots) + "\n");
+      PageOnSheet on(screen.PageWidth(), screen.PageHeight());
+      std::string where = std::to_string(screen.width) + "x" + std::to_string(screen.height) +
+                          ", " + std::to_string(slots) + " slots";
+      std::vector<ui::Control*> groups;
+      std::vector<ui::Control*> others;
+      for (ui::Control* c : on.page.Controls()) {
+        if (!c->IsWindowVisible() && !sometimesShown.count(c->GetDlgCtrlID())) continue;
+        (c->Kind() == ui::ControlKind::kGroup ? groups : others).push_back(c);
+      }
+      for (size_t i = 0; i < others.size(); ++i) {
+        ui::Rect a = others[i]->GetWindowRect();
+        for (size_t j = i + 1; j < others.size(); ++j) {
+          EXPECT_FALSE(Overlap(a, others[j]->GetWindowRect()))
+              << where << ": " << others[i]->GetDlgCtrlID() << " and "
+              << others[j]->GetDlgCtrlID();
+        }
+        // A frame holds a control whole or not at all.
+        for (ui::Control* g : groups) {
+          ui::Rect frame = g->GetWindowRect();
+          EXPECT_TRUE(!Overlap(a, frame) || Inside(a, frame))
+              << where << ": " << others[i]->GetDlgCtrlID() << " across frame "
+              << g->GetDlgCtrlID();
+        }
+      }
+      // Every cell shows two lines of its text between its button and its progress bar.
+      for (int slot = 1; slot <= slots; ++slot) {
+        auto* edit = on.page.SlotStatusEdit(slot);
+        int line = ui::CColorEdit::PaintedLineHeight(edit->TextHeight(), slots);
+        EXPECT_GE(edit->GetWindowRect().height, 2 * line + 4) << where << ", slot " << slot;
+      }
+      // A whole serial number and model name.
+      EXPECT_GE(on.page.GetDlgItem(znmp::kIdSerialNumber)->GetWindowRect().width, 140) << where;
+      EXPECT_GE(on.page.GetDlgItem(znmp::kIdModelName)->GetWindowRect().width, 140) << where;
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/device_list_lib.h"
+#include "app/main_sheet.h"
 #include "app/page_globals.h"
 #include "drive/error_codes.h"
 #include "drive/ini_access.h"
@@ -186,6 +187,46 @@ TEST(ProductionStart, AStartPressedDuringTheRunIsIgnored) {
   ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
   EXPECT_EQ(on.page.m_BuiltJobs.size(), 1u);
   EXPECT_EQ(on.page.m_bInStart, 0);
+}
+
+TEST(ProductionStart, ClosingTheWindowDuringARunShowsItAtOnceAndEndsWithTheRun) {
+  platform::ClockSpeedGuard fast(1000);
+  RunStation run(2, kMpSettings, "[General Info]\nMaxCurrent=400\n[RD Debug]\nTestLoop=3\n");
+  CMultiPageStationDlg sheet("ZN SSD MP Tool V1.0");
+  CPropertyPage_ZNMP page;
+  sheet.AddPage(&page);
+  ASSERT_TRUE(sheet.Create());
+  apptest::ScanDrives(run.station, page);
+  struct {
+    bool shown = true;
+    bool ended = false;
+    std::string notice;
+  } atClose;
+  // The operator closes the window while the drives are at work.
+  ui::Post([&] {
+    run.station.ui.Close(sheet);
+    atClose.shown = sheet.IsWindowVisible();
+    atClose.ended = sheet.IsEnded();
+    if (const CClosingNotice* notice = sheet.ClosingNotice()) {
+      if (notice->IsWindowVisible())
+        atClose.notice = notice->GetDlgItemText(CClosingNotice::kIdText);
+    }
+  });
+  ASSERT_TRUE(run.station.ui.Click(page, znmp::kIdStart));
+  EXPECT_FALSE(atClose.shown);
+  EXPECT_TRUE(atClose.ended);  // its loop ends as the run's handler returns
+  EXPECT_EQ(atClose.notice, CClosingNotice::Text({1, 2}));
+  // The pass under way ends with its records; no further pass starts.
+  EXPECT_EQ(page.m_BuiltJobs.size(), 2u);
+  EXPECT_EQ(ReadCount(page.m_strTotalLog, "Total Results", "Total"), 2);
+  for (int slot : {1, 2}) {
+    EXPECT_TRUE(platform::FileExists(page.m_strLogRoot + "\\D_Reports\\001A2B3C4D5E_" +
+                                     std::to_string(slot) + "_Report.txt"))
+        << slot;
+  }
+  EXPECT_FALSE(page.IsRunning());
+  sheet.DestroyWindow();
+  EXPECT_EQ(sheet.ClosingNotice(), nullptr);
 }
 
 TEST(ProductionStart, DeleteDirectoryTreeRemovesNestedFolders) {

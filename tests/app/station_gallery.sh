@@ -9,10 +9,13 @@
 # started.
 # With WM "openbox" the display has that window manager (when it is installed), as a desktop
 # has; with "none" it is a bare X server, where the program maximises the window itself.
+# With SLOTS the station is the demo's with SLOTS slots, each holding a drive like the demo's
+# first, and only the production page after the run is kept, scrolled to its cells
+# (window-SIZE-SLOTS-slots-production.png).
 # Usage: station_gallery.sh PATH_TO_station_gallery DEMO_STATION_FOLDER LIBGETDEV LIBGETDEVSATA
-#        OUT_DIR WIDTHxHEIGHT WM
+#        OUT_DIR WIDTHxHEIGHT WM [SLOTS]
 set -euo pipefail
-prog=$1 demo=$2 getdev=$3 getdevsata=$4 outdir=$5 size=$6 wm=${7:-none}
+prog=$1 demo=$2 getdev=$3 getdevsata=$4 outdir=$5 size=$6 wm=${7:-none} slots=${8:-}
 check_name="station gallery at $size"
 views="production Set-Param Set-Param-new Bad-Table SN-Setting Test-Message restored"
 # Through the toolkit as an operator's mouse and keyboard: a port list opened by one click, the
@@ -24,6 +27,12 @@ require_screenshot_tools
 # The run with a window manager keeps its screenshots apart.
 tag=$size
 [ "$wm" = none ] || tag=$size-wm
+only=
+if [ -n "$slots" ]; then
+  views=production
+  tag=$tag-$slots-slots
+  only=production
+fi
 first="$outdir/window-$tag-production.png"
 start_screenshot_check "$first"
 for v in $views; do rm -f "$outdir/window-$tag-$v.png"; done
@@ -39,11 +48,27 @@ cat >"$work/bin/xdg-open" <<OPENER
 printf '%s\\n' "\$1" >>"$work/opened.txt"
 OPENER
 chmod +x "$work/bin/xdg-open"
+if [ -n "$slots" ]; then
+  sed -i "s/^SlotNumber=.*/SlotNumber=$slots\r/" "$work/station/Configuration/System/RUZeriSetting.ini"
+  # The demo's station section and its first drive in every slot, each with its own serial number
+  # (and without the first drive's volume letter, which belongs to one slot).
+  awk -v n="$slots" '
+    /^\[/ { section = $0 }
+    section == "[Station]" { if ($0 ~ /^Slots=/) $0 = "Slots=" n; print; next }
+    section == "[Slot1]" && !/^\[/ && !/^Volumes=/ && NF { body = body $0 "\n" }
+    END {
+      for (i = 1; i <= n; i++) {
+        b = body
+        sub(/Serial=[^\n]*/, sprintf("Serial=ZN7408D%05d", i), b)
+        printf "\n[Slot%d]\n%s", i, b
+      }
+    }' "$demo/sim/sim-station.ini" >"$work/station/sim/sim-station.ini"
+fi
 
 cat >"$work/inner.sh" <<'INNER'
 #!/usr/bin/env bash
 set -u
-prog=$1 outdir=$2 tag=$3 work=$4 wm=$5
+prog=$1 outdir=$2 tag=$3 work=$4 wm=$5 only=$6
 if [ "$wm" = openbox ] && command -v openbox >/dev/null 2>&1; then
   openbox >"$work/wm.log" 2>&1 &
   wm_pid=$!
@@ -53,7 +78,7 @@ cd "$work/station"
 # The virtual display has no session bus: the file chooser keeps its settings in memory. Its GL
 # visual is not the root's: windows made with it are redirected and missing from a screenshot of
 # the root (black), so the toolkit keeps to the root's visual.
-GSETTINGS_BACKEND=memory GDK_GL=disable PATH="$work/bin:$PATH" "$prog" --sim sim/sim-station.ini --shots "$work/shots" >"$work/run.log" 2>&1 &
+GSETTINGS_BACKEND=memory GDK_GL=disable PATH="$work/bin:$PATH" "$prog" --sim sim/sim-station.ini --shots "$work/shots" ${only:+--only "$only"} >"$work/run.log" 2>&1 &
 pid=$!
 # Each view asks for its screenshot with NAME.want and goes on at NAME.done.
 for _ in $(seq 1 1800); do
@@ -76,11 +101,12 @@ exit 0
 INNER
 chmod +x "$work/inner.sh"
 
-run_under_xvfb "${size}x24" "$first" "$work/inner.sh" "$prog" "$outdir" "$tag" "$work" "$wm"
+run_under_xvfb "${size}x24" "$first" "$work/inner.sh" "$prog" "$outdir" "$tag" "$work" "$wm" "$only"
 if [ "$run_rc" -ne 0 ]; then echo "the run failed (exit $run_rc)"; exit 1; fi
 check_toolkit_silent "$work/xvfb.log"
-# Test Message's Open File and Open Folder gave the opener slot 1's report and its folder as host
-# paths.
+# In the whole tour, Test Message's Open File and Open Folder gave the opener slot 1's report and
+# its folder as host paths.
+if [ -z "$only" ]; then
 report=$(sed -n 1p "$work/opened.txt" 2>/dev/null || true)
 folder=$(sed -n 2p "$work/opened.txt" 2>/dev/null || true)
 echo "opened: $report, $folder"
@@ -88,6 +114,7 @@ case "$report" in "$work/station/"*_1_Report.txt) ;; *) echo "Open File gave \"$
 [ -f "$report" ] || { echo "no report at $report"; exit 1; }
 [ -d "$folder" ] && [ "$(cd "$folder" && pwd)" = "$(cd "$(dirname "$report")" && pwd)" ] ||
   { echo "Open Folder gave \"$folder\""; exit 1; }
+fi
 for v in $views; do
   [ -f "$outdir/window-$tag-$v.png" ] || { echo "no screenshot of $v"; exit 1; }
   check_not_blank "$outdir/window-$tag-$v.png"

@@ -3,7 +3,8 @@
 // chosen, the SN Setting and Test Message dialogs, the window restored from maximised) for the
 // screenshot script. For each view it
 // writes SHOTS/NAME.want and waits (dispatching) until the script answers with SHOTS/NAME.done.
-// Usage: station_gallery --sim FILE --shots DIR (in the station folder)
+// With --only production it shows the production page after the run and nothing else.
+// Usage: station_gallery --sim FILE --shots DIR [--only production] (in the station folder)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "sim/station.h"
 #include "tests/app/station_gallery_input.h"
 #include "ui/backend.h"
+#include "ui/color_edit.h"
 #include "ui/registry.h"
 #include "ui/sheet.h"
 #include "ui/wx/wx_backend.h"
@@ -288,13 +290,26 @@ void Tour(CRUZeriApp& app, CMultiPageStationDlg& sheet) {
   sheet.EndDialog(ui::kIdOk);
 }
 
+// The production page alone, scrolled to its cells where the page is taller than its tab.
+void ProductionOnly(CRUZeriApp& app, CMultiPageStationDlg& sheet) {
+  CPropertyPage_ZNMP& page = app.m_ZNMPPage;
+  if (ui::Control* cells = page.GetDlgItem(znmp::kIdFrameCells)) {
+    page.ScrollIntoView(cells->GetWindowRect());
+  }
+  Shot("production");
+  sheet.EndDialog(ui::kIdOk);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string simFile;
+  bool productionOnly = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--sim") == 0) simFile = argv[i + 1];
     if (std::strcmp(argv[i], "--shots") == 0) g_shots = argv[i + 1];
+    if (std::strcmp(argv[i], "--only") == 0)
+      productionOnly = std::strcmp(argv[i + 1], "production") == 0;
   }
   if (simFile.empty() || g_shots.empty()) {
     std::fprintf(stderr, "usage: station_gallery --sim FILE --shots DIR\n");
@@ -314,10 +329,14 @@ int main(int argc, char** argv) {
   }
   sim::Activate(station);
   WatchSimulatedStation(station);
+  // The status cells read their text size and the slot count as the program's do.
+  ui::CColorEdit::SetSettingReader([](const std::string& key, int defaultValue) {
+    return driveini::ReadInt(kRUZeriSettingPath, "General Info", key.c_str(), defaultValue);
+  });
   {
     CRUZeriApp app;
-    app.SetSheetHook([&app](CMultiPageStationDlg& sheet) {
-      ui::Post([&app, &sheet] {
+    app.SetSheetHook([&app, productionOnly](CMultiPageStationDlg& sheet) {
+      ui::Post([&app, &sheet, productionOnly] {
         // The window comes up as on a start (the window manager's set-up included) first.
         gallery::Settle(1500);
         // Scan and Start as the operator presses them; the run has ended when Start returns.
@@ -326,6 +345,10 @@ int main(int argc, char** argv) {
         page.JoinPageThreads();
         ui::RunPosted();
         page.Notify(znmp::kIdStart, ui::Event::kClicked);
+        if (productionOnly) {
+          ProductionOnly(app, sheet);
+          return;
+        }
         Tour(app, sheet);
       });
     });

@@ -185,10 +185,11 @@ TEST(ThirdPageLayout, PlacesByPageSizeOnce) {
   s.page.Resize(1200, 900);
   s.page.OnSetActive();
   EXPECT_EQ(s.C(kIdsStandardGroup)->GetWindowRect(), (ui::Rect{0, 0, 800, 300}));
-  EXPECT_EQ(s.C(kIdcCreateIni)->GetWindowRect().x, 810);
-  EXPECT_EQ(s.C(kIdcCreateIni)->GetWindowRect().y, 0);
+  // "Create Ini" has the width of its caption on one line, beside the button frame.
+  EXPECT_EQ(s.C(kIdcCreateIni)->GetWindowRect(), (ui::Rect{810, 10, 80, 25}));
   ASSERT_NE(s.C(kIdcButtonFrame), nullptr);
-  EXPECT_EQ(s.C(kIdcButtonFrame)->GetWindowRect(), (ui::Rect{860, 0, 60, 130}));
+  EXPECT_EQ(s.C(kIdcButtonFrame)->GetWindowRect(), (ui::Rect{900, 0, 60, 130}));
+  EXPECT_EQ(s.C(kIdcSave)->GetWindowRect(), (ui::Rect{905, 10, 50, 25}));
   EXPECT_EQ(s.C(kIdsOtherGroup)->GetWindowRect(), (ui::Rect{0, 402, 800, 488}));
   EXPECT_EQ(s.C(kIdsCeGroup)->GetWindowRect(), (ui::Rect{810, 430, 380, 165}));
   EXPECT_EQ(s.C(kIdcCe0)->GetWindowRect().x, 830);

@@ -2,6 +2,7 @@
 // views of "#%d.bin" and its report watcher) and the Flash ID dialog on a simulated drive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "tests/support/sim_slot_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ui_driver.h"
+#include "ui/geometry.h"
 #include "viewers/error_code_list_dlg.h"
 #include "viewers/flash_id_dlg.h"
 #include "viewers/report_list.h"
@@ -72,6 +74,36 @@ TEST(ErrorCodeList, RowsFollowTheFileForm) {
   EXPECT_EQ(CErrorCodeListDlg::GetField("a\tb\t", '\t', 2), "");
   EXPECT_EQ(CErrorCodeListDlg::GetField("a\t b \tc", '\t', 1), "b");
   EXPECT_EQ(CErrorCodeListDlg::GetField("a\tb", '\t', 5), "");
+}
+
+TEST(ErrorCodeList, TheDialogGrowsWithTheScreenUpToWholeDescriptions) {
+  struct Case {
+    ui::Rect screen;
+    int listWidth;
+  };
+  for (Case c : {Case{{0, 0, 1024, 600}, 984}, Case{{0, 0, 1600, 1000}, 1120},
+                 Case{{0, 0, 640, 480}, 600}}) {
+    Station station;
+    UiDriver driver;
+    driver.Backend().SetWorkArea(c.screen);
+    CErrorCodeListDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    ui::Control* list = dialog.GetDlgItem(CErrorCodeListDlg::kIdList);
+    ui::Rect r = list->GetWindowRect();
+    EXPECT_EQ(r.width, c.listWidth) << c.screen.width;
+    // The description column (six tenths) holds 92 characters of the dialog font.
+    if (c.screen.width >= 1024) {
+      EXPECT_GE(list->Columns().at(1).width, 92 * 6) << c.screen.width;
+    }
+    // Cancel stays under the list's right edge, and the dialog within the screen's height.
+    ui::Rect cancel = dialog.GetDlgItem(ui::kIdCancel)->GetWindowRect();
+    EXPECT_EQ(cancel.Right(), r.Right());
+    EXPECT_GT(cancel.y, r.Bottom());
+    EXPECT_LE(ui::TemplateBounds(dialog).height + driver.Backend().DialogFrameHeight(),
+              std::max(c.screen.height, 480))
+        << c.screen.width;
+    dialog.DestroyWindow();
+  }
 }
 
 TEST(ErrorCodeList, MissingFileGivesAnEmptyList) {

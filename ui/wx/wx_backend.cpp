@@ -311,6 +311,8 @@ class WxBackend : public Backend {
         }
       }
       if (what & kSyncState) {
+        // Hidden only: RunModal shows it, once it has its normal size.
+        if (!sheet->IsWindowVisible() && frame->IsShown()) frame->Hide();
         if (sheet->IsMinimized()) frame->Iconize(true);
         // Before it is shown RunModal maximises it: a hidden frame maximised has no normal size.
         if ((what & kSyncGeometry) && frame->IsShown()) {
@@ -326,6 +328,22 @@ class WxBackend : public Backend {
       if (r.width > 0 && r.height > 0) d->top->SetSize(r.x, r.y, r.width, r.height);
     }
     if (what & kSyncState) d->top->Show(w->IsWindowVisible());
+  }
+
+  void ScrollIntoView(Window* w, const Rect& r) override {
+    WindowData* d = DataOf(w);
+    auto* scrolled = d ? dynamic_cast<wxScrolledWindow*>(d->panel) : nullptr;
+    if (!scrolled) return;
+    int unitX = 0, unitY = 0;
+    scrolled->GetScrollPixelsPerUnit(&unitX, &unitY);
+    if (unitY <= 0) return;
+    int startX = 0, startY = 0;
+    scrolled->GetViewStart(&startX, &startY);
+    int view = scrolled->GetClientSize().y;
+    int top = startY;
+    if (r.Bottom() > startY * unitY + view) top = (r.Bottom() - view + unitY - 1) / unitY;
+    if (r.y < top * unitY) top = r.y / unitY;
+    if (top != startY) scrolled->Scroll(-1, top);
   }
 
   int RunModal(Dialog* dialog) override {
