@@ -24,27 +24,6 @@ namespace {
 
 using Kind = Change::Kind;
 
-// ---- Names the INI layer would refuse ------------------------------------------------------
-
-bool HasLineBreak(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos;
-}
-bool ValidSection(std::string_view name) {
-  return name.find(']') == std::string_view::npos && !HasLineBreak(name);
-}
-bool ValidKey(std::string_view key) {
-  return !key.empty() && key.find('=') == std::string_view::npos && !HasLineBreak(key) &&
-         key[0] != '[' && key[0] != ';';
-}
-bool ValidRecordKey(std::string_view key) {
-  return key.size() >= 2 && key[0] == '[' && key.find('=') == std::string_view::npos &&
-         !HasLineBreak(key);
-}
-// A value is written up to its first line break, as the INI layer writes it.
-std::string OneLine(const std::string& value) {
-  return value.substr(0, value.find_first_of("\r\n"));
-}
-
 // ---- The journal's lines ---------------------------------------------------------------------
 // Record: "R", id, file count, per file its path and change count and per change kind, section,
 // key, value, delta, base; then a hash of all that. Mark: "M", id, file index, "." (a mark cut
@@ -510,7 +489,7 @@ bool Accepted(const std::string& path, bool valid) {
 }  // namespace
 
 Change& DriveRecord::Add(const std::string& path, Change change) {
-  change.value = OneLine(change.value);
+  change.value = std::string(platform::UpToLineBreak(change.value));
   for (FileChange& file : m_files) {
     if (KeyOf(file.path) == KeyOf(path)) {
       file.changes.push_back(std::move(change));
@@ -523,19 +502,23 @@ Change& DriveRecord::Add(const std::string& path, Change change) {
 
 void DriveRecord::AddRecord(const std::string& path, const std::string& section,
                             const std::string& key, const std::string& value) {
-  if (!Accepted(path, ValidSection(section) && ValidRecordKey(key))) return;
+  if (!Accepted(path,
+                platform::ValidProfileSection(section) && platform::ValidProfileRecordKey(key)))
+    return;
   Add(path, Change{Kind::kRecord, section, key, value});
 }
 
 void DriveRecord::SetValue(const std::string& path, const std::string& section,
                            const std::string& key, const std::string& value) {
-  if (!Accepted(path, ValidSection(section) && ValidKey(key))) return;
+  if (!Accepted(path, platform::ValidProfileSection(section) && platform::ValidProfileKey(key)))
+    return;
   Add(path, Change{Kind::kValue, section, key, value});
 }
 
 void DriveRecord::AddToCounter(const std::string& path, const std::string& section,
                                const std::string& key, int64_t delta) {
-  if (!Accepted(path, ValidSection(section) && ValidKey(key))) return;
+  if (!Accepted(path, platform::ValidProfileSection(section) && platform::ValidProfileKey(key)))
+    return;
   Add(path, Change{Kind::kCounter, section, key, "", delta});
 }
 

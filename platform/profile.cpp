@@ -360,19 +360,6 @@ std::string_view DefaultText(const char* defaultValue) {
   return d;
 }
 
-std::string_view UpToLineBreak(std::string_view text) {
-  return text.substr(0, text.find_first_of("\r\n"));
-}
-
-bool ValidSection(std::string_view name) {
-  return name.find_first_of("]\r\n") == std::string_view::npos;
-}
-
-bool ValidKey(std::string_view key) {
-  return !key.empty() && key.find_first_of("=\r\n") == std::string_view::npos && key[0] != '[' &&
-         key[0] != ';';
-}
-
 // Runs one edit of a file under its writers' lock and writes the result in place of the file.
 template <typename Edit>
 bool WriteEdit(const char* fileName, bool deletes, Edit edit) {
@@ -499,7 +486,7 @@ bool WritePrivateProfileStringA(const char* appName, const char* keyName, const 
     return true;
   }
   std::string_view section = TrimBlanks(appName);
-  if (!ValidSection(section)) {
+  if (!ValidProfileSection(section)) {
     SetLastError(kErrorInvalidParameter);
     return false;
   }
@@ -508,7 +495,7 @@ bool WritePrivateProfileStringA(const char* appName, const char* keyName, const 
                      [&](std::string* text) { return DeleteProfileSection(text, section); });
   }
   std::string_view key = TrimBlanks(keyName);
-  if (!ValidKey(key)) {
+  if (!ValidProfileKey(key)) {
     SetLastError(kErrorInvalidParameter);
     return false;
   }
@@ -523,7 +510,7 @@ bool WritePrivateProfileStringA(const char* appName, const char* keyName, const 
 
 bool WritePrivateProfileValuesA(const std::vector<ProfileValue>& values, const char* fileName) {
   for (const ProfileValue& v : values) {
-    if (!ValidSection(TrimBlanks(v.section)) || !ValidKey(TrimBlanks(v.key))) {
+    if (!ValidProfileSection(TrimBlanks(v.section)) || !ValidProfileKey(TrimBlanks(v.key))) {
       SetLastError(kErrorInvalidParameter);
       return false;
     }
@@ -555,8 +542,7 @@ bool WritePrivateProfileRecordA(const char* appName, const char* keyName, const 
                                 const char* fileName) {
   std::string_view section = appName ? TrimBlanks(appName) : std::string_view();
   std::string_view key = keyName ? TrimBlanks(keyName) : std::string_view();
-  if (!appName || !value || !ValidSection(section) || key.size() < 2 || key[0] != '[' ||
-      key.find_first_of("=\r\n") != std::string_view::npos) {
+  if (!appName || !value || !ValidProfileSection(section) || !ValidProfileRecordKey(key)) {
     SetLastError(kErrorInvalidParameter);
     return false;
   }
@@ -597,7 +583,7 @@ uint32_t GetPrivateProfileSectionNamesA(char* returned, uint32_t size, const cha
 }
 
 bool WritePrivateProfileSectionA(const char* appName, const char* lines, const char* fileName) {
-  if (!appName || !ValidSection(TrimBlanks(appName))) {
+  if (!appName || !ValidProfileSection(TrimBlanks(appName))) {
     SetLastError(kErrorInvalidParameter);
     return false;
   }

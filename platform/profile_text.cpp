@@ -210,6 +210,23 @@ ProfileData ParseProfile(std::string_view text) {
   return data;
 }
 
+bool ValidProfileSection(std::string_view name) {
+  return name.find_first_of("]\r\n") == std::string_view::npos;
+}
+
+bool ValidProfileKey(std::string_view key) {
+  return !key.empty() && key.find_first_of("=\r\n") == std::string_view::npos && key[0] != '[' &&
+         key[0] != ';';
+}
+
+bool ValidProfileRecordKey(std::string_view key) {
+  return key.size() >= 2 && key[0] == '[' && key.find_first_of("=\r\n") == std::string_view::npos;
+}
+
+std::string_view UpToLineBreak(std::string_view text) {
+  return text.substr(0, text.find_first_of("\r\n"));
+}
+
 std::string_view UnquoteProfileValue(std::string_view value) {
   if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0]) {
     return value.substr(1, value.size() - 2);

@@ -72,6 +72,15 @@ uint32_t ParseProfileInt(std::string_view text);
 
 std::string_view TrimBlanks(std::string_view text);
 
+// What the writers accept (names trimmed first): a section name without ']' or a line break; a
+// key that is not empty, holds no '=' or line break and starts with neither '[' nor ';'; a
+// record key ("[...]...") of at least two bytes without '=' or a line break. A value is written
+// up to its first line break.
+bool ValidProfileSection(std::string_view name);
+bool ValidProfileKey(std::string_view key);
+bool ValidProfileRecordKey(std::string_view key);
+std::string_view UpToLineBreak(std::string_view text);
+
 // Record lines ("[...]...=value", as WritePrivateProfileRecordA adds them; lookups read them as
 // headers) in the parts of `section` whose key and value equal these (trimmed): how many the
 // text holds. A section's parts end at the next header that is not a record line.
