@@ -37,7 +37,8 @@
 using BYTE = uint8_t;
 
 // Transport result when the drive could not be opened, also for a port outside the ROOT_Device
-// list (its path is empty). A port past the gbPortAtaRoute table reads entry 0 there.
+// list (its path is empty). A port past the gbPortAtaRoute table takes the SCSI route wherever
+// the route follows that entry.
 constexpr int kSataCmdOpenFailed = -256;
 
 class CSataCmd {
@@ -57,8 +58,8 @@ class CSataCmd {
   int BuildScsiPassThrough(platform::ScsiRequest* request, uint32_t cdbLength, const BYTE* cdb,
                            int dataIn, uint32_t dataLength, uint32_t timeout);
   // The SCSI route: cdb is 16 bytes; timeout in seconds, 0 = ScsiTimeOut. An ATA PASS-THROUGH
-  // with CK_COND takes its registers from the sense into the task files, and its result is then
-  // that of the returned ATA status.
+  // with CK_COND whose sense holds the returned registers puts them in the task files, and its
+  // result is then that of their ATA status, as on the ATA route.
   int ScsiPassThrough(uint32_t port, const BYTE* cdb, int dataIn, void* buffer, uint32_t length,
                       uint32_t timeout);
   // The ATA route: direction 0 none, 1 data-in, 2 data-out; timeout 0 = ScsiTimeOut.
