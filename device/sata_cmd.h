@@ -94,8 +94,8 @@ class CSataCmd {
   int DmaWriteDDR(BYTE* buffer, uint32_t n, uint32_t lba);
   bool FlushCache();
   bool StandbyImmediate();
-  bool SmartReadData(BYTE* buffer);  // 512 bytes
-  bool SmartReturnStatus();  // the returned registers in CurrentTaskFile()
+  bool SmartReadData(BYTE* buffer);        // 512 bytes
+  bool SmartReturnStatus();                // the returned registers in CurrentTaskFile()
   bool SecuritySetPassword(BYTE* buffer);  // 512 bytes
   bool SecurityErasePrepare();
   bool SecurityEraseUnit(BYTE* buffer);  // 512 bytes

@@ -128,8 +128,8 @@ TEST_F(SataCmdTransport, SmartReturnStatusTakesItsRegistersFromTheSense) {
       {"descriptor, threshold exceeded", 2,
        "72 01 00 1D 00 00 00 0E 09 0C 00 00 00 00 00 00 00 F4 00 2C A0 50", true, 0xF4, 0x2C},
       // As libata of Linux 6.1 answers it for a disk without an exceeded threshold.
-      {"descriptor, good", 2,
-       "72 01 00 1D 00 00 00 0E 09 0C 00 00 00 00 00 00 00 4F 00 C2 A0 50", true, 0x4F, 0xC2},
+      {"descriptor, good", 2, "72 01 00 1D 00 00 00 0E 09 0C 00 00 00 00 00 00 00 4F 00 C2 A0 50",
+       true, 0x4F, 0xC2},
       {"fixed, threshold exceeded", 2, "70 00 01 00 50 A0 00 0A 00 00 F4 2C 00 1D", true, 0xF4,
        0x2C},
       {"descriptor, refused", 2,

@@ -174,8 +174,9 @@ TEST(SerialNumber, BarCodeNumbersAgainstTheEndOfTheRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scanned);
-    SetStore(station, {{"Options", "UseBarCode", "1"}, {G, "Port_No1", c.scanned},
-                       {G, "SerialNumEnd", c.end}});
+    SetStore(
+        station,
+        {{"Options", "UseBarCode", "1"}, {G, "Port_No1", c.scanned}, {G, "SerialNumEnd", c.end}});
     auto worker = testsupport::StartedRunWorker();
     ASSERT_TRUE(worker->GetSerialNumber(false)) << worker->m_strErrorMsg;
     EXPECT_EQ(worker->m_strDriveSN, c.scanned);

@@ -117,16 +117,17 @@ TEST(SmartStatus, ThresholdSignatureAndFailedCommandOnBothRoutes) {
       auto worker = StartedWorker();
       EXPECT_EQ(worker->CheckSmartReturnStatus(), c.pass);
       EXPECT_EQ(worker->m_strErrorCode, c.code);
-      EXPECT_EQ(station.ReportHas(
-                    "[Error] The device has detected a threshold exceeded condition."),
-                std::string(c.code) == "F_x26");
+      EXPECT_EQ(
+          station.ReportHas("[Error] The device has detected a threshold exceeded condition."),
+          std::string(c.code) == "F_x26");
       if (std::string(c.code) == "F_x26") {
         EXPECT_EQ(worker->m_strErrorMsg,
                   "Device can't be used, reserved block not enough, Replace Flash.");
       }
       // RETURN STATUS went on the route under test, on the SCSI route with CK_COND.
-      const std::string sent = ataRoute ? "ATA NONE 0 00 00 00 00 00 00 00 00 | DA 00 00 4F C2 A0 B0"
-                                        : "SCSI NONE 0 A1 06 20 DA 00 00 4F C2 A0 B0";
+      const std::string sent = ataRoute
+                                   ? "ATA NONE 0 00 00 00 00 00 00 00 00 | DA 00 00 4F C2 A0 B0"
+                                   : "SCSI NONE 0 A1 06 20 DA 00 00 4F C2 A0 B0";
       bool found = false;
       for (const std::string& line : station.m_sim.TraceLines()) {
         if (line.find(sent) != std::string::npos) found = true;

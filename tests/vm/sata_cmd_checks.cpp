@@ -307,13 +307,13 @@ void SataChecks::SmartReturnStatus(const std::string& name, bool ataRoute) {
   const bool ok = m_cmd.SmartReturnStatus();
   const BYTE* tf = m_cmd.CurrentTaskFile();
   const bool sentAta = RequestCount() == 1 && m_recorder->Requests()[0].ata;
-  std::string detail = Format("result %d, returned registers %s (LBA mid/high expected 4F C2)",
-                              ok, Hex(tf, 7).c_str());
+  std::string detail = Format("result %d, returned registers %s (LBA mid/high expected 4F C2)", ok,
+                              Hex(tf, 7).c_str());
   if (!ataRoute && RequestCount() == 1) {
     const auto& q = m_recorder->Requests()[0].scsi;
-    detail += Format(", status 0x%02X, sense %s", q.scsiStatus,
-                     DescribeSense(q.sense, q.senseLength <= sizeof(q.sense) ? q.senseLength : 0)
-                         .c_str());
+    detail += Format(
+        ", status 0x%02X, sense %s", q.scsiStatus,
+        DescribeSense(q.sense, q.senseLength <= sizeof(q.sense) ? q.senseLength : 0).c_str());
   }
   Report(ok && sentAta == ataRoute && tf[3] == 0x4F && tf[4] == 0xC2, name, detail);
 }
