@@ -1,6 +1,7 @@
 // CSataCmd: the object, the two transports, the SAT translation and the route patterns.
 #include "device/sata_cmd.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "device/root_device.h"
@@ -8,6 +9,7 @@
 #include "device/sata_settings.h"
 #include "platform/clock.h"
 #include "platform/format.h"
+#include "platform/sgio_device.h"
 #include "platform/win_error.h"
 
 namespace {
@@ -22,6 +24,13 @@ constexpr BYTE kForm48 = 0x48;
 constexpr BYTE kNativeVendor = 0x50;
 
 bool IsBlock(const BYTE* b, BYTE form) { return b[0] == 0x08 && b[1] == 0xF2 && b[2] == form; }
+
+constexpr BYTE kCheckCondition = 0x20;  // CK_COND in byte 2 of an ATA PASS-THROUGH CDB
+
+bool IsSatCdb(const BYTE* cdb) { return cdb[0] == 0xA1 || cdb[0] == 0x85; }
+
+// The result of an ATA status, as the ATA route gives it.
+int AtaStatusResult(BYTE status) { return status == 0x50 || status == 0x40 ? 0 : status; }
 
 }  // namespace
 
@@ -74,6 +83,12 @@ int CSataCmd::ScsiPassThrough(uint32_t port, const BYTE* cdb, int dataIn, void* 
   platform::DataDirection direction = length == 0 ? platform::DataDirection::kUnspecified
                                       : dataIn    ? platform::DataDirection::kIn
                                                   : platform::DataDirection::kOut;
+  // With CK_COND the device answers CHECK CONDITION with its registers in the sense.
+  const bool registers = IsSatCdb(cdb) && (cdb[2] & kCheckCondition) != 0;
+  if (registers) {
+    std::memset(m_currentTaskFile, 0, sizeof m_currentTaskFile);
+    std::memset(m_previousTaskFile, 0, sizeof m_previousTaskFile);
+  }
   for (int i = 0; i < kIoTries; ++i) {
     auto handle = OpenDrive(port);
     if (!handle) return kSataCmdOpenFailed;
@@ -86,6 +101,15 @@ int CSataCmd::ScsiPassThrough(uint32_t port, const BYTE* cdb, int dataIn, void* 
     if (!ok && error == platform::kErrorSuccess) error = platform::kErrorGenFailure;
     m_dwLastError = error;
     CloseDrive(std::move(handle));
+    if (error == platform::kErrorSuccess && registers) {
+      platform::AtaTaskFile current, previous;
+      size_t senseLength = std::min<size_t>(request.senseLength, sizeof request.sense);
+      if (platform::sgio::DecodeAtaReturn(request.sense, senseLength, &current, &previous)) {
+        std::memcpy(m_currentTaskFile, current.reg, 7);
+        std::memcpy(m_previousTaskFile, previous.reg, 7);
+        return AtaStatusResult(m_currentTaskFile[6]);
+      }
+    }
     if (error == platform::kErrorSuccess) return request.scsiStatus;
     if (error != platform::kErrorGenFailure) return static_cast<int>(error);
     platform::Sleep(kGenFailureRetryMs);
@@ -146,10 +170,7 @@ int CSataCmd::AtaPassThrough(uint32_t port, const BYTE* block, int direction, vo
     if (!ok && error == platform::kErrorSuccess) error = platform::kErrorGenFailure;
     m_dwLastError = error;
     CloseDrive(std::move(handle));
-    if (error == platform::kErrorSuccess) {
-      BYTE status = m_currentTaskFile[6];
-      return status == 0x50 || status == 0x40 ? 0 : status;
-    }
+    if (error == platform::kErrorSuccess) return AtaStatusResult(m_currentTaskFile[6]);
     if (error != platform::kErrorGenFailure) return static_cast<int>(error);
     platform::Sleep(kGenFailureRetryMs);
   }
@@ -295,6 +316,7 @@ void CSataCmd::Block48(BYTE command, uint16_t count, uint32_t lbaLow, uint16_t l
 
 int CSataCmd::SendScsi(bool translate, const Transfer& t) {
   if (translate) TranslateToSat(m_block);
+  if (t.returnRegisters && IsSatCdb(m_block)) m_block[2] |= kCheckCondition;
   return ScsiPassThrough(m_port, m_block, t.direction == 1 ? 1 : 0, t.buffer, t.length,
                          t.scsiTimeout);
 }

@@ -36,10 +36,9 @@
 
 using BYTE = uint8_t;
 
-// Transport result of a command that needs its port's gbPortAtaRoute entry when the port lies
-// outside that table (nothing is sent). A port outside the ROOT_Device list cannot be opened
-// (kSataCmdOpenFailed).
-// Transport result when the drive could not be opened.
+// Transport result when the drive could not be opened, also for a port outside the ROOT_Device
+// list (its path is empty). A port past the gbPortAtaRoute table takes the SCSI route wherever
+// the route follows that entry.
 constexpr int kSataCmdOpenFailed = -256;
 
 class CSataCmd {
@@ -58,7 +57,9 @@ class CSataCmd {
   // -1 without touching the request when cdbLength exceeds 16; else fills it and returns 0.
   int BuildScsiPassThrough(platform::ScsiRequest* request, uint32_t cdbLength, const BYTE* cdb,
                            int dataIn, uint32_t dataLength, uint32_t timeout);
-  // The SCSI route: cdb is 16 bytes; timeout in seconds, 0 = ScsiTimeOut.
+  // The SCSI route: cdb is 16 bytes; timeout in seconds, 0 = ScsiTimeOut. An ATA PASS-THROUGH
+  // with CK_COND whose sense holds the returned registers puts them in the task files, and its
+  // result is then that of their ATA status, as on the ATA route.
   int ScsiPassThrough(uint32_t port, const BYTE* cdb, int dataIn, void* buffer, uint32_t length,
                       uint32_t timeout);
   // The ATA route: direction 0 none, 1 data-in, 2 data-out; timeout 0 = ScsiTimeOut.
@@ -74,8 +75,9 @@ class CSataCmd {
   // The block of the last command and the last system error, for the failure report.
   void GetLastBlock(BYTE* out16, uint32_t* error) const;
 
-  // Registers the last ATA-route command returned (error, count, LBA low/mid/high, device,
-  // status, reserved); the previous ones only for 48-bit commands.
+  // Registers the last ATA-route command, or SCSI-route ATA PASS-THROUGH with CK_COND, returned
+  // (error, count, LBA low/mid/high, device, status, reserved); the previous ones only for 48-bit
+  // commands.
   const BYTE* CurrentTaskFile() const { return m_currentTaskFile; }
   const BYTE* PreviousTaskFile() const { return m_previousTaskFile; }
   const BYTE* CommandBlock() const { return m_block; }
@@ -92,8 +94,8 @@ class CSataCmd {
   int DmaWriteDDR(BYTE* buffer, uint32_t n, uint32_t lba);
   bool FlushCache();
   bool StandbyImmediate();
-  bool SmartReadData(BYTE* buffer);  // 512 bytes
-  bool SmartReturnStatus();
+  bool SmartReadData(BYTE* buffer);        // 512 bytes
+  bool SmartReturnStatus();                // the returned registers in CurrentTaskFile()
   bool SecuritySetPassword(BYTE* buffer);  // 512 bytes
   bool SecurityErasePrepare();
   bool SecurityEraseUnit(BYTE* buffer);  // 512 bytes
@@ -209,6 +211,7 @@ class CSataCmd {
     bool useDma = false;
     uint32_t scsiTimeout = 0;  // seconds, 0 = ScsiTimeOut
     uint32_t ataTimeout = 0;
+    bool returnRegisters = false;  // SCSI route: ask for the registers with CK_COND
   };
 
   void ClearBlock();

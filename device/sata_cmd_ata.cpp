@@ -94,7 +94,10 @@ bool CSataCmd::SmartReadData(BYTE* buffer) {
 
 bool CSataCmd::SmartReturnStatus() {
   Block28(0x00, 0xB0, 0xDA, 0, 0xC24F00, 0xA0, 0);
-  return Issue(Pattern::kR3, {}) == 0;
+  // The answer is in LBA mid and high, which only CK_COND brings back on the SCSI route.
+  Transfer t;
+  t.returnRegisters = true;
+  return Issue(Pattern::kR3, t) == 0;
 }
 
 bool CSataCmd::SecuritySetPassword(BYTE* buffer) {

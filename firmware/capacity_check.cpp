@@ -89,13 +89,16 @@ bool CSlotWorker::CheckCapacity(bool bInfoBlockOnly) {
     bool qc = m_nTestStation == kQcStation;
     bool compareSize = true;
     if (qc) {
-      uint32_t hpaMax = driveini::ReadUInt(g_ParamIniPath, "Options", "HPA_Set_Max_Address", 0);
+      // Decimal in 64 bits, as SetSSDSizeLBA: addresses of drives over 2 TB pass 2^32.
+      std::string hpaText =
+          driveini::ReadText(g_ParamIniPath, "Options", "HPA_Set_Max_Address", "0", 20);
+      unsigned long long hpaMax = std::strtoull(hpaText.c_str(), nullptr, 10);
       if (hpaMax != 0) {
-        uint64_t highest = m_LogicalSize_Sectors - 1;
+        unsigned long long highest = m_LogicalSize_Sectors - 1;
         if (highest != hpaMax) {
           return fail("M_G08",
-                      Format("Set Device Capacity Is Not Matched param.ini Setting(%llu-%u)",
-                             static_cast<unsigned long long>(highest), hpaMax));
+                      Format("Set Device Capacity Is Not Matched param.ini Setting(%llu-%llu)",
+                             highest, hpaMax));
         }
         compareSize = false;
       }

@@ -295,17 +295,18 @@ bool CSlotWorker::GetSerialNumber(bool getOnly) {
   }
   std::string next = m_strDriveSN;
   std::string counterText;
-  // The end of the range, or an advance past the counter digits: this drive has the last
-  // number, the next hand-out fails.
-  bool lastOfRange = current == end || !NextCounterText(current, counterDigits, &counterText);
-  if (!lastOfRange) {
+  bool saveCounter = !(useBarCode == 1 && !autoRun);
+  bool fits = NextCounterText(current, counterDigits, &counterText);
+  // The end of the range, or a saved advance past the counter digits (which would wrap to
+  // numbers already handed out): this drive has the last number, the next hand-out fails.
+  bool lastOfRange = current == end || (saveCounter && !fits);
+  if (!lastOfRange && fits) {
     if (counterText.size() < next.size()) {
       counterText.insert(0, next.size() - counterText.size(), '0');
     }
     next.replace(prefixLength, next.size() - prefixLength,
                  counterText.substr(prefixLength, next.size() - prefixLength));
   }
-  bool saveCounter = !(useBarCode == 1 && !autoRun);
   // One replacement of the store: no reader and no kill sees part of a hand-out. The drive's
   // records name the number only once the store holds the next one.
   std::vector<platform::ProfileValue> save;

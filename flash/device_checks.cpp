@@ -95,11 +95,14 @@ bool CSlotWorker::CheckSmartReturnStatus() {
   if (!m_pSataCmd->SmartReturnStatus()) {
     return FailWithReport("I_xxx", "Issue SMART_Return_Status Command Failed");
   }
+  // The drive answers an exceeded threshold with LBA mid 0xF4 and LBA high 0x2C; the card state
+  // read below replaces the returned registers.
+  const bool exceeded =
+      m_pSataCmd->CurrentTaskFile()[3] == 0xF4 && m_pSataCmd->CurrentTaskFile()[4] == 0x2C;
   uint8_t state = 0;
   uint16_t word = 0;
   GetCardState(&state, &word, false);
-  // The threshold signature in bytes 13 and 14 of the card status.
-  if (m_CardState[13] == 0xF4 && m_CardState[14] == 0x2C) {
+  if (exceeded) {
     WriteReport("[Error] The device has detected a threshold exceeded condition.", true);
     return FailWithReport("F_x26",
                           "Device can't be used, reserved block not enough, Replace Flash.");

@@ -166,7 +166,6 @@ bool CTestJob::MpBringUpAndChannels(MPFlowState& s) {
   if (!dev->ReadInfoPage512(page)) return true;
   ChannelCount count = CountChannelRecords(page);
   dev->m_nCECount = count.Total();
-  s.pageCECount = static_cast<int>(count.Total());
   if (driveini::ReadInt(kRUZeriSettingPath, "General Info", "ChkCHCE", 1) == 1 &&
       count.Unsupported()) {
     return MpFailWith(s, "S_x19", "Not Support one CH!", 0);

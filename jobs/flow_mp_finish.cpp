@@ -248,8 +248,10 @@ bool CTestJob::MpFirmwareBinChecks(MPFlowState& s) {
   dev->WriteReport(Format("MP PreTest Process Total take(sec): %.3f sec.",
                           static_cast<double>(platform::ProgramClock() - s.startClock) / 1000.0));
   int skipHeader = ParamInt("SkipCheckFWBinHeader");
-  int ceCount = s.pageCECount >= 0 ? s.pageCECount : static_cast<int>(dev->m_nCECount);
   if (!dev->GetSystemInfo()) return true;
+  // The count the system information just refreshed (a dynamic CE map's), which the firmware
+  // download chose by.
+  const uint32_t ceCount = dev->m_nCECount;
   // System information: firmware version at 348-351 (byte-swapped words), date at 352-360.
   const uint8_t* page = dev->m_pDataBufB;
   std::string version = {static_cast<char>(page[349]), static_cast<char>(page[348]),
@@ -261,7 +263,7 @@ bool CTestJob::MpFirmwareBinChecks(MPFlowState& s) {
   std::string binType =
       driveini::ReadText(g_ParamFDBIniPath, "Flash Info", "Flh_MPBinType", "", 256);
   int limit = driveini::ReadInt(g_ParamFDBIniPath, "Flash Info", "Flash2ndBinCELimit", 0);
-  if (limit >= 1 && limit <= 16 && ceCount > limit) {
+  if (limit >= 1 && limit <= 16 && ceCount > static_cast<uint32_t>(limit)) {
     binType = driveini::ReadText(g_ParamFDBIniPath, "Flash Info", "Flash2ndMPBinType", "", 256);
   }
   binType = driveini::Trim(binType);

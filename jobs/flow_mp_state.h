@@ -35,8 +35,6 @@ struct CTestJob::MPFlowState {
   std::string countText;
   // SlotNumber as the scan stage read it; 0 when the scan was skipped.
   int scanSlotNumber = 0;
-  // CE count of the flash-ID page (stage 6); -1 when the page could not be read.
-  int pageCECount = -1;
   // Capacity in MB of the capacity verdict.
   uint32_t capacityMB = 0;
   // SlotNumber as the identity stage read it (8 unless set).

@@ -78,7 +78,7 @@ TEST_F(SataCmdBlocks, EveryFormOnTheScsiRoute) {
       {"SmartReadData", [](CSataCmd& c, BYTE* b) { return c.SmartReadData(b); },
        "A1 08 0E D0 01 00 4F C2 A0 B0", Dir::kIn, 512, 30},
       {"SmartReturnStatus", [](CSataCmd& c, BYTE*) { return c.SmartReturnStatus(); },
-       "A1 06 00 DA 00 00 4F C2 A0 B0", Dir::kUnspecified, 0, 30},
+       "A1 06 20 DA 00 00 4F C2 A0 B0", Dir::kUnspecified, 0, 30},
       {"FlushCache", [](CSataCmd& c, BYTE*) { return c.FlushCache(); },
        "A1 06 00 00 00 00 00 00 A0 E7", Dir::kUnspecified, 0, 30},
       {"SecurityEraseUnit", [](CSataCmd& c, BYTE* b) { return c.SecurityEraseUnit(b); },

@@ -115,6 +115,61 @@ TEST_F(SataCmdTransport, ScsiAndAtaStatusesComeBack) {
   EXPECT_EQ(cmd.AtaPassThrough(1, block, 0, nullptr, 0, true, false, false, 0), 0);
 }
 
+// RETURN STATUS on the SCSI route asks for the registers with CK_COND: the answer is the sense
+// as a translator returns it (recorded, both formats) and the result follows the ATA status.
+TEST_F(SataCmdTransport, SmartReturnStatusTakesItsRegistersFromTheSense) {
+  struct Case {
+    const char* name;
+    uint8_t scsiStatus;
+    const char* sense;
+    bool ok;
+    BYTE mid, high;
+  } cases[] = {
+      {"descriptor, threshold exceeded", 2,
+       "72 01 00 1D 00 00 00 0E 09 0C 00 00 00 00 00 00 00 F4 00 2C A0 50", true, 0xF4, 0x2C},
+      // As libata of Linux 6.1 answers it for a disk without an exceeded threshold.
+      {"descriptor, good", 2, "72 01 00 1D 00 00 00 0E 09 0C 00 00 00 00 00 00 00 4F 00 C2 A0 50",
+       true, 0x4F, 0xC2},
+      {"fixed, threshold exceeded", 2, "70 00 01 00 50 A0 00 0A 00 00 F4 2C 00 1D", true, 0xF4,
+       0x2C},
+      {"descriptor, refused", 2,
+       "72 0B 00 00 00 00 00 0E 09 0C 00 04 00 00 00 00 00 4F 00 C2 A0 51", false, 0x4F, 0xC2},
+      {"no registers handed back", 0, "", true, 0, 0},
+      {"check condition without registers", 2, "70 00 05 00 00 00 00 0A 00 00 00 00 24 00", false,
+       0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend->requests.clear();
+    backend->onScsi = [&](const std::string&, platform::ScsiRequest& r) {
+      auto sense = Hex(c.sense, 0);
+      r.scsiStatus = c.scsiStatus;
+      r.senseLength = static_cast<uint8_t>(sense.size());
+      std::memcpy(r.sense, sense.data(), sense.size());
+      return true;
+    };
+    CSataCmd cmd(1);
+    EXPECT_EQ(cmd.SmartReturnStatus(), c.ok);
+    ASSERT_EQ(backend->requests.size(), 1u);
+    EXPECT_EQ(backend->requests[0].Cdb(), Hex("A1 06 20 DA 00 00 4F C2 A0 B0"));
+    EXPECT_EQ(cmd.CurrentTaskFile()[3], c.mid);
+    EXPECT_EQ(cmd.CurrentTaskFile()[4], c.high);
+  }
+  // The ATA route hands the registers back as they are.
+  gbAtaPassThrough = 1;
+  route::SetPortAtaRoute(1, 1);
+  backend->onAta = [](const std::string&, platform::AtaRequest& r) {
+    r.current.reg[3] = 0xF4;
+    r.current.reg[4] = 0x2C;
+    r.current.reg[6] = 0x50;
+    return true;
+  };
+  CSataCmd cmd(1);
+  EXPECT_TRUE(cmd.SmartReturnStatus());
+  EXPECT_EQ(cmd.CurrentTaskFile()[3], 0xF4);
+  EXPECT_EQ(cmd.CurrentTaskFile()[4], 0x2C);
+}
+
 TEST_F(SataCmdTransport, RequestBuildersKeepTheirLimits) {
   CSataCmd cmd(1);
   platform::ScsiRequest request;

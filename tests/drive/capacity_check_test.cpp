@@ -186,5 +186,33 @@ TEST_F(CapacityOnLargeDrive, QcHighestAddressPastTwoToTheThirtyOne) {
             "Set Device Capacity Is Not Matched param.ini Setting(3907029167-3907029166)");
 }
 
+// 3 TB: the highest address passes 2^32.
+class CapacityOnThreeTerabyteDrive : public CapacityOnDrive {
+ protected:
+  CapacityOnThreeTerabyteDrive() : CapacityOnDrive("Sectors=5860533168\n") {}
+};
+
+TEST_F(CapacityOnThreeTerabyteDrive, QcHighestAddressPastTwoToTheThirtyTwo) {
+  ASSERT_TRUE(m_station.m_sim.ok()) << m_station.m_sim.error();
+  struct Case {
+    const char* setting;
+    const char* message;  // empty when it passes
+  } cases[] = {
+      {"5860533167", ""},
+      // 2^32 is a setting of its own, not 0 and no check.
+      {"4294967296", "Set Device Capacity Is Not Matched param.ini Setting(5860533167-4294967296)"},
+      {"10155500463",
+       "Set Device Capacity Is Not Matched param.ini Setting(5860533167-10155500463)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    m_station.Ini(".\\param.ini", "Options", "HPA_Set_Max_Address", c.setting);
+    auto worker = Worker(5);
+    EXPECT_EQ(worker->CheckCapacity(false), c.message[0] == '\0') << worker->m_strErrorMsg;
+    EXPECT_EQ(worker->m_strErrorMsg, c.message);
+    EXPECT_EQ(worker->m_strErrorCode, c.message[0] ? "M_G08" : "");
+  }
+}
+
 }  // namespace
 }  // namespace drivetest

@@ -157,6 +157,37 @@ TEST(SerialNumber, HandOutsAndTheStoreAfter) {
   }
 }
 
+// A scanned number's advance is never saved, so only the end of the range itself stops the
+// hand-outs after it; a scan that would not advance within its digits stops nothing.
+TEST(SerialNumber, BarCodeNumbersAgainstTheEndOfTheRange) {
+  BringUpStation station("");
+  ASSERT_TRUE(station.ok()) << station.error();
+  const char* G = "General Info";
+  struct Case {
+    const char* scanned;
+    const char* end;
+    const char* overflow;
+  } cases[] = {
+      {"999", "500", ""},
+      {"499", "500", ""},
+      {"500", "500", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scanned);
+    SetStore(
+        station,
+        {{"Options", "UseBarCode", "1"}, {G, "Port_No1", c.scanned}, {G, "SerialNumEnd", c.end}});
+    auto worker = testsupport::StartedRunWorker();
+    ASSERT_TRUE(worker->GetSerialNumber(false)) << worker->m_strErrorMsg;
+    EXPECT_EQ(worker->m_strDriveSN, c.scanned);
+    EXPECT_EQ(StoreText(G, "SN_Overflow"), c.overflow);
+    EXPECT_EQ(StoreText("Global_Setting", "Last SN"), "");
+    auto next = testsupport::StartedRunWorker();
+    EXPECT_EQ(next->GetSerialNumber(false), c.overflow[0] == '\0');
+    EXPECT_EQ(next->m_strErrorCode, c.overflow[0] ? "M_T60" : "");
+  }
+}
+
 TEST(SerialNumber, RecordHoldsTheNumberInDriveStringOrder) {
   BringUpStation station("");
   ASSERT_TRUE(station.ok());

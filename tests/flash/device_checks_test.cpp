@@ -86,7 +86,9 @@ TEST(ThermalSensor, DetectionAgainstTheSetting) {
   }
 }
 
-TEST(SmartStatus, ThresholdSignatureAndFailedCommand) {
+// The drive answers the threshold signature in LBA mid and high of RETURN STATUS: on the SCSI
+// route in the sense of the pass-through, on the ATA route in the returned registers.
+TEST(SmartStatus, ThresholdSignatureAndFailedCommandOnBothRoutes) {
   struct Case {
     const char* keys;
     bool pass;
@@ -94,27 +96,47 @@ TEST(SmartStatus, ThresholdSignatureAndFailedCommand) {
   };
   const Case cases[] = {
       {"", true, ""},
-      // The drive answers the signature in its registers; the card status never carries byte 14.
-      {"SmartThreshold=1\n", true, ""},
-      {"CardStates=F4\n", true, ""},  // 0xF4 in byte 13 alone
+      {"SmartThreshold=1\n", false, "F_x26"},
+      {"CardStates=F4\n", true, ""},  // 0xF4 in the card state alone
       {"FailCommand=B0\n", false, "I_xxx"},
   };
-  for (const Case& c : cases) {
-    IdentityStation station(c.keys);
-    ASSERT_TRUE(station.ok()) << station.error();
-    // A power cycle starts the card-state script.
-    station.Slot().Inspect([](sim::Controller* d, auto&, sim::Bridge* b) {
-      uint8_t cdb[16] = {0x08, 0xF2, 0x85};
-      uint32_t moved = 0;
-      return b->Native(cdb, nullptr, 0, d, &moved);
-    });
-    auto worker = StartedWorker();
-    EXPECT_EQ(worker->CheckSmartReturnStatus(), c.pass) << c.keys;
-    EXPECT_EQ(worker->m_strErrorCode, c.code) << c.keys;
-    if (std::string(c.keys) == "CardStates=F4\n") {
-      EXPECT_EQ(worker->m_CardState[13], 0xF4);
+  for (bool ataRoute : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.keys) + (ataRoute ? " ATA route" : " SCSI route"));
+      IdentityStation station(c.keys);
+      ASSERT_TRUE(station.ok()) << station.error();
+      gbAtaPassThrough = ataRoute ? 1 : 0;
+      route::SetPortAtaRoute(1, ataRoute ? 1 : 0);
+      // A power cycle starts the card-state script.
+      station.Slot().Inspect([](sim::Controller* d, auto&, sim::Bridge* b) {
+        uint8_t cdb[16] = {0x08, 0xF2, 0x85};
+        uint32_t moved = 0;
+        return b->Native(cdb, nullptr, 0, d, &moved);
+      });
+      station.m_sim.StartTrace();
+      auto worker = StartedWorker();
+      EXPECT_EQ(worker->CheckSmartReturnStatus(), c.pass);
+      EXPECT_EQ(worker->m_strErrorCode, c.code);
+      EXPECT_EQ(
+          station.ReportHas("[Error] The device has detected a threshold exceeded condition."),
+          std::string(c.code) == "F_x26");
+      if (std::string(c.code) == "F_x26") {
+        EXPECT_EQ(worker->m_strErrorMsg,
+                  "Device can't be used, reserved block not enough, Replace Flash.");
+      }
+      // RETURN STATUS went on the route under test, on the SCSI route with CK_COND.
+      const std::string sent = ataRoute
+                                   ? "ATA NONE 0 00 00 00 00 00 00 00 00 | DA 00 00 4F C2 A0 B0"
+                                   : "SCSI NONE 0 A1 06 20 DA 00 00 4F C2 A0 B0";
+      bool found = false;
+      for (const std::string& line : station.m_sim.TraceLines()) {
+        if (line.find(sent) != std::string::npos) found = true;
+      }
+      EXPECT_TRUE(found) << sent;
     }
   }
+  gbAtaPassThrough = 0;
+  route::ClearPortAtaRoutes();
 }
 
 TEST(DeviceSleep, U2aRouteChecksOnlyTheSupportBit) {

@@ -363,6 +363,19 @@ TEST_F(MPFlow, AOneCEDriveWithAOnePlaneBinFails) {
   EXPECT_TRUE(ReportHas("1CE do not support 1P mode!"));
 }
 
+// A dynamic-CE drive whose RDT record maps three of its four CEs: the BIN type follows the three
+// CEs the firmware was chosen for, not the four the information page lists.
+TEST_F(MPFlow, TheBinTypeFollowsTheCECountOfTheDynamicMap) {
+  Station(std::string(kDrive) + "RDTInfo=19:07 00\n");
+  Fdb("Options", "AutoCapacity_DynamicCE_En", "1");
+  Fdb("Flash Info", "Flash2ndBinCELimit", "3");
+  Fdb("Flash Info", "Flash2ndMPBinType", "9999");
+  Run();
+  EXPECT_EQ(m_resultCode, "0_00") << Report();
+  EXPECT_FALSE(ReportHas("Bin file fail!!"));
+  EXPECT_EQ(m_cell.substr(0, 5), "Pass*") << m_cell;
+}
+
 TEST_F(MPFlow, TestInFinityRepeatsFromTheRunningCodeCheckUntilAStepFails) {
   // The drive answers a number of commands, then is gone.
   Station(std::string(kDrive) + "VanishAfter=300000\n");

@@ -118,6 +118,7 @@ class SataChecks {
   void ReadSectorsReadsKernelData();
   void NonData(const std::string& name, bool (CSataCmd::*op)(), bool ataRoute, bool exact = false);
   void VendorRefused(const std::string& name, bool ataRoute);
+  void SmartReturnStatus(const std::string& name, bool ataRoute);
 
   const char* m_path;
   CheckLog& m_log;
@@ -298,6 +299,25 @@ void SataChecks::VendorRefused(const std::string& name, bool ataRoute) {
          Format("IdentifyDevice: result %d, model '%s'", again, IdentifyModel(id).c_str()));
 }
 
+// SMART RETURN STATUS answers in LBA mid and high (this disk: 0x4F 0xC2, no threshold
+// exceeded); on the SCSI route they come from the sense of the pass-through, asked for with
+// CK_COND.
+void SataChecks::SmartReturnStatus(const std::string& name, bool ataRoute) {
+  Begin();
+  const bool ok = m_cmd.SmartReturnStatus();
+  const BYTE* tf = m_cmd.CurrentTaskFile();
+  const bool sentAta = RequestCount() == 1 && m_recorder->Requests()[0].ata;
+  std::string detail = Format("result %d, returned registers %s (LBA mid/high expected 4F C2)", ok,
+                              Hex(tf, 7).c_str());
+  if (!ataRoute && RequestCount() == 1) {
+    const auto& q = m_recorder->Requests()[0].scsi;
+    detail += Format(
+        ", status 0x%02X, sense %s", q.scsiStatus,
+        DescribeSense(q.sense, q.senseLength <= sizeof(q.sense) ? q.senseLength : 0).c_str());
+  }
+  Report(ok && sentAta == ataRoute && tf[3] == 0x4F && tf[4] == 0xC2, name, detail);
+}
+
 void SataChecks::RunScsiRoute() {
   gbU2AMode = 1;
   gbAtaPassThrough = 0;
@@ -314,6 +334,7 @@ void SataChecks::RunScsiRoute() {
   ReadSectorsReadsKernelData();
   NonData("sata.FlushCache", &CSataCmd::FlushCache, false);
   VendorRefused("sata.VendorCommandRefused", false);
+  SmartReturnStatus("sata.SmartReturnStatusRegisters", false);
   NonData("sata.StandbyImmediate", &CSataCmd::StandbyImmediate, false);
 }
 
@@ -338,6 +359,7 @@ void SataChecks::RunAtaRoute() {
   DmaExtReadsKernelData("ata.ReadDmaExt2ReadsKernelData", kLbaAbove28Ata, 0x41);
   DmaExtRoundTrip("ata.DmaExt2AboveLba28", kLbaAbove28Ata + 0x100, 0x42);
   VendorRefused("ata.VendorCommandRefused", true);
+  SmartReturnStatus("ata.SmartReturnStatusRegisters", true);
   NonData("ata.StandbyImmediateReturnsReady", &CSataCmd::StandbyImmediate, true);
 }
 
