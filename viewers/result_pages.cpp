@@ -282,7 +282,10 @@ void CPropertyPage_LBResult::OnBnClickedBlockMap() {
 
 void CPropertyPage_LBResult::OnBnClickedBrowse() {
   CCEMapDlg dialog(this);
-  dialog.m_nPort = static_cast<uint32_t>(SelectedPort());
+  int port = SelectedPort();
+  dialog.m_nPort = static_cast<uint32_t>(port);
+  // The drive this page lists for the port: the production page's table may not know it yet.
+  if (port >= 1 && port <= portchoice::kPorts) dialog.m_nDeviceIndex = m_PortDrive[port];
   dialog.m_strMpBinCode =
       driveini::ReadTrimmed(".\\param.ini", "Device Info", "ISP_MPBINCode", "", 260);
   dialog.DoModal(this);

@@ -10,11 +10,13 @@
 
 #include "device/root_device.h"
 #include "flash/bad_block_scan_globals.h"
+#include "jobs/page_slot_state.h"
 #include "platform/file_ops.h"
 #include "rdt/rdt_limit.h"
 #include "tests/support/station_flow_fixture.h"
 #include "tests/support/ui_driver.h"
 #include "viewers/block_map_dlg.h"
+#include "viewers/ce_map_dlg.h"
 
 namespace {
 
@@ -252,8 +254,8 @@ TEST(LaterBadResultPage, TheBlockMapFindsThePassesReport) {
     run.m_page.OnSetActive();
     run.ChoosePort();
     EXPECT_EQ(run.Start(""), "Pass");
-    const std::string report = std::string("_") + testsupport::kSimComputerName +
-                               "/QC/D_Reports/00-1A-2B_1_Report.txt";
+    const std::string report =
+        std::string("_") + testsupport::kSimComputerName + "/QC/D_Reports/00-1A-2B_1_Report.txt";
     EXPECT_TRUE(Has(run.m_station.m_dir.Read(report), "CENo_0/Die_0-> Channel:0")) << report;
     int rows = -1;
     run.m_driver.OnNextModal([&](ui::Dialog& dialog) {
@@ -265,6 +267,23 @@ TEST(LaterBadResultPage, TheBlockMapFindsThePassesReport) {
     EXPECT_TRUE(run.m_driver.Backend().FileDialogs().empty());
   }
   g_strLaterBadLimit.clear();
+}
+
+// Browse opens the CE map of the drive this page lists for the port, before the production page
+// has scanned or seen any arrival.
+TEST(LaterBadResultPage, BrowseOpensTheCeMapOfThePagesOwnDrive) {
+  PageRun<CPropertyPage_LBResult> run(kLaterBadDrive, "QC");
+  run.ChoosePort();
+  ASSERT_EQ(SlotDeviceOf(1), 0u);
+  std::string scan, disabled;
+  run.m_driver.OnNextModal([&](ui::Dialog& dialog) {
+    scan = dialog.GetDlgItemText(CCEMapDlg::kIdScanCe);
+    disabled = dialog.GetDlgItemText(CCEMapDlg::kIdDisableCe);
+    dialog.EndDialog(ui::kIdCancel);
+  });
+  EXPECT_TRUE(run.m_driver.Click(run.m_page, CPropertyPage_LBResult::kIdBrowse));
+  EXPECT_EQ(scan, "1 0 0 0 0 0 0 0   0 0 0 0 0 0 0 0 ");
+  EXPECT_EQ(disabled, "");
 }
 
 TEST(RdtResultPage, ThePassReportsWhereTheBlockMapLooks) {
