@@ -160,6 +160,21 @@ TEST(FlashList, SelectionFillsThePage) {
   EXPECT_EQ(s.Text(kIdcSsdSize), "480");
 }
 
+// Manual lists every part of the image and leaves the choice to the engineer.
+TEST(FlashList, ManualListsEveryPartAndSelectsNone) {
+  Station s;
+  s.records.push_back(MakeFlashRecord(1, "OTHER", kOther, 3, 2));
+  s.WriteMpImage("FW/MP/15002C.bin", {GoodImage()}, s.records);
+  s.Open();
+  s.C(kIdcFlash)->SetCurSel(1);
+  s.page.OnBnClickedManual();
+  ASSERT_EQ(s.C(kIdcFlash)->GetCount(), 3);
+  EXPECT_EQ(s.C(kIdcFlash)->GetLBText(2), "Toshiba-OTHER-98 11 22 33 44 55 66");
+  EXPECT_EQ(s.C(kIdcFlash)->GetCurSel(), ui::kErr);
+  EXPECT_TRUE(s.C(kIdcDetect)->IsWindowEnabled());
+  EXPECT_TRUE(s.C(kIdcManual)->IsWindowEnabled());
+}
+
 TEST(FlashList, Tables) {
   EXPECT_EQ(MapFlashCapacity(true, 16384), 0u);
   EXPECT_EQ(MapFlashCapacity(true, 12345), 0u);
