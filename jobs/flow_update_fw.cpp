@@ -32,11 +32,7 @@ uint8_t CTestJob::DoUpdateFWFlow() {
 
   FlowProgress(40);
   dev->WriteReport("Check Card info", true);
-  if (!dev->GetCardInfomation(false, false, true, false)) {
-    // The card scan leaves the block to its caller; without it the report would not show why.
-    dev->WriteErrorReport();
-    return FlowFail();
-  }
+  if (!dev->GetCardInfomation(false, false, true, false)) return FlowFail();
   {
     // One info-code write at a time over all slots; a failure leaves the lock after its exit.
     FlowLockHolder lock(m_pRunLock);

@@ -132,9 +132,9 @@ std::string RecordPartNumber(const FlashRecord& record) { return Chars(&record[1
 
 size_t FlashIdCompareLength() {
   int k = driveini::ReadInt(g_ParamIniPath, "Options", "FlashIDCheckDigital", 0);
-  // A negative or oversized digit count counts as missing: an ID text holds 20 characters.
-  if (k <= 0 || k > 7) return 17;
-  return static_cast<size_t>(3 * k - 1);
+  // A negative digit count counts as missing; 7 or more bytes compare the whole ID text.
+  if (k <= 0) return 17;
+  return 3 * static_cast<size_t>(k) - 1;
 }
 
 bool BuildFlashRecords(const std::string& binPath, bool listAll, const std::string& flashId,

@@ -37,7 +37,7 @@ bool IsWrappedBinImage(const uint8_t* bytes, uint64_t readCount, uint64_t fileSi
 
 std::string FlashIdText(const uint8_t* id);
 std::string RecordPartNumber(const FlashRecord& record);
-// The number of ID characters compared: 17, or 3 k - 1 for FlashIDCheckDigital k (1 to 7).
+// The number of ID characters compared: 17, or 3 k - 1 for a FlashIDCheckDigital k above 0.
 size_t FlashIdCompareLength();
 
 // Rebuilds g_FlashList; texts receives the combo texts ("Unknown" first). message is set (and

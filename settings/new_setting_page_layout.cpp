@@ -230,7 +230,8 @@ void CPropertyPage_NewSetting::LayoutControls() {
       if (ui::Control* c = GetDlgItem(id)) c->ShowWindow(on);
     }
   };
-  show({P::kIdLogFolderLabel, P::kIdLogFolder, P::kIdLogFolderLoad}, showLogFolder == 1);
+  // Only 1 places the row, but any value other than 0 shows it, as its sibling keys do.
+  show({P::kIdLogFolderLabel, P::kIdLogFolder, P::kIdLogFolderLoad}, showLogFolder != 0);
   show({P::kIdFlashIfLabel, P::kIdFlashIf, P::kIdRdtClockLabel, P::kIdRdtClock, P::kIdMpClockLabel,
         P::kIdMpClock},
        showClock != 0);

@@ -350,6 +350,7 @@ bool CThirdPropertyPage::OnInitDialog() {
   controller->SetCurSel(0);
   SetDlgItemText(kIdcDdrSize, "32");
   SetDlgItemText(kIdcTotalCapacity, "128GB");
+  m_strShownCapacity.clear();
   Show(kIdcAnimation, false);
   Show(kIdcFwLabel, false);
   SetDlgItemText(kIdcSsdSize, "0");

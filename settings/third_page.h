@@ -244,6 +244,8 @@ class CThirdPropertyPage : public ui::PropertyPage {
   void OnCbnSelchangeFlash();
   // The flash fields (type, maker, capacity, count, ID) of a flash-list record.
   void TakeFlashRecord(const FlashRecord& record);
+  // Shows a capacity in "SSD Total Capacity(Physical)", remembering the MB its text stands for.
+  void ShowTotalCapacity(const std::string& text, uint32_t capacityMb);
   void OnCbnSelchangeFlashInterface();
   void OnCbnSelchangeBoardType();
   void OnBnClickedCheckKeepRdtResult();
@@ -282,6 +284,10 @@ class CThirdPropertyPage : public ui::PropertyPage {
   std::string m_strFlashType, m_strFlashMaker, m_strFlashId;
   uint32_t m_nFlashCapacityMb = 0;
   uint32_t m_nFlashNumber = 0;
+  // The capacity text the page showed last and the MB it was shown for: the text rounds ("59GB"
+  // for 61,057 MB), so a save of it unchanged takes the MB, not the text's reading.
+  std::string m_strShownCapacity;
+  uint32_t m_nShownCapacityMb = 0;
   uint32_t m_nDdrSize = 0;
   uint32_t m_nDriveDdrSize = 0;
   uint32_t m_nChannels = 0;

@@ -287,6 +287,8 @@ void CThirdPropertyPage::OnBnClickedManual() {
   Enable(kIdcDetect, false);
   Enable(kIdcManual, false);
   BuildFlashList(m_strMpBinPath, true, "");
+  // The engineer picks the part: not even "Unknown" is taken for one.
+  GetDlgItem(kIdcFlash)->SetCurSel(ui::kErr);
   Enable(kIdcDetect, true);
   Enable(kIdcManual, true);
 }

@@ -128,7 +128,7 @@ void CThirdPropertyPage::LoadSettings() {
   if (static_cast<int>(mb) > 0) {
     // Above 1 TB a size that is not whole terabytes keeps its exact value (the save reads it).
     std::string large = LargeCapacityText(mb);
-    SetDlgItemText(kIdcTotalCapacity, !large.empty() ? large : platform::Format("%uGB", mb / 1024));
+    ShowTotalCapacity(!large.empty() ? large : platform::Format("%uGB", mb / 1024), mb);
   }
   std::string ssd = Text("Options", "SetSSDSize");
   if (!ssd.empty() && ssd != "0") {

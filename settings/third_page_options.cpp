@@ -483,6 +483,12 @@ void CThirdPropertyPage::TakeFlashRecord(const FlashRecord& r) {
   m_strFlashId = FlashIdText(&r[8]);
 }
 
+void CThirdPropertyPage::ShowTotalCapacity(const std::string& text, uint32_t capacityMb) {
+  SetDlgItemText(kIdcTotalCapacity, text);
+  m_strShownCapacity = text;
+  m_nShownCapacityMb = capacityMb;
+}
+
 void CThirdPropertyPage::OnCbnSelchangeFlash() {
   int k = Sel(kIdcFlash);
   if (k > 0 && static_cast<size_t>(k) < g_FlashList.size()) {
@@ -501,7 +507,7 @@ void CThirdPropertyPage::OnCbnSelchangeFlash() {
   std::string text = cap >= 1048576    ? LargeCapacityText(cap)
                      : cap / 1024 >= 1 ? platform::Format("%uGB", cap / 1024)
                                        : platform::Format("%uMB", cap);
-  SetDlgItemText(kIdcTotalCapacity, text);
+  ShowTotalCapacity(text, cap);
   if (Checked(kIdcSetSsdSize)) {
     uint32_t gb = SsdSizeOfCapacity(cap);
     if (gb) SetDlgItemText(kIdcSsdSize, platform::Format("%u", gb));

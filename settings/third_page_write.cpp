@@ -72,6 +72,9 @@ bool CThirdPropertyPage::WriteParamFile() {
     ui::MessageBox(this, "The value Unit of Total Capacity must be MB/GB/TB.", "", ui::kMbOk);
     return false;
   }
+  if (!m_strShownCapacity.empty() && GetDlgItemText(kIdcTotalCapacity) == m_strShownCapacity) {
+    typed = m_nShownCapacityMb;
+  }
   if (m_nFlashCapacityMb == 0) {
     ui::MessageBox(this, "Flash Unknown !!", "", ui::kMbOk);
     return false;

@@ -341,12 +341,16 @@ void CBlockMapDlg::RdtLine(const std::string& line) {
               Has(line, "Read data compare fail");
   if (!factory && !erase && !program && !read) return;
   std::vector<std::string> f = Split(line, ',');
-  // Field 6 holds the block; field 5 is the plane the reader writes before it.
-  if (f.size() < 6) return;
+  // A bad-block log line leads with its kind (kind, CE, channel, die, plane, block): its block
+  // is field 6. A special test line ends with it (cycle, CE, channel, plane, block, page):
+  // its block is field 5.
+  bool leadsWithKind = f[0].find_first_not_of(" 0123456789") != std::string::npos;
+  size_t blockField = leadsWithKind ? 5 : 4;
+  if (f.size() <= blockField) return;
   int channel = f[2] == "0" ? 0 : f[2] == "1" ? 1 : -1;
   CBlockMapCells* map = nullptr;
   int row = 0, column = 0;
-  if (!Cell(channel, Number(f[1]), Number(f[5], 16), &map, &row, &column)) return;
+  if (!Cell(channel, Number(f[1]), Number(f[blockField], 16), &map, &row, &column)) return;
   auto set = [&](ui::COLORREF bk, ui::COLORREF text, const char* label) {
     map->Mark(row, column, bk, text, label);
   };

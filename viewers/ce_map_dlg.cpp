@@ -5,7 +5,6 @@
 
 #include "device/route_state.h"
 #include "drive/slot_worker.h"
-#include "jobs/page_slot_state.h"
 #include "platform/format.h"
 
 namespace {
@@ -54,8 +53,8 @@ bool CCEMapDlg::OnInitDialog() {
       list->SetItemText(row, 1, "00 00 00 00 00 00 00 00");
     }
   }
-  auto device = std::make_unique<CSlotWorker>(static_cast<int>(SlotDeviceOf(m_nPort)),
-                                              kDeviceKindPage, m_strMpBinCode, false, false);
+  auto device = std::make_unique<CSlotWorker>(static_cast<int>(m_nDeviceIndex), kDeviceKindPage,
+                                              m_strMpBinCode, false, false);
   device->m_bSettingsPage = 0;
   auto fail = [&](const char* text) {
     SetDlgItemText(kIdDisableCe, text);

@@ -27,8 +27,9 @@ class CCEMapDlg : public ui::Dialog {
   void OnCancel() override { EndDialog(ui::kIdCancel); }
   void OnClose() override { EndDialog(ui::kIdCancel); }
 
-  // Set by the opener: the port (its drive is the one g_SlotDevice names) and the MP firmware
-  // code name.
+  // Set by the opener: the port, the ROOT_Device index its drive is opened by (the opener's own
+  // map of ports to drives), and the MP firmware code name.
   uint32_t m_nPort = 0;
+  uint32_t m_nDeviceIndex = 0;
   std::string m_strMpBinCode;
 };

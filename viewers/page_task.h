@@ -12,9 +12,15 @@ namespace pagetask {
 // parts made safe as path components; the computer name cut to 16 characters).
 std::string RootFolder(const char* stationFolder);
 
-// ".\_<PC>\<resultFolder>" ("RDTlog" or "QC"): where the result pages report and where the block
-// map looks for their reports (the computer name made safe as a path component).
+// ".\_<PC>\<resultFolder>" ("RDTlog" or "QC"): where the result pages write their reports and where
+// the block map looks for them (the computer name made safe as a path component).
 std::string ResultRoot(const char* resultFolder);
+
+// The folder the station's set-up prepares for `stationFolder` ("RDTlog", "QC"), with its
+// Fail_Log folder, error list and serial-number record: "<SetLogFolderPath>\<WorkingNo>\<folder>"
+// when a log folder is set, else ".\<WorkingNo>_<PC>\<folder>". The result pages keep their
+// records there.
+std::string StationRoot(const char* stationFolder);
 
 // Takes the page's thread out under `lock` and joins it. On the UI thread the UI queue is
 // dispatched until `running` clears, since the thread's last changes, or a question it asks,

@@ -168,8 +168,8 @@ void CResultPage::OnBnClickedStart() {
   if (!BeginPass()) return;
   EnableControls(false);
   m_nSlot = SelectedPort();
-  // Where the block map looks for the report of this page's drive.
-  m_strRootFolder = pagetask::ResultRoot(m_stationFolder);
+  m_strRootFolder = pagetask::StationRoot(m_stationFolder);
+  m_strReportFolder = pagetask::ResultRoot(m_stationFolder) + "\\D_Reports\\";
   JoinTask();  // the last pass has ended; collect its thread
   std::lock_guard<std::mutex> lock(m_threadLock);
   m_bTaskRunning = true;
@@ -177,9 +177,11 @@ void CResultPage::OnBnClickedStart() {
 }
 
 void CResultPage::ThreadBody() {
-  MakeDirectoryPath((m_strRootFolder + "\\D_Reports\\").c_str());
+  MakeDirectoryPath(m_strReportFolder.c_str());
   auto worker = std::make_unique<CSlotWorker>(m_nPort, kRunModeTable, m_nSlot, m_strRootFolder,
                                               m_pEdit, nullptr);
+  // Only the report moves to where the block map looks; the records stay in the station's folder.
+  worker->m_strReportFolder = m_strReportFolder;
   worker->WriteReport("START");
   SetProgress(5);
   bool passed = worker->CheckRunningCode(3, false, true, "", nullptr);
@@ -282,7 +284,10 @@ void CPropertyPage_LBResult::OnBnClickedBlockMap() {
 
 void CPropertyPage_LBResult::OnBnClickedBrowse() {
   CCEMapDlg dialog(this);
-  dialog.m_nPort = static_cast<uint32_t>(SelectedPort());
+  int port = SelectedPort();
+  dialog.m_nPort = static_cast<uint32_t>(port);
+  // The drive this page lists for the port: the production page's table may not know it yet.
+  if (port >= 1 && port <= portchoice::kPorts) dialog.m_nDeviceIndex = m_PortDrive[port];
   dialog.m_strMpBinCode =
       driveini::ReadTrimmed(".\\param.ini", "Device Info", "ISP_MPBINCode", "", 260);
   dialog.DoModal(this);

@@ -58,8 +58,9 @@ class CResultPage : public ui::PropertyPage {
   int32_t m_nPort = -1;  // the chosen port's drive number; -1 when the port has none
   uint32_t m_PortDrive[portchoice::kPortDriveEntries] = {};
   int32_t m_nSlot = 0;
-  std::string m_strRootFolder;
-  std::string m_strLimit;  // the limit field, trimmed
+  std::string m_strRootFolder;    // the station's folder: failure copies, error list, records
+  std::string m_strReportFolder;  // the report's folder, where the block map looks
+  std::string m_strLimit;         // the limit field, trimmed
 
   // Thread side: the status box in the slot cell's colours (state 0 failure, 1 pass, 4 no
   // device) and the progress bar.

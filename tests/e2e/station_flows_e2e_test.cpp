@@ -69,7 +69,8 @@ TEST(DemoStationFlows, UpdateFWUpdatesTheDrivesOfTheProductsFlashCount) {
     SCOPED_TRACE(slot);
     EXPECT_EQ(demo.m_cells[slot - 1].substr(0, 5), "0x301") << demo.m_cells[slot - 1];
     EXPECT_EQ(g_SlotTestState[slot - 1].load(), kSlotFail);
-    EXPECT_TRUE(Has(demo.Report(slot), "Found CE lost on SSD sample(System:"));
+    // The card-information read writes no failure block; its code is the cell's.
+    EXPECT_FALSE(Has(demo.Report(slot), "[ Fail ]  Error Message")) << demo.Report(slot);
     EXPECT_EQ(demo.OnSlot(slot, [](sim::Controller& d) { return d.Config().firmware; }),
               "SBF10100");
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/file_ops.h"
 #include "sim/controller.h"
 #include "tests/support/flow_job_fixture.h"
 
@@ -68,7 +69,7 @@ TEST_F(UpdateFWFlow, WritesTheMpImageIntoAFinishedDrive) {
   }
 }
 
-TEST_F(UpdateFWFlow, ADriveWhoseFlashCountDiffersFromTheSettingsKeepsItsFirmware) {
+TEST_F(UpdateFWFlow, ADriveWhoseFlashCountDiffersFromTheSettingsKeepsItsFirmwareAndLeavesNoRecord) {
   ASSERT_TRUE(ok()) << error();
   struct Case {
     uint32_t slot;
@@ -80,10 +81,17 @@ TEST_F(UpdateFWFlow, ADriveWhoseFlashCountDiffersFromTheSettingsKeepsItsFirmware
              "file)"},
         Case{4, "(System:8,Scan:8,INI:4)"}}) {
     SCOPED_TRACE(c.slot);
+    platform::CreateDirectoryTree(".\\Rep\\Fail_Log");
     RunSlot(c.slot);
     EXPECT_EQ(CellText(c.slot), "0x301");
     EXPECT_EQ(State(c.slot), kSlotFail);
-    EXPECT_TRUE(Has(SlotReport(c.slot), c.message)) << SlotReport(c.slot);
+    EXPECT_TRUE(Has(Cell(c.slot)->GetText2(), c.message)) << Cell(c.slot)->GetText2();
+    // The card scan writes no failure block, so none of the block's records either.
+    const std::string port = std::to_string(c.slot);
+    EXPECT_FALSE(Has(SlotReport(c.slot), "[ Fail ]  Error Message")) << SlotReport(c.slot);
+    EXPECT_FALSE(platform::FileExists(".\\Rep\\Fail_Log\\(fail)_" + port + ".txt"));
+    EXPECT_FALSE(Has(m_dir.Read("Rep/SATA_RecordSN.ini"), "[Port-" + port + " Error]"));
+    EXPECT_FALSE(Has(m_dir.Read("Rep/Error_Init.log"), "SlotNo:0" + port));
     EXPECT_FALSE(Has(SlotReport(c.slot), "Do Write Run Code"));
     EXPECT_EQ(Firmware(c.slot), "SBF10100");
   }

@@ -37,6 +37,45 @@ TEST(FlashList, IdLengthFlashNumberAndSecondIds) {
   EXPECT_EQ(texts.size(), 3u);
 }
 
+// The digit count k compares 3 k - 1 characters: from 7 bytes on the whole ID text, so a record
+// differing only in its seventh ID byte no longer matches.
+TEST(FlashList, CheckDigitsSetTheComparedLength) {
+  struct Case {
+    const char* digits;  // nullptr: key missing
+    std::vector<std::string> listed;
+    int found;
+  };
+  const char* seventhDiffers = "Toshiba-NEAR-98 3c 98 b3 76 72 09";
+  const char* exact = "Toshiba-TH58-98 3c 98 b3 76 72 08";
+  const char* firstByteOnly = "Toshiba-FAR-98 11 22 33 44 55 66";
+  const Case cases[] = {
+      {nullptr, {"Unknown", seventhDiffers, exact}, 1},
+      {"0", {"Unknown", seventhDiffers, exact}, 1},
+      {"1", {"Unknown", seventhDiffers, exact, firstByteOnly}, 1},
+      {"6", {"Unknown", seventhDiffers, exact}, 1},
+      {"7", {"Unknown", exact}, 2},
+      {"8", {"Unknown", exact}, 2},
+      {"1000", {"Unknown", exact}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.digits ? c.digits : "missing");
+    Station s;
+    s.records.clear();
+    s.records.push_back(
+        MakeFlashRecord(1, "NEAR", {0x98, 0x3c, 0x98, 0xb3, 0x76, 0x72, 0x09}, 5, 4));
+    s.records.push_back(MakeFlashRecord(1, "TH58", kDefaultId, 5, 4));
+    s.records.push_back(MakeFlashRecord(1, "FAR", kOther, 5, 4));
+    s.WriteMpImage("FW/MP/15002C.bin", {GoodImage()}, s.records);
+    if (c.digits) Station::Param("Options", "FlashIDCheckDigital", c.digits);
+    std::vector<std::string> texts;
+    std::string message;
+    ASSERT_TRUE(BuildFlashRecords("", false, kDefaultIdText, &texts, &message));
+    EXPECT_EQ(texts, c.listed);
+    ASSERT_TRUE(BuildFlashRecords("", true, "", &texts, &message));
+    EXPECT_EQ(FindFlashIndex(kDefaultIdText, 0, false, "", ""), c.found);
+  }
+}
+
 TEST(FlashList, RecordCountIsBoundedByTheImage) {
   Station s;
   s.WriteMpImage("FW/MP/15002C.bin", {}, s.records, 0xFFFFFFFFll);
@@ -119,6 +158,21 @@ TEST(FlashList, SelectionFillsThePage) {
   s.page.CheckDlgButton(kIdcSetSsdSize, 1);
   s.page.OnCbnSelchangeFlash();
   EXPECT_EQ(s.Text(kIdcSsdSize), "480");
+}
+
+// Manual lists every part of the image and leaves the choice to the engineer.
+TEST(FlashList, ManualListsEveryPartAndSelectsNone) {
+  Station s;
+  s.records.push_back(MakeFlashRecord(1, "OTHER", kOther, 3, 2));
+  s.WriteMpImage("FW/MP/15002C.bin", {GoodImage()}, s.records);
+  s.Open();
+  s.C(kIdcFlash)->SetCurSel(1);
+  s.page.OnBnClickedManual();
+  ASSERT_EQ(s.C(kIdcFlash)->GetCount(), 3);
+  EXPECT_EQ(s.C(kIdcFlash)->GetLBText(2), "Toshiba-OTHER-98 11 22 33 44 55 66");
+  EXPECT_EQ(s.C(kIdcFlash)->GetCurSel(), ui::kErr);
+  EXPECT_TRUE(s.C(kIdcDetect)->IsWindowEnabled());
+  EXPECT_TRUE(s.C(kIdcManual)->IsWindowEnabled());
 }
 
 TEST(FlashList, Tables) {

@@ -735,18 +735,19 @@ TEST(QuickPageLayout, MetricsVisibilityAndCaptions) {
     ui::Rect common;
   } cases[] = {{1024, 600, 0, {10, 10, 408, 218}},
                {1024, 600, 1, {10, 10, 408, 240}},
+               {1024, 600, 2, {10, 10, 408, 218}},  // shown, but only 1 places the row
                {700, 450, 0, {5, 5, 280, 163}}};
   for (const Case& c : cases) {
     Station s;
     driveini::WriteText(kRUZeriSettingPath, "OP Setting", "ShowLogFolder",
-                        c.showLogFolder ? "1" : "0");
+                        std::to_string(c.showLogFolder));
     s.Open(c.width, c.height);
     ui::Rect r = s.C(P::kIdCommonGroup)->GetWindowRect();
     EXPECT_EQ(r.x, c.common.x) << c.width;
     EXPECT_EQ(r.y, c.common.y) << c.width;
     EXPECT_EQ(r.width, c.common.width) << c.width;
     EXPECT_EQ(r.height, c.common.height) << c.width << " " << c.showLogFolder;
-    EXPECT_EQ(s.Shown(P::kIdLogFolder), c.showLogFolder == 1);
+    EXPECT_EQ(s.Shown(P::kIdLogFolder), c.showLogFolder != 0);
     EXPECT_EQ(s.C(P::kIdModelName)->GetFont().face, "Arial");
     EXPECT_EQ(s.C(P::kIdModelName)->GetFont().height, 14);
   }

@@ -94,6 +94,44 @@ TEST(ThirdPageWriter, ACapacityAboveOneTbSurvivesAnUnchangedSave) {
   EXPECT_EQ(Station::Read(p, "Flash Info", "Flh_SingleCE_Capacity"), "135168");
 }
 
+// Below 1 TB the text shows whole gigabytes: saved unchanged it keeps the capacity it was shown
+// for; a typed text is read as typed. The flash list's part has 65,536 MB and 4 flashes.
+TEST(ThirdPageWriter, AnUnchangedCapacityTextKeepsTheStoredValue) {
+  struct Case {
+    const char* stored;   // Flh_Capacity
+    const char* current;  // Current_DeviceSize
+    const char* shown;
+    const char* typed;  // nullptr: left as shown
+    const char* saved;
+    const char* number;
+  };
+  const Case cases[] = {
+      {"61057", "0", "59GB", nullptr, "61057", "3"},
+      {"65536", "61057", "59GB", nullptr, "61057", "3"},
+      {"65536", "0", "64GB", nullptr, "65536", "4"},
+      {"61057", "0", "59GB", "60GB", "61440", "3"},
+      {"61057", "0", "59GB", "61057MB", "61057", "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + " " + c.current + " " + (c.typed ? c.typed : "-"));
+    Station s;
+    s.WriteMpImage("FW/MP/15002C.bin", {GoodImage()},
+                   {testsupport::MakeFlashRecord(1, "TH58", kDefaultId, 3, 4)});
+    Station::Param("Flash Info", "Flh_ID", kDefaultIdText);
+    Station::Param("Flash Info", "Flh_Number", "3");
+    Station::Param("Flash Info", "Flh_Capacity", c.stored);
+    Station::Param("Flash Info", "Current_DeviceSize", c.current);
+    s.Open();
+    s.Edit();
+    EXPECT_EQ(s.Text(kIdcTotalCapacity), c.shown);
+    if (c.typed) s.page.SetDlgItemText(kIdcTotalCapacity, c.typed);
+    ASSERT_TRUE(s.page.WriteParamFile());
+    const std::string p = s.Text(kIdcPath);
+    EXPECT_EQ(Station::Read(p, "Flash Info", "Flh_Capacity"), c.saved);
+    EXPECT_EQ(Station::Read(p, "Flash Info", "Flh_Number"), c.number);
+  }
+}
+
 TEST(ThirdPageWriter, EraseTypeByStationWithDefaultPretest) {
   Editing s;
   s.C(kIdcPretest)->SetCurSel(0);

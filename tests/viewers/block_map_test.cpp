@@ -218,6 +218,45 @@ TEST(BlockMap, RdtLogLayoutReadsTheBlockFromFieldSix) {
   dialog.DestroyWindow();
 }
 
+// One report holds both kinds of failure lines: the bad-block log's (kind first, block in field
+// 6) and the special tests' (cycle first, block in field 5, page in field 6).
+TEST(BlockMap, RdtLogLayoutTakesTheBlockFieldByTheLineKind) {
+  MapStation station;
+  UiDriver driver;
+  station.Report(
+      "Temperature_Time Log\r\nPlane Number     = 4;\r\nDie Per Flash    = 1;\r\n"
+      "Max Block Per CE = 1024;\r\n"
+      "   Program fail,1,0,0,1,0x25,7,3,1,0,2,Program,0,77\r\n"
+      "TLC Special Test Log(STL):\r\n"
+      "Cycle,CE_No,Channel_No,Plane_No,Block_No,Page_No,Max_tProgram(ms),Raw_bit_Error,"
+      "Retry_Count,Temp.,Failed_Type\r\n"
+      "5,2,0,1,3,40,0.512,12,0,45,Erase fail\r\n"
+      "300,3,1,0,6,99,1.250,Invalid,2,50,Read uncorrectable fail\r\n");
+  CBlockMapDlg dialog;
+  dialog.m_nSlot = 3;
+  ASSERT_TRUE(dialog.Create());
+  ASSERT_EQ(dialog.m_bRdtLayout, 1);
+  struct Expect {
+    int map, row, column;
+    const char* label;  // empty: the cell stays unmarked
+  };
+  const Expect cells[] = {
+      {0, 2, 1 * 17 + 2 + 5, "2_Program Fail"},  // block 0x25 of CE 1
+      {0, 0, 2 * 17 + 2 + 3, "1_Erase Fail"},    // block 3 of CE 2
+      {1, 0, 3 * 17 + 2 + 6, "3_Read Fail"},     // block 6 of CE 3
+      {0, 4, 2 * 17 + 2 + 0, ""},                // page 40 of CE 2 is no block
+      {1, 9, 3 * 17 + 2 + 9, ""},                // page 99 of CE 3 is no block
+  };
+  for (const Expect& e : cells) {
+    SCOPED_TRACE(platform::Format("map %d row %d column %d", e.map, e.row, e.column));
+    ui::Cell cell;
+    ASSERT_TRUE(dialog.GetDlgItem(e.map ? CBlockMapDlg::kIdMapCh1 : CBlockMapDlg::kIdMapCh0)
+                    ->GetCell(e.row, e.column, &cell));
+    EXPECT_EQ(cell.text, e.label);
+  }
+  dialog.DestroyWindow();
+}
+
 TEST(BlockMap, MissingReportAsksForOneAndCancelLeavesAnEmptyGrid) {
   MapStation station;
   UiDriver driver;

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "jobs/page_slot_state.h"
 #include "sim/controller.h"
 #include "tests/support/demo_images.h"
 #include "tests/support/sim_slot_fixture.h"
@@ -43,12 +42,11 @@ TEST_P(CeMap, ShowsScanMapAndDisabledCes) {
       return d.GetInfo().Write(0, block.data(), 512);
     });
   }
-  g_SlotDevice[2] = 1;
   CCEMapDlg dialog;
   dialog.m_nPort = 2;
+  dialog.m_nDeviceIndex = 1;
   dialog.m_strMpBinCode = bin;
   ASSERT_TRUE(dialog.Create());
-  g_SlotDevice[2] = 0;
   EXPECT_EQ(dialog.GetDlgItemText(CCEMapDlg::kIdScanCe), c.scan);
   EXPECT_EQ(dialog.GetDlgItemText(CCEMapDlg::kIdCeMap), c.map);
   EXPECT_EQ(dialog.GetDlgItemText(CCEMapDlg::kIdDisableCe), c.disabled);

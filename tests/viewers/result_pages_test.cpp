@@ -4,17 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "device/root_device.h"
 #include "flash/bad_block_scan_globals.h"
+#include "jobs/page_slot_state.h"
 #include "platform/file_ops.h"
 #include "rdt/rdt_limit.h"
 #include "tests/support/station_flow_fixture.h"
 #include "tests/support/ui_driver.h"
 #include "viewers/block_map_dlg.h"
+#include "viewers/ce_map_dlg.h"
 
 namespace {
 
@@ -252,8 +256,8 @@ TEST(LaterBadResultPage, TheBlockMapFindsThePassesReport) {
     run.m_page.OnSetActive();
     run.ChoosePort();
     EXPECT_EQ(run.Start(""), "Pass");
-    const std::string report = std::string("_") + testsupport::kSimComputerName +
-                               "/QC/D_Reports/00-1A-2B_1_Report.txt";
+    const std::string report =
+        std::string("_") + testsupport::kSimComputerName + "/QC/D_Reports/00-1A-2B_1_Report.txt";
     EXPECT_TRUE(Has(run.m_station.m_dir.Read(report), "CENo_0/Die_0-> Channel:0")) << report;
     int rows = -1;
     run.m_driver.OnNextModal([&](ui::Dialog& dialog) {
@@ -265,6 +269,23 @@ TEST(LaterBadResultPage, TheBlockMapFindsThePassesReport) {
     EXPECT_TRUE(run.m_driver.Backend().FileDialogs().empty());
   }
   g_strLaterBadLimit.clear();
+}
+
+// Browse opens the CE map of the drive this page lists for the port, before the production page
+// has scanned or seen any arrival.
+TEST(LaterBadResultPage, BrowseOpensTheCeMapOfThePagesOwnDrive) {
+  PageRun<CPropertyPage_LBResult> run(kLaterBadDrive, "QC");
+  run.ChoosePort();
+  ASSERT_EQ(SlotDeviceOf(1), 0u);
+  std::string scan, disabled;
+  run.m_driver.OnNextModal([&](ui::Dialog& dialog) {
+    scan = dialog.GetDlgItemText(CCEMapDlg::kIdScanCe);
+    disabled = dialog.GetDlgItemText(CCEMapDlg::kIdDisableCe);
+    dialog.EndDialog(ui::kIdCancel);
+  });
+  EXPECT_TRUE(run.m_driver.Click(run.m_page, CPropertyPage_LBResult::kIdBrowse));
+  EXPECT_EQ(scan, "1 0 0 0 0 0 0 0   0 0 0 0 0 0 0 0 ");
+  EXPECT_EQ(disabled, "");
 }
 
 TEST(RdtResultPage, ThePassReportsWhereTheBlockMapLooks) {
@@ -279,6 +300,52 @@ TEST(RdtResultPage, ThePassReportsWhereTheBlockMapLooks) {
   EXPECT_EQ(dialog.FindReport(), std::string(".\\_") + testsupport::kSimComputerName +
                                      "\\RDTlog\\D_Reports\\00-1A-2B_1_Report.txt");
   EXPECT_TRUE(run.m_driver.Backend().FileDialogs().empty());
+}
+
+// With a work-order number set, a failing pass's report still lands where the block map looks,
+// while its failure copy, error-list entry and serial-number record go to the folder the
+// station's set-up prepared, with or without a log folder.
+template <class Page>
+void ExpectRecordsInTheStationFolder(const char* drive, const char* folder, const char* limit) {
+  const std::string roots[] = {
+      std::string("W1_") + testsupport::kSimComputerName + "/" + folder,
+      std::string("StationLogs/W1/") + folder,
+  };
+  for (const std::string& root : roots) {
+    SCOPED_TRACE(root);
+    PageRun<Page> run(drive, folder);
+    run.m_station.Ini(".\\param.ini", "Options", "max_badblock_perplane", "50");
+    run.m_station.Ini(".\\param.ini", "General Info", "WorkingNo", "W1");
+    if (root.rfind("StationLogs", 0) == 0) {
+      run.m_station.Ini(".\\param.ini", "Log Path", "SetLogFolderPath", ".\\StationLogs");
+    }
+    run.m_station.m_dir.Write(root + "/Fail_Log/.keep", "");  // as the set-up leaves it
+    run.m_page.OnSetActive();
+    run.ChoosePort();
+    EXPECT_NE(run.Start(limit), "Pass");
+    const std::string report = run.Report();
+    EXPECT_TRUE(Has(report, "[ Fail ]  Error Message")) << run.ReportPath();
+    std::vector<std::string> copies;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(run.m_station.m_dir.File(root + "/Fail_Log"))) {
+      if (entry.path().extension() == ".txt") copies.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    // The copy is the report as it stood at the failure block.
+    const std::string copy = run.m_station.m_dir.Read(root + "/Fail_Log/" + copies[0]);
+    EXPECT_TRUE(Has(copy, "[ Fail ]  Error Message") && report.rfind(copy, 0) == 0) << copies[0];
+    EXPECT_TRUE(Has(run.m_station.m_dir.Read(root + "/Error_Init.log"), "SlotNo:01"));
+    EXPECT_TRUE(Has(run.m_station.m_dir.Read(root + "/SATA_RecordSN.ini"), "[Port-1 Error]"));
+  }
+  g_strLaterBadLimit.clear();
+}
+
+TEST(RdtResultPage, AFailingPassKeepsItsRecordsInTheStationFolder) {
+  ExpectRecordsInTheStationFolder<CPropertyPage_RDTResult>(kRdtDrive, "RDTlog", "2");
+}
+
+TEST(LaterBadResultPage, AFailingPassKeepsItsRecordsInTheStationFolder) {
+  ExpectRecordsInTheStationFolder<CPropertyPage_LBResult>(kLaterBadDrive, "QC", "1");
 }
 
 // No drive on the port, or a limit that is no count or percentage: nothing reaches the drive and
