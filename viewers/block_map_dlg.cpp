@@ -342,15 +342,16 @@ void CBlockMapDlg::RdtLine(const std::string& line) {
   if (!factory && !erase && !program && !read) return;
   std::vector<std::string> f = Split(line, ',');
   // A bad-block log line leads with its kind (kind, CE, channel, die, plane, block): its block
-  // is field 6. A special test line ends with it (cycle, CE, channel, plane, block, page):
-  // its block is field 5.
+  // is field 6, in hexadecimal. A special test line ends with it (cycle, CE, channel, plane,
+  // block, page): its block is field 5, printed in decimal.
   bool leadsWithKind = f[0].find_first_not_of(" 0123456789") != std::string::npos;
   size_t blockField = leadsWithKind ? 5 : 4;
   if (f.size() <= blockField) return;
   int channel = f[2] == "0" ? 0 : f[2] == "1" ? 1 : -1;
   CBlockMapCells* map = nullptr;
   int row = 0, column = 0;
-  if (!Cell(channel, Number(f[1]), Number(f[blockField], 16), &map, &row, &column)) return;
+  const int blockBase = leadsWithKind ? 16 : 10;
+  if (!Cell(channel, Number(f[1]), Number(f[blockField], blockBase), &map, &row, &column)) return;
   auto set = [&](ui::COLORREF bk, ui::COLORREF text, const char* label) {
     map->Mark(row, column, bk, text, label);
   };

@@ -231,7 +231,8 @@ TEST(BlockMap, RdtLogLayoutTakesTheBlockFieldByTheLineKind) {
       "Cycle,CE_No,Channel_No,Plane_No,Block_No,Page_No,Max_tProgram(ms),Raw_bit_Error,"
       "Retry_Count,Temp.,Failed_Type\r\n"
       "5,2,0,1,3,40,0.512,12,0,45,Erase fail\r\n"
-      "300,3,1,0,6,99,1.250,Invalid,2,50,Read uncorrectable fail\r\n");
+      "300,3,1,0,6,99,1.250,Invalid,2,50,Read uncorrectable fail\r\n"
+      "7,1,1,1,18,3,0.900,4,0,41,Program fail\r\n");
   CBlockMapDlg dialog;
   dialog.m_nSlot = 3;
   ASSERT_TRUE(dialog.Create());
@@ -246,6 +247,8 @@ TEST(BlockMap, RdtLogLayoutTakesTheBlockFieldByTheLineKind) {
       {1, 0, 3 * 17 + 2 + 6, "3_Read Fail"},     // block 6 of CE 3
       {0, 4, 2 * 17 + 2 + 0, ""},                // page 40 of CE 2 is no block
       {1, 9, 3 * 17 + 2 + 9, ""},                // page 99 of CE 3 is no block
+      {1, 1, 1 * 17 + 2 + 2, "2_Program Fail"},  // block 18 (decimal) of CE 1
+      {1, 1, 1 * 17 + 2 + 8, ""},                // not block 0x18
   };
   for (const Expect& e : cells) {
     SCOPED_TRACE(platform::Format("map %d row %d column %d", e.map, e.row, e.column));
