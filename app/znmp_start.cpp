@@ -198,6 +198,7 @@ void CPropertyPage_ZNMP::OnStart() {
   }
 
   g_bStopRun = 0;
+  g_RunStopState = 0;
   int passCount = driveini::ReadInt(g_ParamIniPath, "RD Debug", "TestLoop", 1);
   CheckDlgButton(kIdScanAllId, 0);
 

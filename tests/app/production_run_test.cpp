@@ -98,9 +98,12 @@ TEST(ProductionStart, StopIfFailEndsThePassesAfterAFailure) {
   RunStation run(2, kMpSettings, "[RD Debug]\nTestLoop=3\nStopIfFail=1\n");
   PageOnSheet on;
   apptest::ScanDrives(run.station, on.page);
+  // The end asked of the last stopped run is not this run's.
+  g_RunStopState = kRunStopRequested;
   ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
   EXPECT_EQ(on.page.m_BuiltJobs.size(), 2u);
   EXPECT_EQ(g_bStopRun, 1);
+  EXPECT_EQ(g_RunStopState, 0);
   g_bStopRun = 0;
 }
 
