@@ -310,7 +310,8 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   std::string m_strMappingFileError;
   // Per port (index slot - 1): its drive left while a Start that is not an auto-run went on.
   // The result its job shows then stays in the cell (the drive may have vanished during its
-  // job, or be taken out after it); an auto-run's port is blanked for the next drive.
+  // job, or be taken out after it) until the first removal-timer pass after that Start; an
+  // auto-run's port is blanked for the next drive.
   std::array<uint8_t, kMaxSlots> m_SlotRemovedInStart{};
   // Tick counters of timers 3, 4 and 5.
   uint32_t m_nTimer3Ticks = 0;
