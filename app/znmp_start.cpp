@@ -91,6 +91,7 @@ int DeleteDirectoryTree(const std::string& path) {
 }
 
 void CPropertyPage_ZNMP::EnableSettingControls(bool enable) {
+  m_bSettingsHeldByRun = !enable;
   for (int id : kRunSettingControls) {
     if (ui::Control* c = GetDlgItem(id)) c->EnableWindow(enable);
   }
