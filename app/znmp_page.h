@@ -260,7 +260,7 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   // The station, class, slot-count and capacity controls, off while a run is going; on again
   // they follow the Lock box (ApplySettingsLock).
   void EnableSettingControls(bool enable);
-  // Station, capacity and class are off while the settings are locked.
+  // Station, capacity and class are off while the settings are locked or a run holds them.
   void ApplySettingsLock(bool locked);
   // Waits for the identify, status and arrival threads started so far.
   void JoinPageThreads();
@@ -286,6 +286,9 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   // Start inside the first's wait would reuse the pool and the run locks.
   uint8_t m_bInStart = 0;
   uint8_t m_bEndAfterPass = 0;
+  // Set while a run holds the setting controls off (EnableSettingControls): the Lock box leaves
+  // them off until the run gives them back.
+  bool m_bSettingsHeldByRun = false;
   // Result codes of the last Start's last pass, index slot - 1.
   std::array<std::string, kMaxSlots> m_strResultCode;
   // Slots that got a job in the last pass, in order.
@@ -310,7 +313,8 @@ class CPropertyPage_ZNMP : public ui::PropertyPage {
   std::string m_strMappingFileError;
   // Per port (index slot - 1): its drive left while a Start that is not an auto-run went on.
   // The result its job shows then stays in the cell (the drive may have vanished during its
-  // job, or be taken out after it); an auto-run's port is blanked for the next drive.
+  // job, or be taken out after it) until the first removal-timer pass after that Start; an
+  // auto-run's port is blanked for the next drive.
   std::array<uint8_t, kMaxSlots> m_SlotRemovedInStart{};
   // Tick counters of timers 3, 4 and 5.
   uint32_t m_nTimer3Ticks = 0;

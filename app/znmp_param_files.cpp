@@ -343,8 +343,9 @@ void CPropertyPage_ZNMP::OnBnClickedLock() {
 }
 
 void CPropertyPage_ZNMP::ApplySettingsLock(bool locked) {
+  const bool enable = !locked && !m_bSettingsHeldByRun;
   for (int id : {kIdStation, kIdCapacity, kIdClass}) {
-    if (ui::Control* c = GetDlgItem(id)) c->EnableWindow(!locked);
+    if (ui::Control* c = GetDlgItem(id)) c->EnableWindow(enable);
   }
 }
 

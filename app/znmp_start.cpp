@@ -91,6 +91,7 @@ int DeleteDirectoryTree(const std::string& path) {
 }
 
 void CPropertyPage_ZNMP::EnableSettingControls(bool enable) {
+  m_bSettingsHeldByRun = !enable;
   for (int id : kRunSettingControls) {
     if (ui::Control* c = GetDlgItem(id)) c->EnableWindow(enable);
   }
@@ -198,6 +199,7 @@ void CPropertyPage_ZNMP::OnStart() {
   }
 
   g_bStopRun = 0;
+  g_RunStopState = 0;
   int passCount = driveini::ReadInt(g_ParamIniPath, "RD Debug", "TestLoop", 1);
   CheckDlgButton(kIdScanAllId, 0);
 

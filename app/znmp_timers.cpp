@@ -85,9 +85,10 @@ void CPropertyPage_ZNMP::OnTimer(uint32_t id) {
         if (!value.empty()) continue;
         // Also a slot under test: its drive is gone, and its job ends on its own with its code.
         m_SlotDevice[n + 1] = 0;
-        // A job that has ended meanwhile keeps its result in the cell, as every slot does.
+        // A job that has ended meanwhile keeps its result in the cell, as every slot does. The
+        // mark lasts the run: a later removal of another port runs this again.
         bool removedInStart = m_SlotRemovedInStart[n] != 0;
-        m_SlotRemovedInStart[n] = 0;
+        if (!m_bInStart) m_SlotRemovedInStart[n] = 0;
         int32_t state = g_SlotTestState[n];
         if (removedInStart && (state == kSlotFail || state == kSlotPass)) continue;
         if (ui::CColorEdit* cell = SlotStatusEdit(n + 1)) {

@@ -7,6 +7,7 @@
 
 std::atomic<int32_t> g_SlotTestState[kMaxSlots] = {};
 std::atomic<uint8_t> g_bStopRun{0};
+std::atomic<int32_t> g_RunStopState{0};
 std::atomic<uint8_t> g_bAutoRunMode{0};
 std::atomic<uint32_t> g_SlotNewPort[kMaxSlots] = {};
 std::atomic<int64_t> g_SlotStartClock[kMaxSlots] = {};
@@ -54,5 +55,6 @@ namespace {
 void ResetRunStateForPass() {
   for (auto& state : g_SlotTestState) state = kSlotIdle;
   g_bStopRun = 0;
+  g_RunStopState = 0;
   g_nSNConfirmState = 0;
 }

@@ -28,6 +28,10 @@ extern std::atomic<int32_t> g_SlotTestState[kMaxSlots];
 
 // Set by a failing job when StopIfFail is 1; the page clears it at Start and ends its passes.
 extern std::atomic<uint8_t> g_bStopRun;
+// 2 once the Set Param page was opened while the stop flag was set: the jobs' auto-run wait and
+// an open bar-code scan dialog end. Start clears it with the stop flag.
+constexpr int32_t kRunStopRequested = 2;
+extern std::atomic<int32_t> g_RunStopState;
 // 1 while the page runs in auto-run.
 extern std::atomic<uint8_t> g_bAutoRunMode;
 
@@ -57,6 +61,6 @@ extern std::string g_strWorkOrderPath;
 std::string GetSlotScannedSN(uint32_t slot);
 void SetSlotScannedSN(uint32_t slot, const std::string& serialNumber);
 
-// Start's reset of the per-pass state: every status -1, the stop flag and the serial-number
+// Start's reset of the per-pass state: every status -1, the stop flags and the serial-number
 // confirmation cleared. The hand-over table and the clocks are left alone.
 void ResetRunStateForPass();

@@ -273,9 +273,11 @@ void CTestJob::RunAutoRunLoop(StationFlow flow) {
   const bool slotInRange = m_nSlotNo >= 1 && m_nSlotNo <= kMaxSlots;
   for (;;) {
     platform::Sleep(200);
+    if (g_RunStopState == kRunStopRequested) break;
     m_nJobState = slotInRange ? g_SlotTestState[index].load() : kSlotIdle;
     if (m_nJobState != kSlotIdle) {
-      // The slot keeps its last result until the page marks it idle; only the box ends the wait.
+      // The slot keeps its last result until the page marks it idle; only the box (or a stopped
+      // run) ends the wait.
       if (!AutoRunBoxSelected()) break;
       continue;
     }

@@ -65,6 +65,12 @@ bool CScanSNDlg::PreTranslateKey(int key, int modifiers, bool pressed) {
 }
 
 void CScanSNDlg::OnTimer(uint32_t id) {
+  if (id != kTimerShow) return;
+  // A stopped run asks no more scans.
+  if (g_RunStopState == kRunStopRequested) {
+    EndDialog(ui::kIdCancel);
+    return;
+  }
   // The window comes back on top; a minimised one stays minimised.
-  if (id == kTimerShow) ShowWindow(true);
+  ShowWindow(true);
 }

@@ -1,5 +1,6 @@
 // CScanSNDlg (dialog 280 "Please Scan Serial Number"): asks the operator to scan the serial number
-// of the drive in one tester slot. It ends only with an accepted scan, Control+D or "Cancel".
+// of the drive in one tester slot. It ends only with an accepted scan, Control+D or "Cancel", or
+// as cancelled when the run is stopped (g_RunStopState).
 #pragma once
 #include <string>
 #include <vector>

@@ -8,6 +8,7 @@
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
 #include "drive/station_utils.h"
+#include "jobs/run_globals.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
 #include "platform/paths.h"
@@ -454,6 +455,8 @@ void CThirdPropertyPage::BuildPretestList() {
 }
 
 bool CThirdPropertyPage::OnSetActive() {
+  // The operator turned to the settings after a failure stopped the run: the waiting jobs end.
+  if (g_bStopRun) g_RunStopState = kRunStopRequested;
   std::string iniPath = ToolSetting("IniFilePath", 261);
   if (!iniPath.empty()) {
     SetDlgItemText(kIdcPath, iniPath);

@@ -10,6 +10,7 @@
 #include "app/station_app.h"
 #include "device/route_state.h"
 #include "jobs/run_globals.h"
+#include "platform/clock.h"
 #include "tests/app/page_fixture.h"
 
 namespace {
@@ -130,6 +131,21 @@ TEST(PageInit, CustomModeCaptionAndTheAtaRoutePageColours) {
   EXPECT_EQ(ata.second, ata.first);
   gbAtaPassThrough = 0;
   EXPECT_EQ(colors(false).second, 0);
+}
+
+TEST(PageInit, CustomModeCaptionIsEnabledInEvenSecondsOfTheRunClockAndDisabledInOdd) {
+  StationFolder station;
+  PageOnSheet on;
+  ui::Control* caption = on.page.GetDlgItem(znmp::kIdCustomMode);
+  for (int64_t ago : {500, 1500, 2500, 3500}) {
+    on.page.m_clkRunStart = platform::ProgramClock() - ago;
+    ASSERT_TRUE(station.ui.FireTimer(on.page, znmp::kTimerCustomMode));
+    EXPECT_EQ(caption->IsWindowEnabled(), ago / 1000 % 2 == 0) << ago;
+    // The red is the enabled caption's; the back end draws the disabled one greyed.
+    ui::COLORREF text = 0;
+    EXPECT_TRUE(caption->GetTextColor(&text));
+    EXPECT_EQ(text, ui::Rgb(255, 0, 0));
+  }
 }
 
 TEST(PageInit, ParameterFileOfIniFilePathIsCopiedToParamFdb) {

@@ -98,9 +98,12 @@ TEST(ProductionStart, StopIfFailEndsThePassesAfterAFailure) {
   RunStation run(2, kMpSettings, "[RD Debug]\nTestLoop=3\nStopIfFail=1\n");
   PageOnSheet on;
   apptest::ScanDrives(run.station, on.page);
+  // The end asked of the last stopped run is not this run's.
+  g_RunStopState = kRunStopRequested;
   ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
   EXPECT_EQ(on.page.m_BuiltJobs.size(), 2u);
   EXPECT_EQ(g_bStopRun, 1);
+  EXPECT_EQ(g_RunStopState, 0);
   g_bStopRun = 0;
 }
 
@@ -145,6 +148,33 @@ TEST(ProductionStart, ARunLeavesTheLockedSettingsLocked) {
   EXPECT_TRUE(on.page.IsDlgButtonChecked(znmp::kIdLock));
   EXPECT_EQ(driveini::ReadText(kRUZeriSettingPath, "General Info", "LockIniFile", "", 8), "1");
   EXPECT_FALSE(on.page.GetDlgItem(znmp::kIdStation)->IsWindowEnabled());
+}
+
+TEST(ProductionStart, TheLockBoxDuringARunLeavesTheSettingsOffUntilItEnds) {
+  platform::ClockSpeedGuard fast(1000);
+  const struct {
+    const char* lockIniFile;  // at start-up
+    int lockDuringRun;        // the box as the operator leaves it during the run
+  } cases[] = {{"1", 0}, {"0", 1}};
+  for (const auto& c : cases) {
+    RunStation run(1, std::string(kMpSettings) + "LockIniFile=" + c.lockIniFile + "\n");
+    PageOnSheet on;
+    apptest::ScanDrives(run.station, on.page);
+    const int ids[] = {znmp::kIdStation, znmp::kIdClass, znmp::kIdCapacity};
+    std::vector<bool> during;
+    ui::Post([&] {
+      on.page.CheckDlgButton(znmp::kIdLock, c.lockDuringRun);
+      on.page.OnBnClickedLock();
+      for (int id : ids) during.push_back(on.page.GetDlgItem(id)->IsWindowEnabled());
+    });
+    ASSERT_TRUE(run.station.ui.Click(on.page, znmp::kIdStart));
+    EXPECT_EQ(during, std::vector<bool>(3, false)) << c.lockIniFile;
+    EXPECT_EQ(driveini::ReadInt(kRUZeriSettingPath, "General Info", "LockIniFile", -1),
+              c.lockDuringRun);
+    for (int id : ids) {
+      EXPECT_EQ(on.page.GetDlgItem(id)->IsWindowEnabled(), c.lockDuringRun == 0) << id;
+    }
+  }
 }
 
 TEST(ProductionStart, AutoRunGivesEverySlotAJobUntilTheBoxIsCleared) {

@@ -119,3 +119,21 @@ for v in $views; do
   [ -f "$outdir/window-$tag-$v.png" ] || { echo "no screenshot of $v"; exit 1; }
   check_not_blank "$outdir/window-$tag-$v.png"
 done
+
+# The "Custom Mode" caption blinks: where it is, the shot while it is enabled differs from the
+# shot while it is disabled (both of this run).
+check_caption_blinks() {
+  local on="$outdir/window-$tag-Custom-Mode-on.png" off="$outdir/window-$tag-Custom-Mode-off.png"
+  local f w h x y changed
+  for f in "$on" "$off"; do
+    [ "$f" -nt "$work/inner.sh" ] || { echo "no screenshot $f of this run"; exit 1; }
+  done
+  read -r w h x y <"$work/shots/Custom-Mode.rect"
+  changed=$(compare -metric AE "$on[${w}x${h}+${x}+${y}]" "$off[${w}x${h}+${x}+${y}]" null: 2>&1 || true)
+  echo "Custom Mode caption: ${changed%% *} pixels change between its two states"
+  if ! [ "${changed%% *}" -gt 0 ] 2>/dev/null; then
+    echo "the Custom Mode caption does not blink"
+    exit 1
+  fi
+}
+[ -n "$only" ] || check_caption_blinks

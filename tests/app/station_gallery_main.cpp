@@ -28,6 +28,7 @@
 #include "ui/registry.h"
 #include "ui/sheet.h"
 #include "ui/wx/wx_backend.h"
+#include "ui/wx/wx_internal.h"
 #include "viewers/bad_table_page.h"
 #include "viewers/block_map_dlg.h"
 #include "viewers/result_pages.h"
@@ -40,8 +41,8 @@ namespace fs = std::filesystem;
 std::string g_shots;
 
 // Asks the script for a screenshot of the screen as it is now and waits for it.
-void Shot(const std::string& name) {
-  ui::WaitDispatching([] { return false; }, 700);  // let the last paint land
+void Shot(const std::string& name, uint32_t settleMs = 700) {
+  ui::WaitDispatching([] { return false; }, settleMs);  // let the last paint land
   fs::path want = fs::path(g_shots) / (name + ".want");
   fs::path done = fs::path(g_shots) / (name + ".done");
   std::ofstream(want).put('\n');
@@ -251,9 +252,27 @@ void OpenReportTour(CPropertyPage_ZNMP& page) {
 
 // ---- end of operator input
 
+// The "Custom Mode" caption blinks: a shot while it is enabled, one while it is disabled, and its
+// place on the screen (SHOTS/Custom-Mode.rect: width height x y) for the script to compare.
+void CustomModeShots(CPropertyPage_ZNMP& page) {
+  ui::Control* caption = page.GetDlgItem(znmp::kIdCustomMode);
+  wxWindow* widget = caption ? ui::wx::WidgetOf(caption) : nullptr;
+  if (!widget || !widget->IsShownOnScreen()) return Fail("the Custom Mode caption is not shown");
+  wxRect r = widget->GetScreenRect();
+  std::ofstream(fs::path(g_shots) / "Custom-Mode.rect")
+      << r.width << ' ' << r.height << ' ' << r.x << ' ' << r.y << '\n';
+  for (bool enabled : {true, false}) {
+    // Just after the caption turned, so that the shot lands well inside its second.
+    ui::WaitDispatching([&] { return caption->IsWindowEnabled() != enabled; }, 3000);
+    ui::WaitDispatching([&] { return caption->IsWindowEnabled() == enabled; }, 3000);
+    Shot(enabled ? "Custom-Mode-on" : "Custom-Mode-off", 150);
+  }
+}
+
 void Tour(CRUZeriApp& app, CMultiPageStationDlg& sheet) {
   CPropertyPage_ZNMP& page = app.m_ZNMPPage;
   Shot("production");
+  CustomModeShots(page);
   for (const char* caption : {"Set Param", "Set Param(new)", "Bad Table"}) {
     int index = PageIndex(sheet, caption);
     if (index < 0 || !sheet.SetActivePage(index)) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -207,6 +208,65 @@ TEST_F(DemoStation, ADriveThatVanishesDuringAWriteKeepsItsCodeInItsCell) {
   EXPECT_EQ(seen.background, ui::Rgb(255, 0, 0));
   EXPECT_NE(seen.lines.find("Slot 3: " + code), std::string::npos) << seen.lines;
   EXPECT_EQ(seen.afterRun, "");
+}
+
+// Two drives vanish in one Start, each heard and cleaned up while the run goes on: the second
+// removal's clean-up leaves the first drive's code in its cell, and both keep theirs.
+TEST_F(DemoStation, TwoDrivesVanishingInOneStartBothKeepTheirCodes) {
+  OnlyUpgrade();
+  struct Seen {
+    std::mutex lock;
+    std::vector<uint32_t> gone;  // in the order the drives vanished
+    std::atomic<int> passes{0};
+  };
+  auto seen = std::make_shared<Seen>();
+  m_beforeStart = [this, seen] {
+    m_station.ui.AdvanceTimers(2000);
+    Page().WriteAutoMapping();
+    // One command (the running-code check), then gone at the firmware download.
+    for (uint32_t slot : {2u, 6u}) {
+      sim::FaultConfig faults = m_sim->GetSlot(slot)->Faults();
+      faults.vanishAfter = 1;
+      m_sim->GetSlot(slot)->SetFaults(faults);
+    }
+    std::weak_ptr<sim::Station> weak = m_sim;
+    m_sim->SetPresenceListener([this, weak, seen](uint32_t slot, bool arrived) {
+      std::shared_ptr<sim::Station> live = weak.lock();
+      if (!live || arrived || (slot != 2 && slot != 6)) return;
+      uint32_t first = 0;
+      {
+        std::lock_guard<std::mutex> hold(seen->lock);
+        if (!seen->gone.empty()) first = seen->gone.front();
+        seen->gone.push_back(slot);
+      }
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      // The second removal comes after the first drive's job has shown its code.
+      while (first != 0 && g_SlotTestState[first - 1] != kSlotFail &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      const int before = seen->passes;
+      ui::BroadcastDeviceChange(ui::kDbtDeviceRemoveComplete, live->GetSlot(slot)->DevicePath());
+      ui::Post([this, seen] {
+        m_station.ui.AdvanceTimers(1000);
+        ++seen->passes;
+      });
+      while (seen->passes == before && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  };
+  std::string lines;
+  m_afterStart = [this, &lines] { lines = StartedSlotLines(Page()); };
+  RunDemo("");
+  ASSERT_EQ(seen->gone.size(), 2u);
+  EXPECT_EQ(seen->passes, 2);
+  const std::string code = ErrorCodeNumberText("I_F42");
+  for (int slot : {2, 6}) {
+    EXPECT_EQ(Result(slot), "I_F42") << slot;
+    EXPECT_EQ(m_cells[slot - 1].substr(0, code.size()), code) << slot << ": " << m_cells[slot - 1];
+    EXPECT_NE(lines.find(platform::Format("Slot %d: ", slot) + code), std::string::npos) << lines;
+  }
 }
 
 }  // namespace

@@ -9,11 +9,13 @@ TEST(RunGlobals, SlotsStartIdleAndPassResetClearsStatusAndStopFlag) {
   EXPECT_EQ(g_SlotTestState[kMaxSlots - 1], kSlotIdle);
   g_SlotTestState[5] = kSlotPass;
   g_bStopRun = 1;
+  g_RunStopState = kRunStopRequested;
   g_nSNConfirmState = 1;
   g_SlotNewPort[5] = 7;
   ResetRunStateForPass();
   EXPECT_EQ(g_SlotTestState[5], kSlotIdle);
   EXPECT_EQ(g_bStopRun, 0);
+  EXPECT_EQ(g_RunStopState, 0);
   EXPECT_EQ(g_nSNConfirmState, 0);
   EXPECT_EQ(g_SlotNewPort[5], 7u);  // the hand-over table is the arrival path's to clear
   g_SlotNewPort[5] = 0;

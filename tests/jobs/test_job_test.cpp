@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "drive/error_codes.h"
@@ -405,6 +406,32 @@ TEST_F(TestJobTest, AutoRunEndsAfterTheDriveWhenThePageLeavesAutoRunMode) {
   MakeJob(1, 4, 0, true)->Run(0);  // returns although the box stays selected
   EXPECT_EQ(m_log.flows.size(), 1u);
   EXPECT_EQ(m_page.GetDlgItem(kAutoRunId)->GetCheck(), 1);
+}
+
+TEST_F(TestJobTest, AutoRunWaitForTheNextDriveEndsWhenTheStoppedRunIsEnded) {
+  platform::ClockSpeedGuard fast(1000);
+  ui::Control* box = m_page.GetDlgItem(kAutoRunId);
+  box->SetCheck(1);
+  std::atomic<bool> ended{false};
+  std::thread job([&] {
+    MakeJob(1, 3, 0, true)->Run(0);
+    ended = true;
+  });
+  // The drive is tested; the slot keeps its result and the job waits while the box is selected.
+  bool tested = WaitForSlotState(3, kSlotPass);
+  platform::Sleep(2000);
+  bool waited = !ended;
+  g_RunStopState = kRunStopRequested;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!ended && std::chrono::steady_clock::now() < deadline) platform::Sleep(50);
+  bool endedByStop = ended;
+  if (!ended) box->SetCheck(0);  // let the job end before failing
+  job.join();
+  EXPECT_TRUE(tested);
+  EXPECT_TRUE(waited);
+  EXPECT_TRUE(endedByStop);
+  EXPECT_EQ(box->GetCheck(), 1);
+  EXPECT_EQ(m_log.flows.size(), 1u);
 }
 
 TEST_F(TestJobTest, AutoRunTakesTheDriveThePageHandsOverToTheIdleSlot) {

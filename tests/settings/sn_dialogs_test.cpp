@@ -218,4 +218,21 @@ TEST(ScanSnDialog, ChecksLengthAndDuplicatesAndTakesControlD) {
   SetSlotScannedSN(9, "");
 }
 
+TEST(ScanDialog, AStoppedRunEndsTheOpenDialogAsCancelled) {
+  Station s;
+  CScanSNDlg dialog;
+  dialog.m_nTesterNo = 2;
+  ASSERT_TRUE(dialog.Create());
+  g_RunStopState = 0;
+  s.ui.FireTimer(dialog, CScanSNDlg::kTimerShow);
+  EXPECT_FALSE(dialog.IsEnded()) << "the timer only shows the window again";
+  g_RunStopState = kRunStopRequested;
+  s.ui.FireTimer(dialog, CScanSNDlg::kTimerShow);
+  EXPECT_TRUE(dialog.IsEnded());
+  EXPECT_EQ(dialog.Result(), ui::kIdCancel);
+  EXPECT_EQ(dialog.m_strScannedSN, "");
+  g_RunStopState = 0;
+  dialog.DestroyWindow();
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "jobs/run_globals.h"
+
 namespace {
 
 using namespace thirdpage;
@@ -24,6 +26,23 @@ TEST(ThirdPagePath, IniFilePathOrCurrentFolder) {
     s.page.OnSetActive();
     EXPECT_EQ(s.Text(kIdcPath), g_CurrentFolder + "param.ini");
   }
+}
+
+TEST(ThirdPageActivation, OpeningThePageEndsARunThatAFailureStopped) {
+  const struct {
+    uint8_t stopFlag;
+    int32_t state;
+  } cases[] = {{0, 0}, {1, kRunStopRequested}};
+  for (const auto& c : cases) {
+    Station s;
+    s.page.Create();
+    g_RunStopState = 0;
+    g_bStopRun = c.stopFlag;
+    s.page.OnSetActive();
+    EXPECT_EQ(g_RunStopState, c.state) << int{c.stopFlag};
+  }
+  g_bStopRun = 0;
+  g_RunStopState = 0;
 }
 
 TEST(ThirdPageLists, ItemsAndStationNames) {

@@ -21,4 +21,9 @@ void StopToolkit();
 // each. Needs no display.
 std::string DisplayText(const std::string& bytes);
 
+// Whether the control's widget shows the control's own text colour now: a disabled static text
+// is drawn greyed instead, as the system draws one (the toolkit would keep the set colour in
+// every state). Needs no display.
+bool ShowsOwnTextColor(const Control& control);
+
 }  // namespace ui::wx

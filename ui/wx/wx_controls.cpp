@@ -295,6 +295,10 @@ wxString ToWx(const std::string& bytes) {
 
 std::string DisplayText(const std::string& bytes) { return FromWx(ToWx(bytes)); }
 
+bool ShowsOwnTextColor(const Control& control) {
+  return control.Kind() != ControlKind::kStatic || control.IsWindowEnabled();
+}
+
 std::string FromWx(const wxString& text) {
   wxScopedCharBuffer utf8 = text.ToUTF8();
   return std::string(utf8.data(), utf8.length());
@@ -553,9 +557,15 @@ void MirrorWidget(Control* c, wxWindow* widget, uint32_t what) {
     wxRect r = WidgetRect(c, widget);
     widget->SetSize(r.x, r.y, r.width, r.height);
   }
+  COLORREF color;
+  // The text colour follows the enabled state too: a disabled caption is drawn greyed.
+  if ((what & (kSyncColors | kSyncState)) && c->GetTextColor(&color)) {
+    widget->SetForegroundColour(ShowsOwnTextColor(*c)
+                                    ? ToColour(color)
+                                    : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+    widget->Refresh();
+  }
   if (what & kSyncColors) {
-    COLORREF color;
-    if (c->GetTextColor(&color)) widget->SetForegroundColour(ToColour(color));
     if (c->GetBkColor(&color)) widget->SetBackgroundColour(ToColour(color));
     widget->Refresh();
   }
