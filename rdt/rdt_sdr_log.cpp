@@ -29,8 +29,7 @@ bool CSlotWorker::RdtSdrLog(RdtReadOut& r) {
   uint64_t sectors = r.sdrSectors;
   if (sectors == 0) return true;
   std::vector<uint8_t> log;
-  if (sectors > kRdtMaxLogSectors || sectors > kRdtRecordLogSectors ||
-      !RdtAllocate(&log, sectors * 512)) {
+  if (sectors > kRdtMaxLogSectors || !RdtAllocate(&log, sectors * 512)) {
     return RdtFail("I_T51", "Memory malloc fail !!");
   }
   bool read = RdtReadLogPieces(sectors, &log, true, "Issue Get_RDT_SDR_Log command Failed !!",
