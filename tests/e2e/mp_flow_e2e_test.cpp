@@ -60,6 +60,7 @@ TEST_F(MPDemo, EveryDriveBecomesAFinishedProduct) {
     std::string report = Report(slot);
     std::string volume = slot == 1 ? "   Drive Letter are Locked." : "Drive Letter are Not Locked.";
     ExpectInOrder(report, {std::string(60, '*'), volume, "ROM mode", "Run info CE map=",
+                           "flash num=4, ssd size=",
                            "[ Success ] PreFormat-WriteInfo process OK.- Total take ",
                            "[ Success ] GoodCard Mark OK.",
                            "[ Success ] MP PreTest Process Total take(sec): ", "[ End ] Time: "});
