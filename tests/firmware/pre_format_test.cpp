@@ -95,8 +95,8 @@ TEST(PreFormat, SmartSetEdits) {
     const char* value;
     uint8_t byte;
   };
-  const Override overrides[] = {{"AA", 0xAA}, {"123", 0x12}, {"7", 0x07}, {"f0f", 0xF0},
-                                {"1G", 0x01}};
+  const Override overrides[] = {
+      {"AA", 0xAA}, {"123", 0x12}, {"7", 0x07}, {"f0f", 0xF0}, {"1G", 0x01}};
   for (const Override& o : overrides) {
     station.Ini(kParam, "Smart_Array", "Byte_0", o.value);
     ASSERT_TRUE(worker->BuildPreFormatBlock());

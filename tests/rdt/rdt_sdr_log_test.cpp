@@ -67,7 +67,7 @@ TEST(RdtSdrLog, FindingsThatFailTheReadOut) {
 TEST(RdtSdrLog, TotalTestingTime) {
   struct Case {
     uint32_t flashMs;
-    uint32_t sdrMs;  // 0: no SDR log
+    uint32_t sdrMs;    // 0: no SDR log
     const char* wait;  // start_wait_time, null: its default 15
     const char* text;
     uint32_t seconds;

@@ -60,19 +60,14 @@ TEST(RdtTemperatureLog, LengthBeyondSixteenBitSectorsFailsBeforeAnyRead) {
   // start sectors reach; 2^29 records of 8 bytes wrap to 0 in 32 bits. A whole log area is read
   // however little of it a run of the drive's geometry fills (39 units of bad-block log beyond
   // one loop's records, 32,833 records beyond what a cycle and step can name).
-  const Case cases[] = {{RdtLog::kBadBlock, 2049, 1, true},
-                        {RdtLog::kBadBlock, 2048, 1, false},
-                        {RdtLog::kSpecial, 2049, 1, true},
-                        {RdtLog::kTemperature, 0x20000000, 1, true},
-                        {RdtLog::kTemperature, 4194305, 1, true},
-                        {RdtLog::kTemperature, 4194304, 1, false},
-                        {RdtLog::kSdr, 0x20000000, 1, true},
-                        {RdtLog::kSdr, 4194305, 1, true},
-                        {RdtLog::kSdr, 4194304, 1, false},
-                        {RdtLog::kBadBlock, 39, 1, false},
-                        {RdtLog::kBadBlock, 71, 2, false},
-                        {RdtLog::kTemperature, 32833, 1, false},
-                        {RdtLog::kSdr, 32833, 1, false}};
+  const Case cases[] = {
+      {RdtLog::kBadBlock, 2049, 1, true},       {RdtLog::kBadBlock, 2048, 1, false},
+      {RdtLog::kSpecial, 2049, 1, true},        {RdtLog::kTemperature, 0x20000000, 1, true},
+      {RdtLog::kTemperature, 4194305, 1, true}, {RdtLog::kTemperature, 4194304, 1, false},
+      {RdtLog::kSdr, 0x20000000, 1, true},      {RdtLog::kSdr, 4194305, 1, true},
+      {RdtLog::kSdr, 4194304, 1, false},        {RdtLog::kBadBlock, 39, 1, false},
+      {RdtLog::kBadBlock, 71, 2, false},        {RdtLog::kTemperature, 32833, 1, false},
+      {RdtLog::kSdr, 32833, 1, false}};
   for (const Case& c : cases) {
     RdtStation station(kRanDrive);
     ASSERT_TRUE(station.ok()) << station.error();
