@@ -11,6 +11,7 @@
 #include "app/znmp_page.h"
 #include "device/root_device.h"
 #include "device/route_state.h"
+#include "drive/flash_id_mask.h"
 #include "drive/ini_access.h"
 #include "drive/station_utils.h"
 #include "platform/file_ops.h"
@@ -200,6 +201,7 @@ void CPropertyPage_ZNMP::OnBnClickedResetMap() {
 }
 
 void CPropertyPage_ZNMP::OnDestroy() {
+  SetMainPageFlashIdMaskProvider(nullptr);  // the box goes with the window
   ui::PropertyPage::OnDestroy();
   KillTimer(kTimerCustomMode);
   JoinPageThreads();

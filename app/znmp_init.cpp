@@ -11,6 +11,7 @@
 #include "settings/sn_barcode_dlg.h"
 #include "device/route_state.h"
 #include "drive/error_codes.h"
+#include "drive/flash_id_mask.h"
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
 #include "drive/station_utils.h"
@@ -78,6 +79,8 @@ bool CPropertyPage_ZNMP::OnInitDialog() {
   SetPortOccupiedProvider([this](int port) {
     return port >= 1 && port <= kMaxConfiguredSlots && m_SlotDevice[static_cast<size_t>(port)] != 0;
   });
+  // The drives' flash-ID checks take the mask the operator sees in the box (Scan may rewrite it).
+  SetMainPageFlashIdMaskProvider([this] { return GetFlashIdMaskText(); });
 
   route::ClearPortAtaRoutes();
   if (ReadSettingInt("PortType", 0) == 1) gbAtaPassThrough = 1;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/page_globals.h"
+#include "drive/flash_id_mask.h"
 #include "platform/format.h"
 #include "platform/paths.h"
 
@@ -115,7 +116,10 @@ CPropertyPage_ZNMP::CPropertyPage_ZNMP() : ui::PropertyPage("Main Function", Dia
   m_SlotRunState.fill(0);
 }
 
-CPropertyPage_ZNMP::~CPropertyPage_ZNMP() { SetPortOccupiedProvider(nullptr); }
+CPropertyPage_ZNMP::~CPropertyPage_ZNMP() {
+  SetPortOccupiedProvider(nullptr);
+  SetMainPageFlashIdMaskProvider(nullptr);
+}
 
 ui::Control* CPropertyPage_ZNMP::SlotCell(int slot) const {
   if (slot < 1 || slot > kCells) return nullptr;

@@ -161,6 +161,8 @@ bool CSlotWorker::CheckFlash(int kind, bool readInfo, uint8_t* temperatureLog) {
     if (!CheckRunningCode(2, true, false, "", nullptr)) return failD();
   }
 
+  // The flash packages found: the CE count the drive reports, which the count check holds to.
+  m_nFlashCount = m_nCECount;
   if (!dynamicCe) {
     int number = std::atoi(
         driveini::ReadText(g_ParamFDBIniPath, "Flash Info", "Flh_Number", "", 40).c_str());
@@ -302,7 +304,7 @@ bool CSlotWorker::CheckFlash(int kind, bool readInfo, uint8_t* temperatureLog) {
       }
       if (valid) {
         m_wCEMap = static_cast<uint16_t>(temperatureLog[19] | temperatureLog[20] << 8);
-        if (m_wCEMap != 0) m_nCECount = BitCount(m_wCEMap);
+        if (m_wCEMap != 0) m_nCECount = m_nFlashCount = BitCount(m_wCEMap);
         m_strErrorMsg = Format("Get CE Map=%x", m_wCEMap);
         WriteReport(m_strErrorMsg, true);
       }

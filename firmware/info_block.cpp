@@ -416,7 +416,7 @@ bool CSlotWorker::WriteInfoBlock(bool snPhaseOnly, bool keepDriveIds, const uint
   ri[RI::RUN_MinTemperature] =
       static_cast<uint8_t>(std::atoi(Param(kOptions, "Temperature_Min", 250, "0").c_str()));
   uint16_t flags = Get16(ri + RI::Flags);
-  if (ParamInt("MP_EraseCheckStatus") != 0) flags |= 1;
+  flags = static_cast<uint16_t>((flags & ~1u) | (ParamInt("MP_EraseCheckStatus") != 0 ? 1u : 0u));
 
   int writeClock = std::atoi(Fdb("Flash Info", "Flash Write Clock", 250, "0").c_str());
   runWord |= 1u << 3;
@@ -460,8 +460,11 @@ bool CSlotWorker::WriteInfoBlock(bool snPhaseOnly, bool keepDriveIds, const uint
   if (FdbInt(kOptions, "MPPerformance2EN") == 1) setBit(25, true);
 
   uint16_t bbStatusMap = Get16(ri + RI::CEBitMapForBBStatus);
-  if (bbStatusMap == 0 || bbStatusMap == 0xFFFF) bbStatusMap = 16;
-  ReadBlockInfoFile(&bbStatusMap);
+  // A map the drive's record holds stays; only an unset one is taken from the slot's file.
+  if (bbStatusMap == 0 || bbStatusMap == 0xFFFF) {
+    bbStatusMap = 16;
+    ReadBlockInfoFile(&bbStatusMap);
+  }
   Put16(ri + RI::CEBitMapForBBStatus, bbStatusMap);
 
   int bbThreshold = FdbInt(kOptions, "RUN_BB_Threshold");

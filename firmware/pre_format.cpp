@@ -155,7 +155,10 @@ bool CSlotWorker::BuildPreFormatBlock() {
   for (int i = 0; i < static_cast<int>(kSmartArea); ++i) {
     std::string v =
         driveini::ReadTrimmed(g_ParamIniPath, "Smart_Array", Format("Byte_%i", i).c_str(), "", 5);
-    if (!v.empty()) area[i] = static_cast<uint8_t>(std::strtoul(v.c_str(), nullptr, 16));
+    // Two hexadecimal digits: what follows them is not part of the byte.
+    if (!v.empty()) {
+      area[i] = static_cast<uint8_t>(std::strtoul(v.substr(0, 2).c_str(), nullptr, 16));
+    }
   }
   std::string file =
       driveini::ReadTrimmed(g_ParamIniPath, "Smart_Array", "Smart_FileName", "", 250);

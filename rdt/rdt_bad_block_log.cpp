@@ -74,10 +74,7 @@ int ProgramToRead() {
 
 bool CSlotWorker::RdtBadBlockLog(RdtReadOut& r) {
   uint64_t sectors = r.badBlockSectors;
-  uint64_t limit =
-      RdtBadBlockLogSectorLimit(m_nCECount, m_nBlocksPerCE, m_nRdtLoopCount, m_nPageSectors);
-  if (sectors > kRdtMaxLogSectors || sectors > limit ||
-      !RdtAllocate(&r.badBlockLog, sectors * 512)) {
+  if (sectors > kRdtMaxLogSectors || !RdtAllocate(&r.badBlockLog, sectors * 512)) {
     return RdtFail("I_T51", "Memory malloc fail !!");
   }
   bool read = RdtReadLogPieces(sectors, &r.badBlockLog, true,

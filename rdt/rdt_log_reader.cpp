@@ -64,15 +64,6 @@ void RdtReportLines::Close() {
   }
 }
 
-uint64_t RdtBadBlockLogSectorLimit(uint32_t ces, uint32_t blocksPerCe, uint32_t loops,
-                                   uint32_t pageSectors) {
-  uint64_t blocks = uint64_t{ces} * blocksPerCe;
-  uint64_t runLoops = loops == 0 ? 1 : loops;
-  uint64_t records = blocks * runLoops + 32 * 4 * runLoops + 1;
-  uint64_t bytes = records * 32 + uint64_t{pageSectors} * 512 + 4 + blocks * 4 + 4;
-  return (bytes + 16383) / 16384 * 32;
-}
-
 std::string RdtCsvFolder(const std::string& root, const char* kind) {
   return Format("%s\\%s\\%s", root.c_str(), "RDT", kind);
 }

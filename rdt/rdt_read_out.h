@@ -55,21 +55,11 @@ class RdtReportLines {
   int m_error = 0;  // errno of the first failed write
 };
 
-// The log sizes the system-information page reports may claim more than a 16-bit start sector
-// reaches; such a log cannot be read.
+// A log is read by 16-bit start sectors: a longer claim than they reach cannot be read. Below
+// that a drive may report its whole log area, whatever its records fill.
 constexpr uint64_t kRdtMaxLogSectors = 65536;
 // Pieces of a log read: 128 sectors through the 64 KB transfer area.
 constexpr uint32_t kRdtPieceSectors = 128;
-
-// The longest logs a drive's geometry and run can fill; a longer claim is not read.
-// Temperature/time and SDR logs: 8-byte records named by an 8-bit cycle and a 4-bit step, at
-// most eight (start, six sensors, time) for each, then the info record and the end mark.
-constexpr uint64_t kRdtRecordLogSectors = ((256 * 16 * 8 + 8 + 1) * 8 + 511) / 512;
-// Bad-block log: a record for every block in every loop, the loop marks of every CE and channel,
-// the end of the records, up to a page to the ECC section and an entry for every block, in the
-// log's 16 KB units.
-uint64_t RdtBadBlockLogSectorLimit(uint32_t ces, uint32_t blocksPerCe, uint32_t loops,
-                                   uint32_t pageSectors);
 
 struct RdtReadOut {
   // Arguments.

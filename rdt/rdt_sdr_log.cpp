@@ -29,8 +29,7 @@ bool CSlotWorker::RdtSdrLog(RdtReadOut& r) {
   uint64_t sectors = r.sdrSectors;
   if (sectors == 0) return true;
   std::vector<uint8_t> log;
-  if (sectors > kRdtMaxLogSectors || sectors > kRdtRecordLogSectors ||
-      !RdtAllocate(&log, sectors * 512)) {
+  if (sectors > kRdtMaxLogSectors || !RdtAllocate(&log, sectors * 512)) {
     return RdtFail("I_T51", "Memory malloc fail !!");
   }
   bool read = RdtReadLogPieces(sectors, &log, true, "Issue Get_RDT_SDR_Log command Failed !!",
@@ -98,9 +97,10 @@ bool CSlotWorker::RdtCompletion(RdtReadOut& r) {
     return RdtFail("S_T13", Format("[end]CE_%d, Temperature_Time Log is empty!!!", 0));
   }
   WriteReport(Format("     Flash testing time= %d seconds", r.longestTime / 1000), true);
-  uint64_t ms =
-      uint64_t{r.sdrTimeSum} + r.longestTime +
-      static_cast<uint32_t>(driveini::ReadInt(g_ParamFDBIniPath, "RDT", "start_wait_time", 15));
+  // The wait setting may be negative: signed, and a total below 0 counts as none.
+  int64_t ms = int64_t{r.sdrTimeSum} + r.longestTime +
+               driveini::ReadInt(g_ParamFDBIniPath, "RDT", "start_wait_time", 15);
+  if (ms < 0) ms = 0;
   uint32_t seconds = static_cast<uint32_t>(ms / 1000);
   m_nRdtTotalTestSeconds = seconds;
   WriteReport("", true);

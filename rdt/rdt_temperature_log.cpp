@@ -44,8 +44,7 @@ bool CSlotWorker::RdtTemperatureLog(RdtReadOut& r) {
                     page[357], page[358], page[359], page[360]);
 
   uint64_t sectors = r.temperatureSectors;
-  if (sectors > kRdtMaxLogSectors || sectors > kRdtRecordLogSectors ||
-      !RdtAllocate(&r.temperatureLog, sectors * 512)) {
+  if (sectors > kRdtMaxLogSectors || !RdtAllocate(&r.temperatureLog, sectors * 512)) {
     return RdtFail("I_T51", "Memory malloc fail !!");
   }
   bool read = RdtReadLogPieces(

@@ -2,16 +2,20 @@
 // tester bridges each bridge's firmware is checked.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/device_list_lib.h"
+#include "device/root_device.h"
 #include "device/route_state.h"
 #include "drive/ini_access.h"
 #include "drive/station_utils.h"
 #include "platform/clock.h"
 #include "tests/app/page_fixture.h"
 #include "tests/support/sim_fixture.h"
+#include "tests/support/sim_slot_fixture.h"
 
 namespace {
 
@@ -88,6 +92,53 @@ TEST(ParamFileList, IntelFamilyFollowsTheRunningCode) {
   ui::Control* combo = on.page.GetDlgItem(znmp::kIdIniFile);
   ASSERT_EQ(combo->GetCount(), 1);
   EXPECT_EQ(combo->GetLBText(0), "INI_files\\ini_Intel(89)\\X_89 CC 64 3C A9 11 04.ini");
+}
+
+// The drives' flash-ID check takes the page's mask box while the page is up, also after Scan
+// rewrote it, and FlhIDMask of paramFDB.ini without the page. Flash 0 differs from the setting
+// only in bits of byte 1 the default mask drops, so the mask decides which flash is recorded.
+TEST(ParamFileList, FlashIdChecksTakeTheMaskBoxOfThePage) {
+  StationFolder station("[General Info]\nTestStation=MP\nSlotNumber=8\n");
+  platform::ClockSpeedGuard fast(1000);
+  station.InstallListingLibrary();
+  station.WriteIni("Rep/D_Reports/.keep", "");
+  station.WriteIni("paramFDB.ini", "[Flash Info]\nFlh_ID=89 CC 64 3C A9 11 04\n");
+  testsupport::SimStation sim(
+      testsupport::SimDrives(1, "FlashID=89 CC 64 3C A9 11 04\nCEFlashID0=89 C4 64 3C A9 11 04\n"));
+  ASSERT_TRUE(sim.ok()) << sim.error();
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_RootDeviceLock);
+    rootdevice::Clear(&g_RootDevice);
+    rootdevice::SetEntry(&g_RootDevice, 0, sim.slot(1).NodeName(), sim.slot(1).DevicePath());
+    rootdevice::SetCount(&g_RootDevice, 1);
+  }
+  auto recordedByte1 = [] {
+    auto worker = testsupport::StartedRunWorker();
+    worker->m_bICFWIsSBRM07 = 1;
+    EXPECT_TRUE(worker->CheckFlashID()) << worker->m_strErrorMsg;
+    return worker->m_dwFlashID[1];
+  };
+  auto on = std::make_unique<PageOnSheet>();
+  on->page.SetDlgItemText(znmp::kIdFlashIdMask, "FFFF6F000F3200");
+  EXPECT_EQ(recordedByte1(), 0xCCu) << "the box's mask compares byte 1 whole";
+  on->page.SetDlgItemText(znmp::kIdFlashIdMask, "FF036F000F3200");
+  EXPECT_EQ(recordedByte1(), 0xC4u);
+  // Scan of an Intel flash running its flash code widens the box to byte 1.
+  CDeviceListLib::GetInstance();
+  on->page.WriteAutoMapping();
+  on->page.m_strFlashId = "89 CC 64 3C A9 11 04";
+  on->page.BuildParamFileList();
+  ASSERT_EQ(on->page.GetDlgItemText(znmp::kIdFlashIdMask), "FFFF6F000F3200");
+  EXPECT_EQ(recordedByte1(), 0xCCu);
+  on.reset();
+  station.WriteIni(
+      "paramFDB.ini",
+      "[Flash Info]\nFlh_ID=89 CC 64 3C A9 11 04\n[Options]\nFlhIDMask=FF036F000F3200\n");
+  EXPECT_EQ(recordedByte1(), 0xC4u) << "the file's mask without the page";
+  station.WriteIni(
+      "paramFDB.ini",
+      "[Flash Info]\nFlh_ID=89 CC 64 3C A9 11 04\n[Options]\nFlhIDMask=FFFF6F000F3200\n");
+  EXPECT_EQ(recordedByte1(), 0xCCu);
 }
 
 TEST(ParamFileList, AutomaticClassNeedsEnoughCesAndAClass) {

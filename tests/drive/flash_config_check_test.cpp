@@ -240,6 +240,7 @@ TEST_F(CheckFlashOnDrive, SettingsThatDoNotFitTheDriveFail) {
   };
   auto worker = StartedWorker();
   ASSERT_TRUE(worker->CheckFlash(1, false, nullptr)) << worker->m_strErrorMsg;
+  EXPECT_EQ(worker->m_nFlashCount, 4u) << "the drive's CE count";
   for (const Case& c : cases) {
     m_station.Ini(c.file, c.section, c.key, c.value);
     auto failing = StartedWorker();
@@ -279,6 +280,7 @@ TEST_F(CheckFlashOnDrive, TemperatureLogGivesTheCeMap) {
     EXPECT_TRUE(m_station.ReportHas(c.line)) << c.line;
     EXPECT_EQ(worker->m_wCEMap, c.ceMap);
     EXPECT_EQ(worker->m_nCECount, c.ceMap == 3 ? 2u : 4u);
+    EXPECT_EQ(worker->m_nFlashCount, c.ceMap == 3 ? 2u : 4u) << "the flash packages found";
     if (!c.rdtRecord) {
       EXPECT_EQ(log[0], 0);
     }

@@ -59,7 +59,8 @@ TEST_F(MPDemo, EveryDriveBecomesAFinishedProduct) {
     EXPECT_NE(cell.find("*FW Date: 20261201A"), std::string::npos) << cell;
     std::string report = Report(slot);
     std::string volume = slot == 1 ? "   Drive Letter are Locked." : "Drive Letter are Not Locked.";
-    ExpectInOrder(report, {std::string(60, '*'), volume, "ROM mode", "Run info CE map=",
+    ExpectInOrder(report, {std::string(60, '*'), volume, "ROM mode",
+                           "Run info CE map=", "flash num=4, ssd size=",
                            "[ Success ] PreFormat-WriteInfo process OK.- Total take ",
                            "[ Success ] GoodCard Mark OK.",
                            "[ Success ] MP PreTest Process Total take(sec): ", "[ End ] Time: "});

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "drive/block_info_record.h"
 #include "platform/file_ops.h"
+#include "platform/paths.h"
 #include "tests/support/bring_up_station.h"
 
 namespace {
@@ -79,6 +82,49 @@ TEST(InfoBlockWriter, RunInformationFromTheDriveOnlyWithItsMark) {
   ASSERT_TRUE(worker->WriteInfoBlock(false, false, block, true));
   EXPECT_EQ(worker->m_pInfoBlock2[401 + 50], 0);
   EXPECT_TRUE(station.ReportHas("InfoBlock Reset Temperature log 64 bytes"));
+}
+
+// The drive's own run information keeps a bad-block status map it set; the erase-check bit is
+// the setting's.
+TEST(InfoBlockWriter, RunInformationKeysOverTheDrivesRecord) {
+  BringUpStation station("");
+  ASSERT_TRUE(station.ok());
+  platform::SetProgramFolder(station.m_dir.path());
+  // The slot's block-information file flags CE 2: 126 RDT bad blocks in plane 1, over half of
+  // 1,000 blocks a CE on 2 dies of 2 planes.
+  auto file = std::make_unique<BlockInfoRecord>();
+  file->Clear();
+  std::memcpy(file->bytes, "RDT", 3);
+  file->SetU32(23104, 126);
+  station.m_dir.Write("Configuration/Temp/#1.bin", Bytes(file->bytes, BlockInfoRecord::kSize));
+  struct Case {
+    uint16_t driveMap;  // CEBitMapForBBStatus of the drive's record
+    uint8_t driveFlags;
+    const char* eraseCheck;  // MP_EraseCheckStatus, null: absent
+    uint16_t map;
+    int eraseBit;
+  } cases[] = {
+      {0x0003, 0x00, nullptr, 0x0003, 0}, {0x0000, 0x00, nullptr, 0x0004, 0},
+      {0xFFFF, 0x00, nullptr, 0x0004, 0}, {0x0003, 0x01, "0", 0x0003, 0},
+      {0x0003, 0x01, nullptr, 0x0003, 0}, {0x0003, 0x00, "1", 0x0003, 1},
+  };
+  for (const Case& c : cases) {
+    platform::DeleteFile(kParam);
+    if (c.eraseCheck) station.Ini(kParam, "Options", "MP_EraseCheckStatus", c.eraseCheck);
+    auto worker = Writer();
+    worker->m_nBlocksPerCE = 1000;
+    worker->m_nDiePerCE = 2;
+    worker->m_nPlaneCount = 2;
+    uint8_t block[64] = {'Z', 'N', 'R', 'T'};
+    block[12] = c.driveFlags;
+    block[44] = static_cast<uint8_t>(c.driveMap);
+    block[45] = static_cast<uint8_t>(c.driveMap >> 8);
+    ASSERT_TRUE(worker->WriteInfoBlock(false, false, block, true)) << worker->m_strErrorMsg;
+    const uint8_t* ri = worker->m_pInfoBlock2 + 401;
+    EXPECT_EQ(ri[44] | ri[45] << 8, c.map) << std::hex << c.driveMap;
+    EXPECT_EQ(ri[12] & 1, c.eraseBit) << std::hex << c.driveMap << " " << int{c.driveFlags};
+  }
+  platform::SetProgramFolder("");
 }
 
 TEST(InfoBlockWriter, CapacityRules) {

@@ -91,9 +91,17 @@ TEST(PreFormat, SmartSetEdits) {
   ASSERT_TRUE(worker->BuildPreFormatBlock());
   EXPECT_EQ(worker->m_pWorkBuf2[512 + 16 * 1 + 8], 0x13) << "F5's byte 8 stays in its slot";
 
-  station.Ini(kParam, "Smart_Array", "Byte_0", "AA");
-  ASSERT_TRUE(worker->BuildPreFormatBlock());
-  EXPECT_EQ(worker->m_pWorkBuf2[512], 0xAA);
+  struct Override {
+    const char* value;
+    uint8_t byte;
+  };
+  const Override overrides[] = {
+      {"AA", 0xAA}, {"123", 0x12}, {"7", 0x07}, {"f0f", 0xF0}, {"1G", 0x01}};
+  for (const Override& o : overrides) {
+    station.Ini(kParam, "Smart_Array", "Byte_0", o.value);
+    ASSERT_TRUE(worker->BuildPreFormatBlock());
+    EXPECT_EQ(worker->m_pWorkBuf2[512], o.byte) << o.value;
+  }
   station.Ini(kParam, "Smart_Array", "Smart_FileName", ".\\smart.bin");
   station.m_dir.Write("smart.bin", std::string(511, 'x'));
   EXPECT_FALSE(worker->BuildPreFormatBlock());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/rdt_station.h"
@@ -108,6 +109,20 @@ TEST(RdtBadBlockLog, EccSectionWithoutItsEndStopsAtTheEndOfTheLog) {
     ++lines;
   }
   EXPECT_EQ(lines, (2 * kPage - kPage - 4) / 4);
+}
+
+// A drive may report its whole log area: 1 MB holding a single erase fail.
+TEST(RdtBadBlockLog, WholeLogAreaIsRead) {
+  RdtStation station(kRanDrive);
+  ASSERT_TRUE(station.ok()) << station.error();
+  station.SetLog(RdtLog::kBadBlock, BadBlockLog({Record(2, 0x123, 1)}, kPage));
+  station.SetLength(RdtLog::kBadBlock, 64);
+  ASSERT_TRUE(station.Read()) << station.worker->m_strErrorMsg;
+  auto pieces = station.Pieces(RdtLog::kBadBlock);
+  ASSERT_EQ(pieces.size(), 16u);
+  EXPECT_EQ(pieces.back(), std::make_pair(1920u, 128u));
+  EXPECT_TRUE(station.Has("   Erase fail,1,0,0,1,0x123,5,3,1,0,2,Erase,0,77 \r\n"));
+  EXPECT_EQ(station.blockInfo->Kind(1, 0, 1, 1), 1u);
 }
 
 TEST(RdtBadBlockLog, RecordsOutsideTheTablesAreListedNotCounted) {

@@ -67,14 +67,20 @@ TEST(RdtSdrLog, FindingsThatFailTheReadOut) {
 TEST(RdtSdrLog, TotalTestingTime) {
   struct Case {
     uint32_t flashMs;
-    uint32_t sdrMs;  // 0: no SDR log
+    uint32_t sdrMs;    // 0: no SDR log
+    const char* wait;  // start_wait_time, null: its default 15
     const char* text;
     uint32_t seconds;
   };
-  const Case cases[] = {{3000000, 599999, "1:0:0", 3600}, {59984, 0, "0:0:59", 59}};
+  const Case cases[] = {{3000000, 599999, nullptr, "1:0:0", 3600},
+                        {59984, 0, nullptr, "0:0:59", 59},
+                        {60000, 0, "-15", "0:0:59", 59},
+                        {60000, 0, "-60001", "0:0:0", 0},
+                        {0xFFFFFFFF, 0xFFFFFFFF, "0", "2386:5:34", 8589934}};
   for (const Case& c : cases) {
     RdtStation station(kRanDrive);
     ASSERT_TRUE(station.ok()) << station.error();
+    if (c.wait) station.Ini(".\\paramFDB.ini", "RDT", "start_wait_time", c.wait);
     station.SetTemperature(c.flashMs, RdtInfo());
     if (c.sdrMs == 0) {
       station.SetLength(RdtLog::kSdr, 0);

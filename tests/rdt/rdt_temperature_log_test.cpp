@@ -49,28 +49,25 @@ TEST(RdtTemperatureLog, LogsAreReadInPiecesOfAtMost128Sectors) {
   }
 }
 
-TEST(RdtTemperatureLog, LengthBeyondWhatTheDriveCanHoldFailsBeforeAnyRead) {
+TEST(RdtTemperatureLog, LengthBeyondSixteenBitSectorsFailsBeforeAnyRead) {
   struct Case {
     RdtLog log;
     uint32_t units;
     uint8_t loops;  // of the run, in the system information
     bool refused;
   };
-  // 2,049 units of 16 KB are 65,568 sectors; 2^29 records of 8 bytes wrap to 0 in 32 bits.
-  // The default drive's 16,384 blocks fill 38 units of bad-block log in a run of one loop and
-  // 70 in two; 8-byte record logs hold 32,832 records (513 sectors).
-  const Case cases[] = {{RdtLog::kBadBlock, 2049, 1, true},
-                        {RdtLog::kSpecial, 2049, 1, true},
-                        {RdtLog::kTemperature, 0x20000000, 1, true},
-                        {RdtLog::kSdr, 0x20000000, 1, true},
-                        {RdtLog::kBadBlock, 39, 1, true},
-                        {RdtLog::kBadBlock, 38, 1, false},
-                        {RdtLog::kBadBlock, 70, 2, false},
-                        {RdtLog::kBadBlock, 71, 2, true},
-                        {RdtLog::kTemperature, 32833, 1, true},
-                        {RdtLog::kTemperature, 32832, 1, false},
-                        {RdtLog::kSdr, 32833, 1, true},
-                        {RdtLog::kSdr, 32832, 1, false}};
+  // 2,048 units of 16 KB and 4,194,304 records of 8 bytes are 65,536 sectors, the most 16-bit
+  // start sectors reach; 2^29 records of 8 bytes wrap to 0 in 32 bits. A whole log area is read
+  // however little of it a run of the drive's geometry fills (39 units of bad-block log beyond
+  // one loop's records, 32,833 records beyond what a cycle and step can name).
+  const Case cases[] = {
+      {RdtLog::kBadBlock, 2049, 1, true},       {RdtLog::kBadBlock, 2048, 1, false},
+      {RdtLog::kSpecial, 2049, 1, true},        {RdtLog::kTemperature, 0x20000000, 1, true},
+      {RdtLog::kTemperature, 4194305, 1, true}, {RdtLog::kTemperature, 4194304, 1, false},
+      {RdtLog::kSdr, 0x20000000, 1, true},      {RdtLog::kSdr, 4194305, 1, true},
+      {RdtLog::kSdr, 4194304, 1, false},        {RdtLog::kBadBlock, 39, 1, false},
+      {RdtLog::kBadBlock, 71, 2, false},        {RdtLog::kTemperature, 32833, 1, false},
+      {RdtLog::kSdr, 32833, 1, false}};
   for (const Case& c : cases) {
     RdtStation station(kRanDrive);
     ASSERT_TRUE(station.ok()) << station.error();
@@ -81,10 +78,17 @@ TEST(RdtTemperatureLog, LengthBeyondWhatTheDriveCanHoldFailsBeforeAnyRead) {
     });
     std::string what = std::to_string(static_cast<int>(c.log)) + " " + std::to_string(c.units);
     station.Read();
-    EXPECT_EQ(station.Pieces(c.log).empty(), c.refused) << what;
+    Pieces pieces = station.Pieces(c.log);
+    EXPECT_EQ(pieces.empty(), c.refused) << what;
     if (c.refused) {
       EXPECT_EQ(station.worker->m_strErrorCode, "I_T51") << what;
       EXPECT_EQ(station.worker->m_strErrorMsg, "Memory malloc fail !!") << what;
+    } else {
+      EXPECT_NE(station.worker->m_strErrorMsg, "Memory malloc fail !!") << what;
+    }
+    if (c.units == 2048 || c.units == 4194304) {
+      ASSERT_EQ(pieces.size(), 512u) << what;
+      EXPECT_EQ(pieces.back(), std::make_pair(65408u, 128u)) << what;
     }
   }
 }
