@@ -12,6 +12,9 @@ cmake --build --preset demo -j "$(nproc)" --target zn-station
 # (logs, serial numbers, settings) stay from one run to the next.
 mkdir -p build/demo-station
 cp -a -u station/. build/demo-station/
+# The device-listing libraries are build products: the demo build's go into the copy.
+cp -a -u build/demo/sim/getdev/libGetDev.so build/demo/sim/getdev/libGetDevSata.so \
+  build/demo-station/Configuration/System/
 cd build/demo-station
 # Without a display the demo runs headless: Start is pressed at once, and each started slot's
 # result is printed when the run has completed.

@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "ui/desktop_opener.h"
 #include "ui/registry.h"
 #include "ui/window.h"
 
@@ -329,7 +330,7 @@ bool ShellOpen(const std::string& path, const std::string& verb) {
            std::string error;
            if (!b) return 0;
            if (b->ShellOpen(host, verb, &error)) return 1;
-           if (!error.empty()) MessageBox(nullptr, error, AppTitle(), kMbOk | kMbIconError);
+           if (!error.empty()) ShowOpenFailure(error);
            return 0;
          }) != 0;
 }

@@ -137,7 +137,8 @@ bool FileDialog(Window* owner, const FileDialogRequest& request, std::string* pa
 bool BrowseFolder(Window* owner, const std::string& title, std::string* path);
 // Opens a document or folder with the desktop's program for it. The path is the system's
 // (Windows form or host), mapped to the host path as every file call maps it. When no program
-// could be started the operator is told in a message box; returns false then.
+// could be started the operator is told in a message box and false returned; a program that
+// ends in failure later is told in the same box.
 bool ShellOpen(const std::string& path, const std::string& verb = "open");
 
 }  // namespace ui

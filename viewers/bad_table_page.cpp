@@ -155,12 +155,13 @@ void CPropertyPage_DBT::OnCbnDropdownPort() {
   }
 }
 
-int CPropertyPage_DBT::ChosenPortNumber() const {
+std::string CPropertyPage_DBT::ChosenPortText() const {
   ui::Control* combo = GetDlgItem(kIdPort);
   int sel = combo->GetCurSel();
-  std::string text = sel != ui::kErr ? combo->GetLBText(sel) : combo->GetWindowText();
-  return ParsePort(text);
+  return Trim(sel != ui::kErr ? combo->GetLBText(sel) : combo->GetWindowText());
 }
+
+int CPropertyPage_DBT::ChosenPortNumber() const { return ParsePort(ChosenPortText()); }
 
 void CPropertyPage_DBT::OnCbnSelchangePort() {
   int n = ChosenPortNumber();
@@ -203,10 +204,22 @@ bool CPropertyPage_DBT::StartTask(const char* stationFolder,
   SetProgress(0);
   SetStatus("");
   GetDlgItem(kIdText)->ResetContent();
-  if (m_nPort == -1) return false;
+  // The drive and the report's slot number come from the field alone: a number typed over the
+  // last choice takes the drive listed under it, never the one chosen before.
+  std::string text = ChosenPortText();
+  if (text.empty()) {
+    m_nPort = -1;
+    return false;
+  }
+  int port = ParsePort(text);
+  if (port < 1 || port > kPorts || m_PortDrive[port] == 0) {
+    m_nPort = -1;
+    ui::MessageBox(Format("Disk %s has no drive.", text.c_str()));
+    return false;
+  }
+  m_nPort = static_cast<int32_t>(m_PortDrive[port]);
   EnableControls(false);
-  int port = ChosenPortNumber();
-  m_nSlot = port < 0 ? 0 : port;
+  m_nSlot = port;
   m_strRootFolder = pagetask::RootFolder(stationFolder);
   m_pEdit = GetItem<ui::CColorEdit>(kIdStatus);
   m_pProgress = GetDlgItem(kIdProgress);

@@ -87,6 +87,8 @@ class CPropertyPage_DBT : public ui::PropertyPage {
  private:
   // Start steps 1 to 7; false when no task was started.
   bool StartTask(const char* stationFolder, unsigned (*thread)(CPropertyPage_DBT*));
+  // The port field's text, trimmed: the chosen entry's, or what was typed over it.
+  std::string ChosenPortText() const;
   int ChosenPortNumber() const;
 
   mutable std::mutex m_threadLock;

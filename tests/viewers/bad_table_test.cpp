@@ -27,8 +27,11 @@ constexpr const char* kMapFile = "drives/c/MP_SSD_NODE/AutoMapping.ini";
 
 class BadTable : public ::testing::Test {
  public:
-  explicit BadTable(const std::string& keys = "", const std::string& stationKeys = "")
-      : m_station(testsupport::OneSlotStation(keys, stationKeys)) {}
+  explicit BadTable(const std::string& keys = "", const std::string& stationKeys = "",
+                    uint32_t drives = 1)
+      : m_station(drives == 1 ? testsupport::OneSlotStation(keys, stationKeys)
+                              : testsupport::SimDrives(drives),
+                  1000, testsupport::RunFolders(), drives) {}
 
   void SetUp() override {
     ASSERT_TRUE(m_station.ok()) << m_station.error();
@@ -443,6 +446,65 @@ TEST(BadTablePorts, RecordedOwnersKeepTheirPortsAndListAsText) {
     ASSERT_TRUE(driver.Pick(page, Page::kIdPort, "10"));
     EXPECT_EQ(page.m_nPort, 2);
     page.DestroyWindow();
+  }
+}
+
+// Two drives on ports 1 and 2. The field alone names the drive a task runs on and the slot its
+// report is under: a number typed over the last choice takes the drive listed under it, and a
+// number that names no listed drive starts nothing and says so.
+TEST(BadTableDisk, TheFieldNamesTheDriveAndTheReportsSlot) {
+  struct Task {
+    int button;
+    const char* folder;
+  } tasks[] = {{Page::kIdEraseAll, "EA"}, {Page::kIdGetBbt, "QC"}, {Page::kIdWriteBbt, "QC"}};
+  struct Case {
+    const char* pick;
+    const char* typed;  // null: the choice stands
+    int slot;           // 0: no task starts
+  } cases[] = {{"1", "2", 2}, {"2", " 1 ", 1}, {"2", nullptr, 2}, {"1", "7", 0}, {"1", "2x", 0}};
+  for (const Task& task : tasks) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << task.button << " pick " << c.pick << " typed "
+                                      << (c.typed ? c.typed : "(none)"));
+      struct T : BadTable {
+        T() : BadTable("", "", 2) {}
+        void TestBody() override {}
+      } t;
+      t.SetUp();
+      ASSERT_FALSE(::testing::Test::HasFatalFailure());
+      ASSERT_TRUE(t.m_driver.DropDown(t.m_page, Page::kIdPort));
+      ASSERT_TRUE(t.m_driver.Pick(t.m_page, Page::kIdPort, c.pick));
+      if (c.typed) {
+        ASSERT_TRUE(t.m_driver.Type(t.m_page, Page::kIdPort, c.typed));
+      }
+      if (task.button != Page::kIdEraseAll) t.m_driver.CancelFileDialog();
+      t.m_station.m_sim.StartTrace();
+      t.Run(task.button);
+      size_t onSlot[3] = {};
+      for (const std::string& line : t.m_station.m_sim.TraceLines()) {
+        if (line.rfind("slot01 ", 0) == 0) ++onSlot[1];
+        if (line.rfind("slot02 ", 0) == 0) ++onSlot[2];
+      }
+      std::string reports = std::string("W1_STATION1/") + task.folder + "/D_Reports/STATION1_";
+      for (int slot : {1, 2}) {
+        EXPECT_EQ(onSlot[slot] != 0, slot == c.slot) << "commands on drive " << slot;
+        std::string report = t.Read(reports + std::to_string(slot) + "_Report.txt");
+        EXPECT_EQ(report.find("SlotNo:" + std::to_string(slot)) != std::string::npos,
+                  slot == c.slot)
+            << report;
+      }
+      if (c.slot == 0) {
+        EXPECT_EQ(t.m_driver.MessageTexts(),
+                  std::vector<std::string>{std::string("Disk ") + c.typed + " has no drive."});
+        EXPECT_EQ(t.m_page.m_nPort, -1);
+      } else {
+        EXPECT_TRUE(t.m_driver.MessageTexts().empty());
+      }
+      for (int id : {Page::kIdPort, Page::kIdGetBbt, Page::kIdWriteBbt, Page::kIdEraseAll}) {
+        EXPECT_TRUE(t.m_page.GetDlgItem(id)->IsWindowEnabled()) << id;
+      }
+      t.TearDown();
+    }
   }
 }
 

@@ -8,13 +8,10 @@
 #include <wx/notebook.h>
 #include <wx/utils.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cstdlib>
 
 #include "platform/clock.h"
+#include "ui/desktop_opener.h"
 #include "ui/geometry.h"
 #include "ui/hover_button.h"
 #include "ui/registry.h"
@@ -45,27 +42,6 @@ class App : public wxApp {
  public:
   bool OnInit() override { return true; }
 };
-
-constexpr const char* kDesktopOpener = "xdg-open";
-
-// The executable file of that name in a folder of PATH (the system's folders without one), or "".
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= folders.size()) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::string folder = folders.substr(start, end - start);
-    std::string file = (folder.empty() ? std::string(".") : folder) + "/" + name;
-    struct stat st;
-    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0) {
-      return file;
-    }
-    start = end + 1;
-  }
-  return "";
-}
 
 int ToResult(int wxId) {
   switch (wxId) {
@@ -463,18 +439,7 @@ class WxBackend : public Backend {
   bool ShellOpen(const std::string& hostPath, const std::string& verb,
                  std::string* error) override {
     (void)verb;  // "open" and "explore" both go to the desktop's opener
-    // A missing opener would only fail in the child, on standard error: look for it first.
-    std::string opener = FindProgram(kDesktopOpener);
-    if (opener.empty()) {
-      *error = "Cannot open " + hostPath + ": no program to open it is installed (" +
-               kDesktopOpener + " was not found).";
-      return false;
-    }
-    // An argument vector, never a command line: the path cannot change what runs.
-    const char* argv[] = {opener.c_str(), hostPath.c_str(), nullptr};
-    if (wxExecute(argv, wxEXEC_ASYNC) > 0) return true;
-    *error = "Cannot open " + hostPath + ": " + opener + " could not be started.";
-    return false;
+    return OpenOnDesktop(hostPath, error);
   }
 
   void SetTimer(Window* w, uint32_t id, uint32_t periodMs) override {

@@ -12,6 +12,7 @@
 #include "ui/hover_button.h"
 #include "ui/icons.h"
 #include "ui/registry.h"
+#include "ui/wx/font_face.h"
 #include "ui/wx/wx_backend.h"
 #include "ui/wx/wx_internal.h"
 
@@ -31,10 +32,13 @@ void Notify(Window* w, int id, Event e) {
 
 wxFont ToFont(const Font& f, const wxFont& base) {
   wxFont font = base.IsOk() ? base : DialogFont();
-  if (!f.face.empty()) {
+  std::string face = FaceToUse(f.face, [](const std::string& name) {
+    return wxFontEnumerator::IsValidFacename(ToWx(name));
+  });
+  if (!face.empty()) {
     // A face the system lacks (e.g. "Arial") keeps the base face instead of an invalid font.
     wxFont named = font;
-    if (named.SetFaceName(ToWx(f.face)) && named.IsOk()) font = named;
+    if (named.SetFaceName(ToWx(face)) && named.IsOk()) font = named;
   }
   // A logical font's positive height is its cell (ascent and descent), a negative one its
   // character height; the toolkit sizes by the character height, about 0.87 of the cell.
