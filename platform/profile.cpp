@@ -34,6 +34,8 @@ namespace {
 constexpr int64_t kRacyWindowNs = 1000000000;
 // Settings files are small; a larger file is not one, and is not read into memory.
 constexpr uint64_t kMaxProfileBytes = kMaxReadBytes;
+// ERROR_TOO_MANY_LINKS
+constexpr uint32_t kErrorTooManyLinks = 1142;
 
 std::atomic<bool> g_flush{true};
 
@@ -400,6 +402,12 @@ bool WriteEdit(const char* fileName, bool deletes, Edit edit) {
     SetLastError(kErrorNotEnoughMemory);
     return false;
   }
+  // A replacement gives only this name the new file: the other hard links would keep the old
+  // one, and the programs sharing it would each count on their own.
+  if (exists && stamp.links > 1 && w.acrossPrograms.load()) {
+    SetLastError(kErrorTooManyLinks);
+    return false;
+  }
   if (exists) {
     if (cached && cached->stamp == stamp && !cached->racy) {
       text = cached->text;
@@ -601,20 +609,10 @@ bool WritePrivateProfileSectionA(const char* appName, const char* lines, const c
 }
 
 std::string ProfileUnreadableReason(const char* fileName) {
-  if (Load(fileName)) return "";
+  if (std::shared_ptr<const Snapshot> s = Load(fileName)) return ProfileTextFault(s->text);
   uint32_t error = GetLastError();
   if (error == kErrorFileNotFound || error == kErrorPathNotFound) return "";
-  if (error == kErrorNotEnoughMemory) return "it is larger than 64 MiB";
-  struct stat st;
-  std::string host = HostPath(fileName);
-  if (error == kErrorAccessDenied && stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
-    if (S_ISFIFO(st.st_mode)) return "it is a FIFO, not a regular file";
-    if (S_ISSOCK(st.st_mode)) return "it is a socket, not a regular file";
-    return "it is a device, not a regular file";
-  }
-  if (error == kErrorAccessDenied) return "access is denied";
-  return "it could not be read (error " + std::to_string(error) + ")";
+  return ReadFailureReason(HostPath(fileName), error);
 }
 
 void SetProfileFlush(bool flush) { g_flush.store(flush); }
