@@ -34,8 +34,9 @@ namespace {
 constexpr int64_t kRacyWindowNs = 1000000000;
 // Settings files are small; a larger file is not one, and is not read into memory.
 constexpr uint64_t kMaxProfileBytes = kMaxReadBytes;
-// ERROR_TOO_MANY_LINKS
+// ERROR_TOO_MANY_LINKS, ERROR_FILE_CORRUPT
 constexpr uint32_t kErrorTooManyLinks = 1142;
+constexpr uint32_t kErrorFileCorrupt = 1392;
 
 std::atomic<bool> g_flush{true};
 
@@ -78,6 +79,34 @@ class Registry {
 std::shared_ptr<FileEntry> EntryFor(const std::string& hostPath) {
   static Registry<FileEntry> files;
   return files.Get(hostPath);
+}
+
+// Files found holding no profile text, by host path, with the version found: a write would
+// turn the damage into a file of defaults that the next check takes for a good one.
+struct DamagedFiles {
+  std::mutex mutex;
+  std::unordered_map<std::string, FileStamp> found;
+};
+DamagedFiles& TheDamagedFiles() {
+  static DamagedFiles damaged;
+  return damaged;
+}
+
+void NoteDamaged(const std::string& hostPath, const FileStamp& stamp) {
+  DamagedFiles& d = TheDamagedFiles();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  d.found[hostPath] = stamp;
+}
+
+// Whether the file is still the damaged version found; a changed file is judged anew.
+bool StillDamaged(const std::string& hostPath, const FileStamp& stamp) {
+  DamagedFiles& d = TheDamagedFiles();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  auto it = d.found.find(hostPath);
+  if (it == d.found.end()) return false;
+  if (it->second == stamp) return true;
+  d.found.erase(it);
+  return false;
 }
 
 // The writers' lock of a file: the threads' mutex and, while some holder wants other programs
@@ -408,6 +437,10 @@ bool WriteEdit(const char* fileName, bool deletes, Edit edit) {
     SetLastError(kErrorTooManyLinks);
     return false;
   }
+  if (exists && StillDamaged(host, stamp)) {
+    SetLastError(kErrorFileCorrupt);
+    return false;
+  }
   if (exists) {
     if (cached && cached->stamp == stamp && !cached->racy) {
       text = cached->text;
@@ -609,7 +642,11 @@ bool WritePrivateProfileSectionA(const char* appName, const char* lines, const c
 }
 
 std::string ProfileUnreadableReason(const char* fileName) {
-  if (std::shared_ptr<const Snapshot> s = Load(fileName)) return ProfileTextFault(s->text);
+  if (std::shared_ptr<const Snapshot> s = Load(fileName)) {
+    std::string fault = ProfileTextFault(s->text);
+    if (!fault.empty()) NoteDamaged(HostPath(fileName), s->stamp);
+    return fault;
+  }
   uint32_t error = GetLastError();
   if (error == kErrorFileNotFound || error == kErrorPathNotFound) return "";
   return ReadFailureReason(HostPath(fileName), error);

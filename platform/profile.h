@@ -121,6 +121,8 @@ bool WritePrivateProfileSectionA(const char* appName, const char* lines, const c
 // missing file reads as defaults), else the reason its reads give defaults ("it is a FIFO, not a
 // regular file", "access is denied", "it is larger than 64 MiB", ...) or why its bytes are no
 // profile text (ProfileTextFault: "it is empty", binary data, a section never closed, cut short).
+// A file found holding no profile text is not written through these calls while it stays the
+// version found (false, 1392), so that no write makes the damage look like a file of defaults.
 // Never blocks on a FIFO.
 std::string ProfileUnreadableReason(const char* fileName);
 
