@@ -286,7 +286,9 @@ TEST(DemoStationExit, StatusOfAnUnattendedStartCaseByCase) {
        ".\\Configuration\\System\\RUZeriSetting.ini cannot be read: it is empty"},
       {"RUZeriSetting.ini binary",
        [](apptest::StationFolder& s) {
-         WriteHost(s.HostName(kSettingsFile), std::string("\x7F" "ELF\x02\x01\x01\0\0", 9));
+         WriteHost(s.HostName(kSettingsFile), std::string("\x7F"
+                                                          "ELF\x02\x01\x01\0\0",
+                                                          9));
        },
        "", kStartNothingStarted,
        ".\\Configuration\\System\\RUZeriSetting.ini cannot be read: it holds binary data (byte "
@@ -314,8 +316,7 @@ TEST(DemoStationExit, StatusOfAnUnattendedStartCaseByCase) {
        kStartNothingStarted, "C:\\SATA_Setting.ini cannot be read: it is empty"},
       {"the store cut short in a section header",
        [](apptest::StationFolder&) {
-         WriteHost(StoreHost(),
-                   "[General Info]\r\nSerialNum=00000000000000000025\r\n[Global_Se");
+         WriteHost(StoreHost(), "[General Info]\r\nSerialNum=00000000000000000025\r\n[Global_Se");
        },
        "", kStartNothingStarted,
        "C:\\SATA_Setting.ini cannot be read: the section header on line 3 is never closed"},

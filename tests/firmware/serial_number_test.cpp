@@ -601,8 +601,7 @@ TEST(SerialNumber, ADamagedStoreGivesNoNumber) {
       {"empty", "", false},
       {"blank lines only", "\r\n\r\n", false},
       {"NUL bytes", std::string("[General Info]\r\nSerialNum=0000") + std::string(4, '\0'), false},
-      {"cut short in a key",
-       "[General Info]\r\nSerialNumMask=AB####\r\nSerialNumLen", false},
+      {"cut short in a key", "[General Info]\r\nSerialNumMask=AB####\r\nSerialNumLen", false},
       {"cut short in a header", "[General Info]\r\nSerialNumMask=AB####\r\n[Global_Se", false},
       {"missing", "", true},
   };
@@ -671,12 +670,13 @@ TEST(SerialNumber, ProgramsOnHardLinkedStoresHandOutNoNumberTwice) {
   }
   // Any other write of the store is refused too, and Start names the fault.
   platform::ShareAcrossPrograms(stores[0]);
-  EXPECT_FALSE(platform::WritePrivateProfileStringA("General Info", "SerialNumEnd", "9",
-                                                    stores[0].c_str()));
+  EXPECT_FALSE(
+      platform::WritePrivateProfileStringA("General Info", "SerialNumEnd", "9", stores[0].c_str()));
   EXPECT_EQ(platform::GetLastError(), 1142u);
   EXPECT_EQ(SnStoreFault(stores[0]),
-            stores[0] + " cannot be used: it has 2 hard links, which a save would split into "
-                        "separate stores (share the store through a symbolic link)");
+            stores[0] +
+                " cannot be used: it has 2 hard links, which a save would split into "
+                "separate stores (share the store through a symbolic link)");
 }
 
 // Start's rewrite of Last SN, and any other write of the store, wait for another program that

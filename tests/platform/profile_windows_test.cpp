@@ -227,7 +227,9 @@ TEST_F(ProfileWindows, FilesThatHoldNoProfileTextAreUnreadable) {
       {"", "it is empty"},
       {"\xEF\xBB\xBF \r\n\t\r\n", "it is empty"},
       {"[S]\r\nk=v\0\0\0"s, "it holds binary data (byte 0x00 at offset 8), not text"},
-      {"\x7F" "ELF\x02\x01", "it holds binary data (byte 0x02 at offset 4), not text"},
+      {"\x7F"
+       "ELF\x02\x01",
+       "it holds binary data (byte 0x02 at offset 4), not text"},
       {"k=v\r\nj=w\r\n", "it holds no section"},
       {"[S]\r\nk=v\r\n[T\r\nj=w\r\n", "the section header on line 3 is never closed"},
       {"\xEF\xBB\xBF[S", "the section header on line 1 is never closed"},
