@@ -17,6 +17,13 @@ std::string SnStoreDefaultPath();
 // is read at every call.
 std::string SnStorePath();
 
+// Why the store cannot be used, as "<store> cannot be read: <why>" (platform::
+// ProfileUnreadableReason: not a regular file, too large, no profile text, ...) or "<store> cannot
+// be used: ..." for a store of several hard links (its saves would split them into separate
+// stores); empty for a usable or missing store. Taking numbers from such a store would give
+// numbers handed out before: a missing store starts from the first number, a damaged one must not.
+std::string SnStoreFault(const std::string& store);
+
 // Start's rewrite of "Last SN" (section "Global_Setting") from "SerialNum" (section "General
 // Info", `fallback` when missing), read and written under the store's cross-process lock so that
 // it never lands inside another program's hand-out. False (last error set) when the lock could

@@ -7,6 +7,7 @@
 
 #include "drive/ini_access.h"
 #include "drive/path_globals.h"
+#include "drive/sn_store_path.h"
 #include "platform/debug_output.h"
 #include "platform/device_io.h"
 #include "platform/file_ops.h"
@@ -43,7 +44,7 @@ std::string UnreadableSettingsFile(const std::string& paramIniPath) {
     std::string why = platform::ProfileUnreadableReason(file.c_str());
     if (!why.empty()) return file + " cannot be read: " + why;
   }
-  return "";
+  return SnStoreFault(SnStorePath());
 }
 
 int GetTestStation() {

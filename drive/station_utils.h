@@ -7,10 +7,10 @@
 // ".\Configuration\System\RUZeriSetting.ini", the station's own settings file.
 extern const char* const kRUZeriSettingPath;
 
-// The first of the station's own settings files, RUZeriSetting.ini and then `paramIniPath`,
-// that exists but cannot be read, as "<path> cannot be read: <why>"; empty when both can be
-// read or are missing. Every read of such a file gives its defaults, so a run on it would not
-// be the station that was set up.
+// The first of the station's own settings files, RUZeriSetting.ini, `paramIniPath` and then the
+// serial-number store, that exists but cannot be read, as "<path> cannot be read: <why>" (the
+// store: SnStoreFault); empty when all can be read or are missing. Every read of such a file
+// gives its defaults, so a run on it would not be the station that was set up.
 std::string UnreadableSettingsFile(const std::string& paramIniPath);
 
 // Station code of TestStation: "EraseAll" 0, "RDT" 1 (also the default), "RDTResult"/"CSB"/"0MB"

@@ -48,18 +48,7 @@ AutoRunSource& TheAutoRunSource() {
 }
 
 // A store that exists but cannot be read must not restart the counter.
-bool StoreUnreadable(const std::string& store) {
-  if (platform::DirectoryExists(store)) return true;
-  if (!platform::FileExists(store)) return false;
-  std::FILE* f = platform::OpenFile(store, "rb");
-  if (f == nullptr) return true;
-  char buffer[4096];
-  while (std::fread(buffer, 1, sizeof buffer, f) == sizeof buffer) {
-  }
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  return failed;
-}
+bool StoreUnreadable(const std::string& store) { return !SnStoreFault(store).empty(); }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 

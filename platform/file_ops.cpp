@@ -71,6 +71,7 @@ FileStamp StampOf(const struct stat& st) {
   s.size = static_cast<uint64_t>(st.st_size);
   s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   s.ctimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  s.links = static_cast<uint64_t>(st.st_nlink);
   s.regular = S_ISREG(st.st_mode);
   return s;
 }
@@ -267,6 +268,20 @@ bool ReadHostFile(const std::string& hostPath, std::string* bytes, FileStamp* st
   }
   close(fd);
   return Succeed();
+}
+
+std::string ReadFailureReason(const std::string& hostPath, uint32_t error) {
+  if (error == kErrorFileNotFound || error == kErrorPathNotFound) return "it does not exist";
+  if (error == kErrorNotEnoughMemory) return "it is larger than 64 MiB";
+  struct stat st;
+  if (error == kErrorAccessDenied && stat(hostPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+    if (S_ISFIFO(st.st_mode)) return "it is a FIFO, not a regular file";
+    if (S_ISSOCK(st.st_mode)) return "it is a socket, not a regular file";
+    return "it is a device, not a regular file";
+  }
+  if (error == kErrorAccessDenied) return "access is denied";
+  return "it could not be read (error " + std::to_string(error) + ")";
 }
 
 std::vector<FoundFile> FindFiles(const std::string& pattern) {

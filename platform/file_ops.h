@@ -89,6 +89,7 @@ struct FileStamp {
   uint64_t size = 0;
   int64_t mtimeNs = 0;
   int64_t ctimeNs = 0;
+  uint64_t links = 0;    // hard links: names of this one file
   bool regular = false;  // a regular file (not a FIFO, device, socket or folder)
   bool operator==(const FileStamp&) const = default;
 };
@@ -119,5 +120,10 @@ constexpr uint64_t kMaxReadBytes = 64ull << 20;
 // anything but a regular file (without blocking on a FIFO), 8 for a file over kMaxReadBytes.
 // `stamp` (optional) receives the stamp of the version read.
 bool ReadHostFile(const std::string& hostPath, std::string* bytes, FileStamp* stamp = nullptr);
+
+// Why a read of a host path failed with `error` (ReadHostFile's last error), for a message: "it
+// does not exist", "it is a FIFO, not a regular file", "it is larger than 64 MiB", "access is
+// denied", ... Looks at the path without opening it.
+std::string ReadFailureReason(const std::string& hostPath, uint32_t error);
 
 }  // namespace platform

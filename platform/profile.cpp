@@ -34,6 +34,9 @@ namespace {
 constexpr int64_t kRacyWindowNs = 1000000000;
 // Settings files are small; a larger file is not one, and is not read into memory.
 constexpr uint64_t kMaxProfileBytes = kMaxReadBytes;
+// ERROR_TOO_MANY_LINKS, ERROR_FILE_CORRUPT
+constexpr uint32_t kErrorTooManyLinks = 1142;
+constexpr uint32_t kErrorFileCorrupt = 1392;
 
 std::atomic<bool> g_flush{true};
 
@@ -76,6 +79,34 @@ class Registry {
 std::shared_ptr<FileEntry> EntryFor(const std::string& hostPath) {
   static Registry<FileEntry> files;
   return files.Get(hostPath);
+}
+
+// Files found holding no profile text, by host path, with the version found: a write would
+// turn the damage into a file of defaults that the next check takes for a good one.
+struct DamagedFiles {
+  std::mutex mutex;
+  std::unordered_map<std::string, FileStamp> found;
+};
+DamagedFiles& TheDamagedFiles() {
+  static DamagedFiles damaged;
+  return damaged;
+}
+
+void NoteDamaged(const std::string& hostPath, const FileStamp& stamp) {
+  DamagedFiles& d = TheDamagedFiles();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  d.found[hostPath] = stamp;
+}
+
+// Whether the file is still the damaged version found; a changed file is judged anew.
+bool StillDamaged(const std::string& hostPath, const FileStamp& stamp) {
+  DamagedFiles& d = TheDamagedFiles();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  auto it = d.found.find(hostPath);
+  if (it == d.found.end()) return false;
+  if (it->second == stamp) return true;
+  d.found.erase(it);
+  return false;
 }
 
 // The writers' lock of a file: the threads' mutex and, while some holder wants other programs
@@ -400,6 +431,16 @@ bool WriteEdit(const char* fileName, bool deletes, Edit edit) {
     SetLastError(kErrorNotEnoughMemory);
     return false;
   }
+  // A replacement gives only this name the new file: the other hard links would keep the old
+  // one, and the programs sharing it would each count on their own.
+  if (exists && stamp.links > 1 && w.acrossPrograms.load()) {
+    SetLastError(kErrorTooManyLinks);
+    return false;
+  }
+  if (exists && StillDamaged(host, stamp)) {
+    SetLastError(kErrorFileCorrupt);
+    return false;
+  }
   if (exists) {
     if (cached && cached->stamp == stamp && !cached->racy) {
       text = cached->text;
@@ -601,20 +642,14 @@ bool WritePrivateProfileSectionA(const char* appName, const char* lines, const c
 }
 
 std::string ProfileUnreadableReason(const char* fileName) {
-  if (Load(fileName)) return "";
+  if (std::shared_ptr<const Snapshot> s = Load(fileName)) {
+    std::string fault = ProfileTextFault(s->text);
+    if (!fault.empty()) NoteDamaged(HostPath(fileName), s->stamp);
+    return fault;
+  }
   uint32_t error = GetLastError();
   if (error == kErrorFileNotFound || error == kErrorPathNotFound) return "";
-  if (error == kErrorNotEnoughMemory) return "it is larger than 64 MiB";
-  struct stat st;
-  std::string host = HostPath(fileName);
-  if (error == kErrorAccessDenied && stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
-    if (S_ISFIFO(st.st_mode)) return "it is a FIFO, not a regular file";
-    if (S_ISSOCK(st.st_mode)) return "it is a socket, not a regular file";
-    return "it is a device, not a regular file";
-  }
-  if (error == kErrorAccessDenied) return "access is denied";
-  return "it could not be read (error " + std::to_string(error) + ")";
+  return ReadFailureReason(HostPath(fileName), error);
 }
 
 void SetProfileFlush(bool flush) { g_flush.store(flush); }

@@ -119,7 +119,11 @@ bool WritePrivateProfileSectionA(const char* appName, const char* lines, const c
 
 // Why a settings file that exists cannot be read: empty when it can be read or is missing (a
 // missing file reads as defaults), else the reason its reads give defaults ("it is a FIFO, not a
-// regular file", "access is denied", "it is larger than 64 MiB", ...). Never blocks on a FIFO.
+// regular file", "access is denied", "it is larger than 64 MiB", ...) or why its bytes are no
+// profile text (ProfileTextFault: "it is empty", binary data, a section never closed, cut short).
+// A file found holding no profile text is not written through these calls while it stays the
+// version found (false, 1392), so that no write makes the damage look like a file of defaults.
+// Never blocks on a FIFO.
 std::string ProfileUnreadableReason(const char* fileName);
 
 // Whether writes flush the new file to the disk before it replaces the old one (default true;
@@ -169,7 +173,9 @@ class ProfileFileLock {
 // now on every write of it through these calls is made under its kProcesses lock, taken for that
 // write unless the writer holds it already, so that no write lands inside another program's
 // read-modify-write. A write that cannot take the lock within the wait fails (false, 32) and
-// leaves the file as it was. Marks last as long as the program.
+// leaves the file as it was. A file with more than one hard link is never written (false, 1142):
+// the replacement would leave the other names on the old file, each program then counting on a
+// copy of its own. Marks last as long as the program.
 void ShareAcrossPrograms(const std::string& fileName);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/format.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -208,6 +209,38 @@ ProfileData ParseProfile(std::string_view text) {
     }
   }
   return data;
+}
+
+std::string ProfileTextFault(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') {
+      return Format("it holds binary data (byte 0x%02X at offset %zu), not text", c, i);
+    }
+  }
+  size_t bom = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  std::vector<Line> lines = ScanLines(text);
+  bool content = false;
+  bool section = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    if (line.kind == LineKind::kBlank) continue;
+    content = true;
+    if (line.kind == LineKind::kSection) section = true;
+    size_t begin = line.begin == 0 ? bom : line.begin;
+    std::string_view t = TrimBlanks(text.substr(begin, line.end - begin));
+    if (line.kind == LineKind::kOther && t[0] == '[') {
+      return Format("the section header on line %zu is never closed", i + 1);
+    }
+  }
+  if (!content) return "it is empty";
+  if (!section) return "it holds no section";
+  const Line& last = lines.back();
+  if (last.end == text.size() &&
+      (last.kind == LineKind::kOther || (last.kind == LineKind::kKey && last.value.empty()))) {
+    return Format("it is cut short in line %zu", lines.size());
+  }
+  return "";
 }
 
 bool ValidProfileSection(std::string_view name) {

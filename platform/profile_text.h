@@ -64,6 +64,14 @@ struct ProfileData {
 
 ProfileData ParseProfile(std::string_view text);
 
+// Why a file's bytes are no profile text, for files that must hold settings: empty when they are.
+// Not profile text: nothing but blanks and line breaks ("it is empty"), a control byte other
+// than a blank or line break (binary data), a line opening a section without closing it, content
+// without any section, or a last line without a line ending that stops before its value (a file
+// cut short). Reads of such a file still answer as for any text; this tells a damaged file from
+// one that is meant to give the defaults.
+std::string ProfileTextFault(std::string_view text);
+
 // The value as a reader gets it: a value in matching single or double quotes loses them.
 std::string_view UnquoteProfileValue(std::string_view value);
 // Leading blanks, an optional sign, then "0x" and hexadecimal digits or decimal digits; no

@@ -4,10 +4,10 @@
 
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
+#include "platform/file_ops.h"
 #include "platform/format.h"
+#include "platform/win_error.h"
 #include "sim/ini_text.h"
 
 namespace sim {
@@ -310,14 +310,14 @@ bool ParseStationText(const std::string& text, StationConfig* out, std::string* 
 }
 
 bool LoadStationFile(const std::string& path, StationConfig* out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read the station file " + path;
+  // A regular file only: opening a FIFO would wait for a writer for ever.
+  std::string text;
+  if (!platform::ReadHostFile(path, &text)) {
+    *error = "cannot read the station file " + path + ": " +
+             platform::ReadFailureReason(path, platform::GetLastError());
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseStationText(text.str(), out, error);
+  return ParseStationText(text, out, error);
 }
 
 }  // namespace sim

@@ -6,7 +6,9 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -280,6 +282,25 @@ void ReplaceByFifo(const std::string& path) {
   ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
 }
 
+void WriteHost(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string StoreHost() { return platform::DriveFolder('C') + "/SATA_Setting.ini"; }
+
+// The demo's param.ini cut two bytes into the key line after its middle, and the line it ends in.
+std::string CutParamIni(size_t* lastLine) {
+  std::string text = DemoText("param.ini");
+  size_t at = text.find('\n', text.size() / 2);
+  while (at != std::string::npos && !std::isalpha(static_cast<unsigned char>(text[at + 1]))) {
+    at = text.find('\n', at + 1);
+  }
+  text.resize(at + 3);
+  *lastLine = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  return text;
+}
+
 TEST(DemoStationExit, StatusOfAnUnattendedStartCaseByCase) {
   struct Case {
     const char* name;
@@ -318,6 +339,61 @@ TEST(DemoStationExit, StatusOfAnUnattendedStartCaseByCase) {
          std::filesystem::create_directory(s.HostName("param.ini"));
        },
        "", kStartNothingStarted, ".\\param.ini cannot be read: it is a folder, not a file"},
+      // So would one that holds no profile text: the damage is named, the numbering not restarted.
+      {"RUZeriSetting.ini empty",
+       [](apptest::StationFolder& s) { WriteHost(s.HostName(kSettingsFile), ""); }, "",
+       kStartNothingStarted,
+       ".\\Configuration\\System\\RUZeriSetting.ini cannot be read: it is empty"},
+      {"RUZeriSetting.ini binary",
+       [](apptest::StationFolder& s) {
+         WriteHost(s.HostName(kSettingsFile), std::string("\x7F"
+                                                          "ELF\x02\x01\x01\0\0",
+                                                          9));
+       },
+       "", kStartNothingStarted,
+       ".\\Configuration\\System\\RUZeriSetting.ini cannot be read: it holds binary data (byte "
+       "0x02 at offset 4), not text"},
+      {"param.ini with a NUL byte",
+       [](apptest::StationFolder& s) {
+         std::string text = DemoText("param.ini");
+         text[10] = '\0';
+         WriteHost(s.HostName("param.ini"), text);
+       },
+       "", kStartNothingStarted,
+       ".\\param.ini cannot be read: it holds binary data (byte 0x00 at offset 10), not text"},
+      {"param.ini cut short",
+       [](apptest::StationFolder& s) {
+         size_t line = 0;
+         WriteHost(s.HostName("param.ini"), CutParamIni(&line));
+       },
+       "", kStartNothingStarted,
+       [] {
+         size_t line = 0;
+         CutParamIni(&line);
+         return ".\\param.ini cannot be read: it is cut short in line " + std::to_string(line);
+       }()},
+      {"the store empty", [](apptest::StationFolder&) { WriteHost(StoreHost(), ""); }, "",
+       kStartNothingStarted, "C:\\SATA_Setting.ini cannot be read: it is empty"},
+      {"the store cut short in a section header",
+       [](apptest::StationFolder&) {
+         WriteHost(StoreHost(), "[General Info]\r\nSerialNum=00000000000000000025\r\n[Global_Se");
+       },
+       "", kStartNothingStarted,
+       "C:\\SATA_Setting.ini cannot be read: the section header on line 3 is never closed"},
+      {"the store over 64 MiB",
+       [](apptest::StationFolder&) {
+         WriteHost(StoreHost(), "[General Info]\r\nSerialNum=00000000000000000025\r\n");
+         std::filesystem::resize_file(StoreHost(), platform::kMaxReadBytes + 1);
+       },
+       "", kStartNothingStarted, "C:\\SATA_Setting.ini cannot be read: it is larger than 64 MiB"},
+      {"the store with a second hard link",
+       [](apptest::StationFolder&) {
+         WriteHost(StoreHost(), "[General Info]\r\nSerialNum=00000000000000000025\r\n");
+         std::filesystem::create_hard_link(StoreHost(), StoreHost() + ".other");
+       },
+       "", kStartNothingStarted,
+       "C:\\SATA_Setting.ini cannot be used: it has 2 hard links, which a save would split into "
+       "separate stores (share the store through a symbolic link)"},
       {"drive C cannot hold the mapping file",
        [](apptest::StationFolder&) {
          std::string folder = platform::DriveFolder('C') + "/MP_SSD_NODE";

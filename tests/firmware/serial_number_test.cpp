@@ -619,6 +619,97 @@ TEST(SerialNumber, ProgramsThroughTwoLinksToOneStoreGetDistinctNumbers) {
   }
 }
 
+// A store that is there but holds no profile text gives no number and stays as it is: read as
+// empty, it would start the numbering again at the first number. A missing store starts there.
+TEST(SerialNumber, ADamagedStoreGivesNoNumber) {
+  BringUpStation station("");
+  ASSERT_TRUE(station.ok());
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty with missing: no store
+    bool missing;
+  } cases[] = {
+      {"empty", "", false},
+      {"blank lines only", "\r\n\r\n", false},
+      {"NUL bytes", std::string("[General Info]\r\nSerialNum=0000") + std::string(4, '\0'), false},
+      {"cut short in a key", "[General Info]\r\nSerialNumMask=AB####\r\nSerialNumLen", false},
+      {"cut short in a header", "[General Info]\r\nSerialNumMask=AB####\r\n[Global_Se", false},
+      {"missing", "", true},
+  };
+  const std::string host = platform::HostPath(kStore);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::DeleteFile(kStore);
+    if (!c.missing) {
+      ASSERT_TRUE(platform::WriteHostFileAtomically(host, c.bytes, false));
+    }
+    auto worker = testsupport::StartedRunWorker();
+    bool given = worker->GetSerialNumber(false);
+    if (c.missing) {
+      EXPECT_TRUE(given) << worker->m_strErrorMsg;
+      EXPECT_EQ(worker->m_strDriveSN, "00000000000000000001");
+      continue;
+    }
+    EXPECT_FALSE(given);
+    EXPECT_EQ(worker->m_strErrorCode, "S_x04");
+    EXPECT_TRUE(worker->m_strDriveSN.empty());
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadHostFile(host, &bytes));
+    EXPECT_EQ(bytes, c.bytes);
+  }
+}
+
+// A store shared through hard links: a save would split it into one store per name, so each
+// program would count on its own copy. No program hands out a number from it, together or one
+// after the other, and its names stay one file.
+TEST(SerialNumber, ProgramsOnHardLinkedStoresHandOutNoNumberTwice) {
+  BringUpStation station("");
+  ASSERT_TRUE(station.ok());
+  const std::string folder = platform::StationFolder();
+  const std::string text = "[General Info]\r\nSerialNum=00000000000000000041\r\n";
+  std::vector<std::string> drives, stores;
+  for (const char* name : {"c_one", "c_two"}) {
+    drives.push_back(folder + "/" + name);
+    stores.push_back(drives.back() + "/SATA_Setting.ini");
+    ASSERT_TRUE(platform::CreateDirectoryTree(drives.back()));
+  }
+  ASSERT_TRUE(platform::WriteHostFileAtomically(stores[0], text, false));
+  ASSERT_EQ(::link(stores[0].c_str(), stores[1].c_str()), 0);
+  auto run = [&](const std::string& drive) {
+    return SpawnChild("SerialNumberChild.HandsOutUntilKilled",
+                      {"ZN_SN_CHILD_COUNT=20", "ZN_DRIVE_C=" + drive});
+  };
+  std::vector<std::string> numbers;
+  // Together, then one after the other.
+  std::vector<Child> together;
+  for (const std::string& drive : drives) together.push_back(run(drive));
+  for (Child& child : together) {
+    for (std::string& sn : Lines(child.Finish())) numbers.push_back(std::move(sn));
+  }
+  for (const std::string& drive : drives) {
+    Child child = run(drive);
+    for (std::string& sn : Lines(child.Finish())) numbers.push_back(std::move(sn));
+  }
+  EXPECT_EQ(numbers, std::vector<std::string>()) << "numbers from a store about to be split";
+  for (const std::string& store : stores) {
+    struct stat st;
+    ASSERT_EQ(::stat(store.c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u) << store;
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadHostFile(store, &bytes));
+    EXPECT_EQ(bytes, text) << store;
+  }
+  // Any other write of the store is refused too, and Start names the fault.
+  platform::ShareAcrossPrograms(stores[0]);
+  EXPECT_FALSE(
+      platform::WritePrivateProfileStringA("General Info", "SerialNumEnd", "9", stores[0].c_str()));
+  EXPECT_EQ(platform::GetLastError(), 1142u);
+  EXPECT_EQ(SnStoreFault(stores[0]),
+            stores[0] +
+                " cannot be used: it has 2 hard links, which a save would split into "
+                "separate stores (share the store through a symbolic link)");
+}
+
 // Start's rewrite of Last SN, and any other write of the store, wait for another program that
 // is amid a hand-out: landing between its saves would set the store back to a number given out.
 TEST(SerialNumber, WritesOfTheStoreWaitForAnotherProgramsHandOut) {

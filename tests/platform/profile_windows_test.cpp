@@ -212,6 +212,46 @@ TEST_F(ProfileWindows, PathsThatAreNoRegularFileAreRefusedAtOnce) {
   }
 }
 
+// Bytes that are no settings a program or an editor would leave, against text that reads as
+// it is (line ends of every kind, a byte-order mark, 8-bit text, a last line without its end).
+TEST_F(ProfileWindows, FilesThatHoldNoProfileTextAreUnreadable) {
+  struct Case {
+    std::string bytes;
+    const char* why;  // "" for profile text
+  } cases[] = {
+      {"[S]\r\nk=v\r\n", ""},
+      {"\xEF\xBB\xBF[S]\nk=v", ""},
+      {"; comment\r[S]\rk=\xC4\xE3\xBA\xC3\r[T]", ""},
+      {"[S]\r\nk=\r\nbare line\r\n\tk2 = \"v\"", ""},
+      {"[S]\r\nk=v\r\n; a comment without its end", ""},
+      {"", "it is empty"},
+      {"\xEF\xBB\xBF \r\n\t\r\n", "it is empty"},
+      {"[S]\r\nk=v\0\0\0"s, "it holds binary data (byte 0x00 at offset 8), not text"},
+      {"\x7F"
+       "ELF\x02\x01",
+       "it holds binary data (byte 0x02 at offset 4), not text"},
+      {"k=v\r\nj=w\r\n", "it holds no section"},
+      {"[S]\r\nk=v\r\n[T\r\nj=w\r\n", "the section header on line 3 is never closed"},
+      {"\xEF\xBB\xBF[S", "the section header on line 1 is never closed"},
+      {"[S]\r\nk=v\r\nSerialNu", "it is cut short in line 3"},
+      {"[S]\r\nk=v\r\nSerialNum=", "it is cut short in line 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    m_dir.Write("t.ini", c.bytes);
+    EXPECT_EQ(platform::ProfileUnreadableReason(kFile), c.why);
+    // Found damaged, the file is not written over while it stays as it was found.
+    EXPECT_EQ(platform::WritePrivateProfileStringA("S", "k", "new", kFile), !*c.why);
+    if (*c.why) {
+      EXPECT_EQ(platform::GetLastError(), 1392u);
+      EXPECT_EQ(m_dir.Read("t.ini"), c.bytes);
+    }
+  }
+  // Mended from outside, it is written again.
+  m_dir.Write("t.ini", "[S]\r\nk=v\r\n");
+  EXPECT_TRUE(platform::WritePrivateProfileStringA("S", "k", "new", kFile));
+}
+
 TEST_F(ProfileWindows, FilesOverTheBoundAreNotRead) {
   const std::string path = m_dir.File("t.ini");
   m_dir.Write("t.ini", "[S]\r\nk=v\r\n");

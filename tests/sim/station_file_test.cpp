@@ -1,14 +1,20 @@
 #include "sim/station_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <string>
 
 #include "platform/format.h"
 #include "sim/controller.h"
 #include "sim/station.h"
 #include "tests/support/sim_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -117,6 +123,36 @@ TEST(StationFile, DemoStationHeaderGivesTheCommandFaultForm) {
   EXPECT_EQ(faults[0].remaining, 2);
   EXPECT_EQ(faults[1].subCode, 0x7F);
   EXPECT_EQ(faults[1].passFirst, 3);
+}
+
+// Only a regular file is read: a FIFO in its place is refused at once, never waited on, and
+// the error says what is there.
+TEST(StationFile, AStationFileThatIsNoRegularFileIsRefusedAtOnce) {
+  testsupport::TempDir dir;
+  const std::string fifo = dir.File("sim-station.ini");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  struct Case {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {fifo, "cannot read the station file " + fifo + ": it is a FIFO, not a regular file"},
+      {dir.path(), "cannot read the station file " + dir.path() + ": it is a folder, not a file"},
+      {dir.File("none.ini"),
+       "cannot read the station file " + dir.File("none.ini") + ": it does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto load = std::async(std::launch::async, [&c] {
+      std::string error;
+      return sim::Station::FromFile(c.path, &error) ? std::string("loaded") : error;
+    });
+    if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      // Let the waiting open go, so that the test ends.
+      close(open(c.path.c_str(), O_WRONLY | O_NONBLOCK));
+      ADD_FAILURE() << "the load waited on the FIFO";
+    }
+    EXPECT_EQ(load.get(), c.error);
+  }
 }
 
 TEST(StationFile, DemoStationHasAtLeastFourHealthyDrives) {
