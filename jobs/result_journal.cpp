@@ -13,6 +13,7 @@
 #include "drive/station_utils.h"
 #include "drive/unrecorded_results.h"
 #include "jobs/run_logs.h"
+#include "platform/file_attributes.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
 #include "platform/kill_point.h"
@@ -692,6 +693,12 @@ uint32_t JournalWriteError() {
   std::string path = JournalPath();
   platform::ProfileFileLock lock(path);
   std::string host = platform::HostPath(path);
+  const uint32_t attributes = platform::GetFileAttributes(path);
+  // Read-only as its owner's write permission says, even for root: no record could be dropped.
+  if (attributes != platform::kInvalidFileAttributes &&
+      (attributes & platform::kFileAttributeReadOnly)) {
+    return platform::kErrorAccessDenied;
+  }
   const bool existed = platform::FileExists(host) || platform::DirectoryExists(host);
   platform::UniqueFile file(platform::OpenFile(host, "ab"));
   if (!file) {
