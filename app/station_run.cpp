@@ -10,6 +10,7 @@
 #include "app/station_app.h"
 #include "drive/ini_access.h"
 #include "drive/station_utils.h"
+#include "jobs/result_journal.h"
 #include "platform/paths.h"
 #include "platform/sgio_device.h"
 #include "platform/station_lock.h"
@@ -71,6 +72,12 @@ int RunApplication(const StationOptions& options) {
     }
   });
   app.InitInstance();
+  // Results the journal could not take yet (a full disk) get their last chance.
+  if (!resultjournal::Replay() && resultjournal::HeldRecords() > 0) {
+    std::fprintf(stderr, "zn-station: %zu drive results are lost: %s cannot be written\n",
+                 resultjournal::HeldRecords(),
+                 platform::HostPath(resultjournal::JournalPath()).c_str());
+  }
   return status;
 }
 
@@ -147,10 +154,11 @@ int RunStation(const StationOptions& options, int argc, char** argv) {
   // Two programs in one folder would both count into its logs; the second one stops here.
   platform::StationFolderLock folderLock;
   std::string lockError;
-  if (!folderLock.Acquire(platform::StationFolder(), &lockError)) {
+  bool busy = false;
+  if (!folderLock.Acquire(platform::StationFolder(), &lockError, &busy)) {
     std::fprintf(stderr, "zn-station: %s\n", lockError.c_str());
     if (!options.headless) ShowStartupError(lockError, argc, argv);
-    return kStationFolderBusy;
+    return busy ? kStationFolderBusy : kStationFolderUnusable;
   }
   std::string caption = ReadSheetCaption();
   std::printf("%s\n", caption.c_str());

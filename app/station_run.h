@@ -15,6 +15,8 @@ struct StationOptions {
 constexpr int kStationUsageError = 2;
 // Another station program holds the station folder.
 constexpr int kStationFolderBusy = 4;
+// The station folder cannot be used: read-only, or its lock file cannot be opened.
+constexpr int kStationFolderUnusable = 5;
 constexpr const char* kStationUsage =
     "usage: zn-station [--sim FILE] [--headless] [--start] [--exit-after MS]\n";
 

@@ -15,6 +15,7 @@
 #include "drive/station_utils.h"
 #include "drive/unrecorded_results.h"
 #include "jobs/adapter_info.h"
+#include "jobs/result_journal.h"
 #include "jobs/run_globals.h"
 #include "jobs/run_logs.h"
 #include "jobs/test_job.h"
@@ -176,6 +177,13 @@ void CPropertyPage_ZNMP::OnStart() {
   if (!platform::FileExists(g_ParamIniPath)) {
     m_lastStart.notStarted = "no param.ini in the station folder";
     ui::MessageBox("Don't found param.ini file !!!");
+    return;
+  }
+  // Without its journal a kill or a full disk would leave drives in some of their files only.
+  if (uint32_t error = resultjournal::JournalWriteError()) {
+    m_lastStart.notStarted = Format("the result journal %s cannot be written (error %u)",
+                                    resultjournal::JournalPath().c_str(), error);
+    ui::MessageBox(m_lastStart.notStarted);
     return;
   }
   EnsureMacAddressFile();

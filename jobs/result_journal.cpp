@@ -2,14 +2,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <random>
 #include <set>
 
 #include "drive/station_utils.h"
 #include "drive/unrecorded_results.h"
 #include "jobs/run_logs.h"
+#include "platform/file_attributes.h"
 #include "platform/file_ops.h"
 #include "platform/format.h"
 #include "platform/kill_point.h"
@@ -446,17 +450,25 @@ void ApplyEntries(Journal* journal, std::set<std::string>* failed, bool marks) {
   }
 }
 
-// A new record's bases, from each file as the journal's records still pending leave it.
-void FillBases(const Journal& journal, DriveRecord* record) {
+// The parts of the records not yet marked that change the file, in their order.
+void AddPending(const std::vector<Entry>& entries, const std::string& key,
+                std::vector<FileChange>* pending) {
+  for (const Entry& entry : entries) {
+    const std::vector<FileChange>& files = entry.record.files();
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (!entry.marked[i] && KeyOf(files[i].path) == key) pending->push_back(files[i]);
+    }
+  }
+}
+
+// A new record's bases, from each file as the records still pending leave it: the journal's,
+// then those held back for it.
+void FillBases(const Journal& journal, const std::vector<Entry>& held, DriveRecord* record) {
   for (FileChange& file : record->files()) {
     std::string key = KeyOf(file.path);
     std::vector<FileChange> pending;
-    for (const Entry& entry : journal.entries) {
-      const std::vector<FileChange>& files = entry.record.files();
-      for (size_t i = 0; i < files.size(); ++i) {
-        if (!entry.marked[i] && KeyOf(files[i].path) == key) pending.push_back(files[i]);
-      }
-    }
+    AddPending(journal.entries, key, &pending);
+    AddPending(held, key, &pending);
     if (IsCsv(file)) {
       int64_t size = 0;
       FileSize(file.path, &size);
@@ -469,6 +481,54 @@ void FillBases(const Journal& journal, DriveRecord* record) {
     for (FileChange& part : pending) ApplyIni(&text, &part, false);
     ApplyIni(&text, &file, true);
   }
+}
+
+// Records whose line the journal could not take (a full disk), by the journal's host path, in
+// their order. No file gets a part of one before its line is in the journal, so a kill meanwhile
+// leaves its drive in none of the files. Taken and kept back under the journal's lock.
+struct Held {
+  std::mutex mutex;
+  std::map<std::string, std::vector<Entry>> records;
+};
+
+Held& TheHeld() {
+  static Held held;
+  return held;
+}
+
+std::vector<Entry> TakeHeld(const std::string& host) {
+  Held& h = TheHeld();
+  std::lock_guard<std::mutex> lock(h.mutex);
+  std::vector<Entry> entries;
+  auto it = h.records.find(host);
+  if (it == h.records.end()) return entries;
+  entries = std::move(it->second);
+  h.records.erase(it);
+  return entries;
+}
+
+void KeepHeld(const std::string& host, std::vector<Entry> entries) {
+  if (entries.empty()) return;
+  Held& h = TheHeld();
+  std::lock_guard<std::mutex> lock(h.mutex);
+  h.records[host] = std::move(entries);
+}
+
+// Appends the held records' lines to the journal in their order, as far as they go; those
+// written join the journal's records. The error of the line that did not go in, or 0.
+uint32_t AppendHeld(Journal* journal, std::vector<Entry>* held) {
+  size_t written = 0;
+  uint32_t error = 0;
+  while (written < held->size()) {
+    if (!AppendLine(journal, (*held)[written].line)) {
+      error = platform::GetLastError();
+      break;
+    }
+    ++written;
+  }
+  for (size_t i = 0; i < written; ++i) journal->entries.push_back(std::move((*held)[i]));
+  held->erase(held->begin(), held->begin() + static_cast<std::ptrdiff_t>(written));
+  return error;
 }
 
 // Unique among the records of the journal: its one program's time, a draw and a count.
@@ -577,27 +637,38 @@ void Record(DriveRecord* record) {
   Journal journal;
   journal.host = platform::HostPath(path);
   Load(&journal);
+  std::vector<Entry> held = TakeHeld(journal.host);
+  uint32_t error = AppendHeld(&journal, &held);
   std::set<std::string> failed;
   ApplyEntries(&journal, &failed, true);
-  FillBases(journal, record);
+  FillBases(journal, held, record);
   platform::KillPoint("result-record");
   Entry entry;
   entry.id = NewId();
   entry.line = RecordLine(entry.id, *record);
   entry.record = *record;
   entry.marked.assign(record->files().size(), false);
-  const bool journaled = AppendLine(&journal, entry.line);
+  // Behind records still held back a new one waits too: the files get them in order.
+  const bool journaled = held.empty() && AppendLine(&journal, entry.line);
+  if (!journaled && held.empty()) error = platform::GetLastError();
   platform::KillPoint("result-recorded");
-  // Without a journal (a full disk) the files are written all the same, without the kill's
-  // safety.
-  Journal direct;
-  Journal* target = journaled ? &journal : &direct;
-  target->entries.push_back(std::move(entry));
-  ApplyEntries(target, &failed, journaled);
-  const DriveRecord& applied = target->entries.back().record;
-  for (size_t i = 0; i < applied.files().size(); ++i) {
-    record->files()[i].state = applied.files()[i].state;
+  if (journaled) {
+    journal.entries.push_back(std::move(entry));
+    ApplyEntries(&journal, &failed, true);
+    const DriveRecord& applied = journal.entries.back().record;
+    for (size_t i = 0; i < applied.files().size(); ++i) {
+      record->files()[i].state = applied.files()[i].state;
+    }
+  } else {
+    // Without its journal line no file gets any part: the record waits for room.
+    unrecorded::Note(path, error);
+    for (FileChange& file : record->files()) {
+      unrecorded::Note(file.path, error);
+      file.state = FileChange::State::kFailed;
+    }
+    held.push_back(std::move(entry));
   }
+  KeepHeld(journal.host, std::move(held));
   Drop(&journal);
 }
 
@@ -607,11 +678,43 @@ bool Replay() {
   Journal journal;
   journal.host = platform::HostPath(path);
   Load(&journal);
-  if (journal.entries.empty() && journal.text.empty()) return true;
+  std::vector<Entry> held = TakeHeld(journal.host);
+  AppendHeld(&journal, &held);
+  const bool complete = held.empty();
+  KeepHeld(journal.host, std::move(held));
+  if (journal.entries.empty() && journal.text.empty()) return complete;
   std::set<std::string> failed;
   ApplyEntries(&journal, &failed, true);
   Drop(&journal);
-  return journal.entries.empty();
+  return complete && journal.entries.empty();
+}
+
+uint32_t JournalWriteError() {
+  std::string path = JournalPath();
+  platform::ProfileFileLock lock(path);
+  std::string host = platform::HostPath(path);
+  const uint32_t attributes = platform::GetFileAttributes(path);
+  // Read-only as its owner's write permission says, even for root: no record could be dropped.
+  if (attributes != platform::kInvalidFileAttributes &&
+      (attributes & platform::kFileAttributeReadOnly)) {
+    return platform::kErrorAccessDenied;
+  }
+  const bool existed = platform::FileExists(host) || platform::DirectoryExists(host);
+  platform::UniqueFile file(platform::OpenFile(host, "ab"));
+  if (!file) {
+    uint32_t error = platform::GetLastError();
+    return error ? error : platform::kErrorAccessDenied;
+  }
+  file.reset();
+  if (!existed) platform::DeleteFile(host);
+  return 0;
+}
+
+size_t HeldRecords() {
+  Held& h = TheHeld();
+  std::lock_guard<std::mutex> lock(h.mutex);
+  auto it = h.records.find(platform::HostPath(JournalPath()));
+  return it == h.records.end() ? 0 : it->second.size();
 }
 
 }  // namespace resultjournal

@@ -4,8 +4,10 @@
 // is first appended as one line to the station's result journal ("ResultJournal.txt" in the
 // station folder) and flushed to the disk; then each file gets its part in one replacement (the
 // CSV one append) and a mark line in the journal says so; a record whose parts are all marked is
-// dropped. Whatever a kill or a full disk leaves, the next Replay (start-up, every pass's log
-// set-up) gives the files the parts they lack, so a drive is in all of its files or in none.
+// dropped. A record the journal cannot take waits in memory and reaches no file before it is
+// in the journal. Whatever a kill or a full disk leaves, the next Replay (start-up, every pass's
+// log set-up, the program's end) gives the files the parts they lack, so a drive is in all of its
+// files or in none.
 //
 // A part knows whether its file already has it, so that one applied just before a kill, whose
 // mark never came, is not applied twice: a record line by the count of equal lines before it, a
@@ -16,6 +18,7 @@
 // (platform::ProfileFileLock) keeps one record's files together. The station folder is held by
 // one program (platform/station_lock.h), so the journal has one writer program.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -88,12 +91,22 @@ std::string JournalPath();
 // Completes the files from the journal's records (Replay), then records this drive's changes in
 // the journal and writes them to the files. A file that cannot be written is noted as
 // unrecorded (drive/unrecorded_results.h) and keeps its part in the journal for the next
-// Replay. When the journal itself cannot be written (a full disk), the files are written all the
-// same. Every part's state tells what became of it.
+// Replay. When the journal itself cannot take the record (a full disk), no file gets any part of
+// it: the journal and the record's files are noted as unrecorded, every part is kFailed, and the
+// record is held in memory, behind any held before it, until the journal takes it (the next
+// Record or Replay of this program). Every part's state tells what became of it.
 void Record(DriveRecord* record);
 
-// Gives every file the parts of the journal's records it lacks and drops the records that are
-// complete. True when the journal holds nothing more.
+// Writes the held records to the journal, gives every file the parts of the journal's records it
+// lacks and drops the records that are complete. True when nothing more is held or in the
+// journal.
 bool Replay();
+
+// 0 when the journal can be appended, else the error why not (a folder of its name, a read-only
+// file or folder). A journal missing before is created for the check and removed again.
+uint32_t JournalWriteError();
+
+// How many records wait in memory for the journal of the station folder.
+size_t HeldRecords();
 
 }  // namespace resultjournal

@@ -19,8 +19,9 @@ class StationFolderLock {
 
   // Takes the lock of the folder (a host path), creating the lock file when needed; never
   // waits. False with a one-line reason when another holder has it or the file cannot be
-  // opened; the object then holds nothing.
-  bool Acquire(const std::string& hostFolder, std::string* error);
+  // opened (a read-only folder says so); the object then holds nothing. busy (optional) tells
+  // which: true when another holder has it.
+  bool Acquire(const std::string& hostFolder, std::string* error, bool* busy = nullptr);
   void Release();
   bool Held() const { return m_fd >= 0; }
 

@@ -3,14 +3,15 @@
 # exits 0, prints one line per started slot with its final cell text, and writes nothing outside
 # the station folder (the program's own folder in the build tree stays as it was). Then the exit
 # status of a run with a failing drive (1), of one without param.ini (3, with its reason) and of a
-# second program in a station folder that is in use (4); where a file system can be mounted, a run
-# whose report root is full tells of it in one line and ends with status 1.
+# second program in a station folder that is in use (4) and of a read-only station folder (5); where
+# a file system can be mounted, a run whose report root is full tells of it in one line and ends
+# with status 1.
 # Arguments: program, demo station folder, listing library, SATA listing library.
 set -euo pipefail
 program=$1 station=$2 getdev=$3 getdevsata=$4
 work=$(mktemp -d)
 full=""
-trap '[ -z "$full" ] || umount -l "$full"; rm -rf "$work"' EXIT
+trap '[ -z "$full" ] || umount -l "$full"; mountpoint -q "$work" && umount -l "$work"; rm -rf "$work"' EXIT
 mkdir -p "$work/Configuration/System"
 mkdir -p "$work/sim"
 cp "$station/sim/sim-station.ini" "$work/sim/"
@@ -70,6 +71,30 @@ err=$(flock zn-station.lock timeout 60 "$program" --sim sim/sim-station.ini --he
 [ "$status" -eq 4 ] || { echo "a second program gave exit status $status, not 4" >&2; exit 1; }
 printf '%s\n' "$err" | grep -qx "zn-station: another station program runs in $(pwd -P)" ||
   { printf 'no refusal line:\n%s\n' "$err" >&2; exit 1; }
+
+# A read-only station folder: its own status and a line that says so. Root writes past the
+# permissions, so the folder is mounted read-only over itself where mounting is allowed.
+rm -f zn-station.lock
+readonly_dir=""
+if [ "$(id -u)" -eq 0 ]; then
+  if mount --bind "$work" "$work" 2>/dev/null; then
+    readonly_dir=$work
+    mount -o remount,ro,bind "$work" 2>/dev/null || readonly_dir=""
+  fi
+else
+  chmod a-w "$work" && readonly_dir=$work
+fi
+if [ -n "$readonly_dir" ]; then
+  cd "$work"
+  status=0
+  err=$(timeout 60 "$program" --sim sim/sim-station.ini --headless 2>&1 >/dev/null) || status=$?
+  cd /
+  if [ "$(id -u)" -eq 0 ]; then umount "$work"; else chmod u+w "$work"; fi
+  cd "$work"
+  [ "$status" -eq 5 ] || { echo "a read-only station folder gave exit status $status, not 5" >&2; exit 1; }
+  printf '%s\n' "$err" | grep -q "^zn-station: the station folder $(pwd -P) is read-only (" ||
+    { printf 'no read-only line:\n%s\n' "$err" >&2; exit 1; }
+fi
 
 # The report root on a full file system (root only; skipped where mounting is refused).
 root=$(cd "$work" && ls -d _*/MP | head -1)

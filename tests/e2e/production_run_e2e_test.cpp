@@ -28,6 +28,7 @@
 #include "drive/ini_access.h"
 #include "drive/station_utils.h"
 #include "drive/unrecorded_results.h"
+#include "jobs/result_journal.h"
 #include "jobs/run_globals.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
@@ -428,6 +429,36 @@ TEST(DemoStationExit, StatusOfAnUnattendedStartCaseByCase) {
     }
   }
   gbU2AMode = 1;
+}
+
+TEST(DemoStationExit, AResultJournalThatCannotBeAppendedRefusesTheStart) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;  // given the journal's host path
+  };
+  const Case cases[] = {
+      {"a folder of its name", [](const std::string& j) { fs::create_directory(j); }},
+      {"a read-only file",
+       [](const std::string& j) {
+         std::ofstream(j) << "";
+         fs::permissions(j, fs::perms::owner_read | fs::perms::group_read);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto demo = std::make_unique<DemoRun>();
+    const std::string journal = demo->m_station.HostName("ResultJournal.txt");
+    c.make(journal);
+    demo->RunDemo("");
+    const std::string expected = resultjournal::JournalPath() + " cannot be written (error 5)";
+    std::string reason;
+    EXPECT_EQ(StartExitStatus(demo->Page(), &reason), kStartNothingStarted);
+    EXPECT_EQ(reason, "the result journal " + expected);
+    EXPECT_EQ(demo->m_station.ui.MessageTexts(), std::vector<std::string>{reason});
+    // Nothing ran, so nothing was recorded anywhere.
+    EXPECT_TRUE(demo->Page().m_BuiltJobs.empty());
+    EXPECT_FALSE(fs::exists(demo->m_station.HostName("MPTestSummary/Summary.csv")));
+  }
 }
 
 }  // namespace

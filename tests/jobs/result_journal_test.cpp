@@ -3,6 +3,7 @@
 #include "jobs/result_journal.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/profile_text.h"
+#include "platform/win_error.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
@@ -230,6 +232,124 @@ TEST_F(ResultJournalTest, AFullDiskKeepsTheRecordsUntilThereIsRoomAndTheyGoInInO
   size_t second = wo.find(",02]=");
   size_t first = wo.find(",01]=");
   EXPECT_TRUE(third < second && second < first) << wo;
+}
+
+TEST_F(ResultJournalTest, ARecordTheJournalCannotTakeReachesNoFileAndWaitsForRoom) {
+  // Every way room comes back: the next drive's record, a replay (a pass's log set-up, the
+  // program's end).
+  struct Case {
+    const char* name;
+    std::function<void()> next;
+    int drives;  // recorded in the end
+  };
+  const Case cases[] = {
+      {"the next record", [] { RecordDrive(3); }, 3},
+      {"a replay", [] { EXPECT_TRUE(resultjournal::Replay()); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"Logs/SATA_RecordSN.ini", "Logs/Total_Init.log", "Logs/_Summary.log",
+                             "MPTestSummary/Summary.csv"}) {
+      platform::DeleteFile(m_dir.path() + "/" + name);
+    }
+    m_dir.Write("Logs/WO_W1_MP.txt", "W1\\MP\\4D5E\\\r\n[Base Info]\r\nWorkOrder=W1\r\n");
+    const std::string before = m_dir.Read("Logs/WO_W1_MP.txt");
+    unrecorded::Clear();
+    // A folder in the journal's place: no line can be appended.
+    const std::string journal = platform::HostPath(resultjournal::JournalPath());
+    ASSERT_TRUE(platform::CreateDirectory(journal));
+    resultjournal::DriveRecord first;
+    AddDrive(&first, 1, true);
+    resultjournal::Record(&first);
+    RecordDrive(2);
+    for (const resultjournal::FileChange& file : first.files()) {
+      EXPECT_EQ(file.state, resultjournal::FileChange::State::kFailed) << file.path;
+    }
+    // No file holds any part of either drive; the counters are what the drives will make them.
+    for (int drive : {1, 2}) EXPECT_EQ(Holdings(drive), (std::vector<int>{0, 0, 0})) << drive;
+    EXPECT_FALSE(platform::FileExists(kTotal));
+    EXPECT_FALSE(platform::FileExists(kSummary));
+    EXPECT_EQ(m_dir.Read("Logs/WO_W1_MP.txt"), before);
+    EXPECT_EQ(runlogs::CountsAfter(first, kTotal).good, 1);
+    EXPECT_EQ(resultjournal::HeldRecords(), 2u);
+    // The message names the journal and the drive's files.
+    std::string message = unrecorded::Message();
+    for (const std::string& path : {resultjournal::JournalPath(), std::string(kRecordSN),
+                                    std::string(kWorkOrder), std::string(kTotal)}) {
+      EXPECT_NE(message.find(path + ": "), std::string::npos) << path << "\n" << message;
+    }
+
+    ASSERT_TRUE(platform::RemoveDirectory(journal));
+    c.next();
+    EXPECT_EQ(resultjournal::HeldRecords(), 0u);
+    ExpectAllFilesHold(c.drives, c.name);
+    EXPECT_FALSE(platform::FileExists(resultjournal::JournalPath()));
+    // In the order the drives ended (each new work-order line above the older ones).
+    std::string wo = m_dir.Read("Logs/WO_W1_MP.txt");
+    EXPECT_LT(wo.find(",02]="), wo.find(",01]=")) << wo;
+  }
+}
+
+TEST_F(ResultJournalTest, HeldRecordsAreInTheJournalBeforeAnyFileGetsAPart) {
+  const std::string journal = platform::HostPath(resultjournal::JournalPath());
+  // Held back, then the room comes back with the next drive, and the program is killed while
+  // the held drive's first file is written.
+  ASSERT_TRUE(KilledAt("result-applied:SATA_RecordSN.ini", [&journal] {
+    platform::CreateDirectory(journal);
+    RecordDrive(1);
+    platform::RemoveDirectory(journal);
+    RecordDrive(2);
+  }));
+  EXPECT_TRUE(resultjournal::Replay());
+  ExpectAllFilesHold(1, "after the kill");
+  EXPECT_EQ(Holdings(2), (std::vector<int>{0, 0, 0}));
+  // Killed while held: the drive is in none of the files.
+  ASSERT_TRUE(KilledAt("result-record#2", [&journal] {
+    platform::CreateDirectory(journal);
+    RecordDrive(3);
+    RecordDrive(4);
+  }));
+  platform::RemoveDirectory(journal);
+  EXPECT_TRUE(resultjournal::Replay());
+  ExpectAllFilesHold(1, "after a kill while held");
+  EXPECT_EQ(Holdings(3), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(ResultJournalTest, AJournalThatCannotBeAppendedIsToldByItsError) {
+  const std::string journal = platform::HostPath(resultjournal::JournalPath());
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    uint32_t error;
+  };
+  const Case cases[] = {
+      {"missing", [] {}, 0},
+      {"a file", [this] { m_dir.Write("ResultJournal.txt", "M\tx\t0\t.\n"); }, 0},
+      {"a folder", [&journal] { platform::CreateDirectory(journal); },
+       platform::kErrorAccessDenied},
+      {"a read-only file",
+       [this, &journal] {
+         m_dir.Write("ResultJournal.txt", "");
+         chmod(journal.c_str(), 0444);
+       },
+       platform::kErrorAccessDenied},
+      {"a FIFO", [&journal] { mkfifo(journal.c_str(), 0644); }, platform::kErrorAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    const bool existed = access(journal.c_str(), F_OK) == 0;
+    const bool readable = existed && c.error == 0;
+    const std::string before = readable ? m_dir.Read("ResultJournal.txt") : std::string();
+    EXPECT_EQ(resultjournal::JournalWriteError(), c.error);
+    // The check leaves the journal as it found it.
+    EXPECT_EQ(access(journal.c_str(), F_OK) == 0, existed);
+    if (readable) {
+      EXPECT_EQ(m_dir.Read("ResultJournal.txt"), before);
+    }
+    platform::RemoveDirectory(journal);
+    ::unlink(journal.c_str());
+  }
 }
 
 TEST_F(ResultJournalTest, ACsvRowThatDoesNotFitIsCutBackAndWrittenWholeLater) {

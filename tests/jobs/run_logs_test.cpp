@@ -258,17 +258,43 @@ TEST_F(RunLogsTest, SummaryCsvGetsItsHeaderOnlyWhenCreated) {
 
 TEST_F(RunLogsTest, SummaryCsvIsCreatedWholeAndAnEmptyOneGetsItsHeader) {
   std::string current = platform::CurrentFolder();
-  {
-    FileSizeLimit full(10);  // less than the header
-    ASSERT_TRUE(full.IsSet());
-    EXPECT_EQ(runlogs::AppendSummaryCsv(current, At(1, 2, 3), 256, "SN0001", "Pass"),
-              runlogs::CsvResult::kCreateFailed);
+  auto first = [current] {
+    return runlogs::AppendSummaryCsv(current, At(1, 2, 3), 256, "SN0001", "Pass");
+  };
+  struct Case {
+    const char* name;
+    std::function<runlogs::CsvResult()> blocked;  // the first row, kept out of the file
+    runlogs::CsvResult result;
+  };
+  const Case cases[] = {
+      {"a full disk: not even the journal takes the row",
+       [&first] {
+         FileSizeLimit full(10);  // less than the header
+         return full.IsSet() ? first() : runlogs::CsvResult::kWritten;
+       },
+       runlogs::CsvResult::kAppendFailed},
+      {"a file in place of the folder: the row waits in the journal",
+       [this, &first] {
+         m_dir.Write("MPTestSummary", "a file where the folder should be");
+         runlogs::CsvResult result = first();
+         platform::DeleteFile(".\\MPTestSummary");
+         return result;
+       },
+       runlogs::CsvResult::kCreateFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::DeleteFile(".\\MPTestSummary\\Summary.csv");
+    platform::RemoveDirectory(".\\MPTestSummary");
+    EXPECT_EQ(c.blocked(), c.result);
+    EXPECT_FALSE(platform::FileExists(".\\MPTestSummary\\Summary.csv"));
+    // The next row comes after the one kept back, under one header.
+    EXPECT_EQ(runlogs::AppendSummaryCsv(current, At(1, 2, 4), 512, "SN0002", "Pass"),
+              runlogs::CsvResult::kWritten);
+    EXPECT_EQ(Read("MPTestSummary/Summary.csv"),
+              "Date,Cap,SN,TestResult\r\n20260307,256,SN0001,Pass\r\n"
+              "20260307,512,SN0002,Pass\r\n");
   }
-  EXPECT_FALSE(platform::FileExists(".\\MPTestSummary\\Summary.csv"));
-  EXPECT_EQ(runlogs::AppendSummaryCsv(current, At(1, 2, 4), 512, "SN0002", "Pass"),
-            runlogs::CsvResult::kWritten);
-  EXPECT_EQ(Read("MPTestSummary/Summary.csv"),
-            "Date,Cap,SN,TestResult\r\n20260307,512,SN0002,Pass\r\n");
 
   // Left empty by an older run: the header comes first.
   m_dir.Write("MPTestSummary/Summary.csv", "");
