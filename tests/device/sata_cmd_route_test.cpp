@@ -145,7 +145,7 @@ TEST_F(SataCmdTransport, SmartReturnStatusTakesItsRegistersFromTheSense) {
       auto sense = Hex(c.sense, 0);
       r.scsiStatus = c.scsiStatus;
       r.senseLength = static_cast<uint8_t>(sense.size());
-      std::memcpy(r.sense, sense.data(), sense.size());
+      if (!sense.empty()) std::memcpy(r.sense, sense.data(), sense.size());
       return true;
     };
     CSataCmd cmd(1);
