@@ -7,6 +7,7 @@
 #include "drive/slot_worker.h"
 #include "jobs/page_slot_state.h"
 #include "platform/format.h"
+#include "ui/busy_cursor.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ bool CCEMapDlg::OnInitDialog() {
       list->SetItemText(row, 1, "00 00 00 00 00 00 00 00");
     }
   }
+  ui::BusyCursor busy;  // the drive is read on the UI thread, before the dialog shows
   auto device = std::make_unique<CSlotWorker>(static_cast<int>(SlotDeviceOf(m_nPort)),
                                               kDeviceKindPage, m_strMpBinCode, false, false);
   device->m_bSettingsPage = 0;

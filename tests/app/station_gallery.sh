@@ -20,9 +20,10 @@ check_name="station gallery at $size"
 views="production Set-Param Set-Param-new Bad-Table SN-Setting Test-Message restored"
 # Through the toolkit as an operator's mouse and keyboard: a port list opened by one click, the
 # RDT page's block map asking for its report in a file chooser, the later-bad page's block map
-# with both channels, the production page scrolled by the wheel in a small window and the window
-# maximised then (the page from its top). Enter on the production page presses no button.
-views="$views RDT-Result-ports File-Dialog Block-Map scrolled scrolled-grown"
+# with both channels and its CE map, the production page scrolled by the wheel in a small window
+# and the window maximised then (the page from its top). Enter on the production page presses no
+# button.
+views="$views RDT-Result-ports File-Dialog Block-Map CE-Map scrolled scrolled-grown"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_check.sh"
 require_screenshot_tools
 # The run with a window manager keeps its screenshots apart.

@@ -291,6 +291,8 @@ bool Restored(ui::PropertySheet& sheet) {
   });
 }
 
+bool PointerBusy() { return wxIsBusy(); }
+
 bool ToolkitDialogShown(std::string* title) {
   wxDialog* d = Watch().shown;
   if (!d) return false;

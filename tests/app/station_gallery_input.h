@@ -57,6 +57,9 @@ bool Restored(ui::PropertySheet& sheet);
 // The size of the tab that shows the page.
 void TabSize(ui::PropertyPage& page, int* width, int* height);
 
+// True while the toolkit shows the busy pointer.
+bool PointerBusy();
+
 // True while a modal dialog of the toolkit's own (a file chooser) is on screen; its title.
 bool ToolkitDialogShown(std::string* title);
 // Cancels that dialog; false when none is on screen.

@@ -183,7 +183,8 @@ void WriteLaterBadReport(int slot) {
 
 // The result pages: the RDT page's port list opened by one click, the later-bad page's by
 // Alt+Down; the RDT page's block map (its slot has no report) asks for one in a file chooser,
-// cancelled; the later-bad page's, for the port picked, shows both channels' maps.
+// cancelled; the later-bad page's, for the port picked, shows both channels' maps, and its
+// Browse the CE map of that drive.
 void ResultPagesTour(CMultiPageStationDlg& sheet) {
   int rdt = PageIndex(sheet, "RDT Result");
   int laterBad = PageIndex(sheet, "LaterBad Result");
@@ -228,6 +229,14 @@ void ResultPagesTour(CMultiPageStationDlg& sheet) {
   };
   if (!ShotOfDialog(laterBadPage, CResultPage::kIdBlockMap, "BLOCK_MAP", "Block-Map", cells)) {
     Fail("the block map did not open and close");
+  }
+  // Browse reads the drive before its dialog shows, under the busy pointer; the pointer is back
+  // once the dialog is up.
+  auto pointerBack = [](ui::Dialog&) {
+    if (gallery::PointerBusy()) Fail("the busy pointer stays over the CE Map");
+  };
+  if (!ShotOfDialog(laterBadPage, CResultPage::kIdBrowse, "CE Map", "CE-Map", pointerBack)) {
+    Fail("the CE Map did not open and close");
   }
 }
 

@@ -1,6 +1,8 @@
 // The wxWidgets back end: windows, modal loops, timers, posted work and the services.
 #include "ui/wx/wx_backend.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/dirdlg.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
@@ -8,11 +10,9 @@
 #include <wx/notebook.h>
 #include <wx/utils.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/clock.h"
 #include "ui/geometry.h"
@@ -477,6 +477,15 @@ class WxBackend : public Backend {
     return false;
   }
 
+  void SetBusyCursor(bool busy) override {
+    if (busy && !m_busy) {
+      m_busy = std::make_unique<wxBusyCursor>();
+      FlushDisplay();  // the wait ahead dispatches nothing that would send it
+    } else if (!busy) {
+      m_busy.reset();
+    }
+  }
+
   void SetTimer(Window* w, uint32_t id, uint32_t periodMs) override {
     WindowData* d = DataOf(w);
     if (!d) return;
@@ -566,6 +575,7 @@ class WxBackend : public Backend {
   }
 
   std::atomic<bool> m_wakePending{false};
+  std::unique_ptr<wxBusyCursor> m_busy;
 };
 
 WxBackend* g_backend = nullptr;
