@@ -128,7 +128,8 @@ TEST(PageLayout, NoControlCoversAnotherAtAnyScreenAndSlotCount) {
         ui::Rect a = others[i]->GetWindowRect();
         for (size_t j = i + 1; j < others.size(); ++j) {
           EXPECT_FALSE(Overlap(a, others[j]->GetWindowRect()))
-              << where << ": " << others[i]->GetDlgCtrlID() << " and " << others[j]->GetDlgCtrlID();
+              << where << ": " << others[i]->GetDlgCtrlID() << " and "
+              << others[j]->GetDlgCtrlID();
         }
         // A frame holds a control whole or not at all.
         for (ui::Control* g : groups) {

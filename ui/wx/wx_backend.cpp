@@ -1,14 +1,15 @@
 // The wxWidgets back end: windows, modal loops, timers, posted work and the services.
 #include "ui/wx/wx_backend.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <wx/dirdlg.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/notebook.h>
 #include <wx/utils.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>

@@ -52,7 +52,8 @@ wxFont ToFont(const Font& f, const wxFont& base) {
 class DrawnWindow : public wxWindow {
  public:
   DrawnWindow(Window* owner, Control* c, wxWindow* parent)
-      : wxWindow(parent, wxID_ANY, wxPoint(c->GetWindowRect().x, c->GetWindowRect().y),
+      : wxWindow(parent, wxID_ANY,
+                 wxPoint(c->GetWindowRect().x, c->GetWindowRect().y),
                  wxSize(c->GetWindowRect().width, c->GetWindowRect().height),
                  wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
         m_owner(owner),

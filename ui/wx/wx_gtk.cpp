@@ -92,15 +92,14 @@ bool HookDropDownNotice(wxWindow* combo, std::function<bool()> notice) {
 #ifdef __WXGTK3__
   auto connect = Gtk<ConnectFn>("g_signal_connect_data");
   auto set = Gtk<void (*)(void*, const char*, ...)>("g_object_set");
-  auto setData =
-      Gtk<void (*)(void*, const char*, void*, void (*)(void*))>("g_object_set_data_full");
+  auto setData = Gtk<void (*)(void*, const char*, void*, void (*)(void*))>("g_object_set_data_full");
   auto isA = Gtk<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
   auto toggleType = Gtk<unsigned long (*)()>("gtk_toggle_button_get_type");
   auto containerType = Gtk<unsigned long (*)()>("gtk_container_get_type");
   auto forall = Gtk<void (*)(void*, void (*)(void*, void*), void*)>("gtk_container_forall");
   void* widget = combo->GetHandle();
-  if (!connect || !set || !setData || !isA || !toggleType || !containerType || !forall || !widget ||
-      !Gtk<void*>("gdk_event_get_event_type") || !Gtk<void*>("gdk_event_get_button")) {
+  if (!connect || !set || !setData || !isA || !toggleType || !containerType || !forall ||
+      !widget || !Gtk<void*>("gdk_event_get_event_type") || !Gtk<void*>("gdk_event_get_button")) {
     return false;
   }
   FindToggle find;
