@@ -164,7 +164,8 @@ void OpenEmptyList(ui::PropertyPage& page, int id, Open how, const std::string& 
 void WriteLaterBadReport(int slot) {
   std::string prefix = SafePathComponent(
       driveini::ReadTrimmed(".\\PC_MAC_Address.txt", "PC Info", "MAC_Address", "", 19));
-  std::string folder = ".\\_" + SafePathComponent(platform::ComputerName()) + "\\QC\\D_Reports\\";
+  std::string folder =
+      ".\\_" + SafePathComponent(platform::ComputerName()) + "\\QC\\D_Reports\\";
   MakeDirectoryPath(folder.c_str());
   std::string path = folder + prefix + "_" + std::to_string(slot) + "_Report.txt";
   std::FILE* f = platform::OpenFile(path, "wb");
@@ -268,10 +269,22 @@ void CheckScrollBarMatches(ui::PropertyPage& page, const std::string& when) {
 void ScrolledPageTour(CMultiPageStationDlg& sheet) {
   sheet.SetActivePage(0);
   ui::PropertyPage& page = *sheet.GetPage(0);
+  // A window manager may still be moving the window back from maximised and undo the size:
+  // the size is given again until it holds while the wheel turns.
   auto scrollSmall = [&](const std::string& when) {
-    if (!gallery::SizeSheet(sheet, 700, 420)) Fail(when + ": the window did not take 700 x 420");
-    gallery::WheelDown(page, 10);
-    if (gallery::ScrolledDown(page) <= 0) Fail(when + ": the wheel did not scroll the page");
+    int width = 0, height = 0;
+    bool sized = false, scrolled = false;
+    for (int attempt = 0; attempt < 5 && !scrolled; ++attempt) {
+      sized = gallery::SizeSheet(sheet, 700, 420);
+      gallery::WheelDown(page, 10);
+      scrolled = gallery::ScrolledDown(page) > 0;
+    }
+    gallery::TabSize(page, &width, &height);
+    if (!sized) Fail(when + ": the window did not take 700 x 420");
+    if (!scrolled) {
+      Fail(when + ": the wheel did not scroll the page in its tab of " + std::to_string(width) +
+           " x " + std::to_string(height));
+    }
     CheckScrollBarMatches(page, when);
   };
   scrollSmall("scrolled in a small window");
@@ -293,8 +306,9 @@ void ScrolledPageTour(CMultiPageStationDlg& sheet) {
                gallery::ShownBelowTabTop(page, start) == start->GetWindowRect().y;
       },
       5000);
-  if (!fromTop)
+  if (!fromTop) {
     Fail("grown to the screen, the page is not shown from its top: " + StartShown(page));
+  }
   Shot("scrolled-grown");
 
   sheet.OnSysCommand(ui::kScRestore);
