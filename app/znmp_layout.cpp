@@ -1,6 +1,7 @@
 // Page layout: the setting columns in proportion to the page width, the slot cells in rows of
 // eight, and the watermark across the bottom of the cell area. No control covers another: a page
 // too small for its cells is laid out taller and scrolls.
+#include <algorithm>
 #include <string>
 
 #include "app/znmp_page.h"
@@ -170,20 +171,22 @@ void CPropertyPage_ZNMP::LayoutControls() {
   placeOnly(kIdCopy, buttonX, 226, buttonWidth, 26);
 
   // Cell area and watermark. A page too short for its rows of cells at their least useful
-  // height is laid out taller than its tab, which then scrolls.
+  // height is laid out taller than its tab, which then scrolls. The watermark's box holds its
+  // text and no more: the cells take the rest.
   int gridTop = kBandHeight;
   bool showMark = !m_strWatermark.empty();
-  int leastHeight =
-      gridTop + 10 + LeastSlotGridHeight(m_nSlotCount) + 5 + (showMark ? kWatermarkHeight : 0);
+  auto* mark = GetItem<ui::CColorEdit>(kIdWatermark);
+  if (mark) mark->ReadColorEditTextSize(50, 50);
+  int markBox = mark ? std::min(mark->TextHeight() + 6, kWatermarkHeight - 5) : kWatermarkHeight;
+  int markRoom = showMark ? markBox + 5 : 0;
+  int leastHeight = gridTop + 10 + LeastSlotGridHeight(m_nSlotCount) + 5 + markRoom;
   if (height < leastHeight) height = leastHeight;
-  int gridHeight = height - gridTop - 5;
-  int markTop = height - 5 - kWatermarkHeight;
-  if (showMark) gridHeight -= kWatermarkHeight;
+  int gridHeight = height - gridTop - 5 - markRoom;
+  int markTop = height - 5 - markRoom;
   if (gridHeight < 60) gridHeight = 60;
   place(kIdFrameCells, 5, gridTop, width - 10, height - gridTop - 5);
-  if (auto* mark = GetItem<ui::CColorEdit>(kIdWatermark)) {
-    mark->MoveWindow(ui::Rect{10, markTop, width - 20, kWatermarkHeight - 5});
-    mark->ReadColorEditTextSize(50, 50);
+  if (mark) {
+    mark->MoveWindow(ui::Rect{10, markTop, width - 20, markBox});
     mark->SetFont(m_WatermarkFont);
     mark->SetColors2(ui::Rgb(192, 192, 192), ui::GetSysColor(ui::kColorBtnFace));
     mark->SetWindowText(m_strWatermark);

@@ -85,6 +85,9 @@ class Backend {
   virtual bool ShellOpen(const std::string& hostPath, const std::string& verb,
                          std::string* error) = 0;
 
+  // UI thread: the busy pointer over the program's windows on or off (ui::BusyCursor).
+  virtual void SetBusyCursor(bool busy) { (void)busy; }
+
   // Timers (UI thread).
   virtual void SetTimer(Window* window, uint32_t id, uint32_t periodMs) = 0;
   virtual void KillTimer(Window* window, uint32_t id) = 0;

@@ -225,6 +225,9 @@ void CColorEdit::Paint(DrawList* out) const {
 
   std::vector<std::string> lines = SplitLines(text, compact ? kCompactMaxLines : kWideMaxLines);
   for (size_t i = 0; i < lines.size(); ++i) {
+    // A line that does not fit whole inside the outline is not drawn; a text of one line is.
+    bool fits = 2 + static_cast<int>(i + 1) * m_textHeight <= client.height - 1;
+    if (i > 0 && !fits) break;
     DrawOp op;
     op.kind = DrawOp::kText;
     op.rect = Rect{2, 2 + static_cast<int>(i) * m_textHeight, client.width - 2, m_textHeight};

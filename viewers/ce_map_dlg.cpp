@@ -6,6 +6,7 @@
 #include "device/route_state.h"
 #include "drive/slot_worker.h"
 #include "platform/format.h"
+#include "ui/busy_cursor.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ bool CCEMapDlg::OnInitDialog() {
       list->SetItemText(row, 1, "00 00 00 00 00 00 00 00");
     }
   }
+  ui::BusyCursor busy;  // the drive is read on the UI thread, before the dialog shows
   auto device = std::make_unique<CSlotWorker>(static_cast<int>(m_nDeviceIndex), kDeviceKindPage,
                                               m_strMpBinCode, false, false);
   device->m_bSettingsPage = 0;

@@ -10,6 +10,7 @@
 #include "drive/station_utils.h"
 #include "platform/debug_output.h"
 #include "platform/format.h"
+#include "ui/busy_cursor.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ bool CFlashIDDlg::OnInitDialog() {
       list->InsertColumn(1, "Flash ID", list->GetWindowRect().width - 50);
     }
   }
+  ui::BusyCursor busy;  // the drive is read on the UI thread, before the dialog shows
   auto device = std::make_unique<CSlotWorker>(static_cast<int>(m_nDeviceIndex), kDeviceKindPage,
                                               m_strMpBinCode, false, false);
   device->m_bSettingsPage = 0;

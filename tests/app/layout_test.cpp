@@ -2,6 +2,7 @@
 // watermark font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -138,12 +139,35 @@ TEST(PageLayout, NoControlCoversAnotherAtAnyScreenAndSlotCount) {
               << g->GetDlgCtrlID();
         }
       }
-      // Every cell shows two lines of its text between its button and its progress bar.
+      // Every cell shows two lines of its text between its button and its progress bar, and
+      // of a long text every line that fits whole and no other.
+      ui::CColorEdit::SetSettingReader([slots](const std::string& key, int defaultValue) {
+        return key == "SlotNumber" ? slots : defaultValue;
+      });
+      std::string longText = "1";
+      for (int i = 2; i <= 30; ++i) longText += "*" + std::to_string(i);
       for (int slot = 1; slot <= slots; ++slot) {
         auto* edit = on.page.SlotStatusEdit(slot);
         int line = ui::CColorEdit::PaintedLineHeight(edit->TextHeight(), slots);
-        EXPECT_GE(edit->GetWindowRect().height, 2 * line + 4) << where << ", slot " << slot;
+        int height = edit->GetWindowRect().height;
+        EXPECT_GE(height, 2 * line + 4) << where << ", slot " << slot;
+        edit->SetWindowText(longText);
+        ui::DrawList ops;
+        edit->Paint(&ops);
+        int lines = 0;
+        for (const ui::DrawOp& op : ops) {
+          if (op.kind != ui::DrawOp::kText) continue;
+          ++lines;
+          EXPECT_LE(op.rect.y + op.rect.height, height - 1) << where << ", slot " << slot;
+        }
+        int fitting = std::min((height - 3) / line, slots == 24 ? 9 : 30);
+        EXPECT_EQ(lines, fitting) << where << ", slot " << slot;
+        // On the large screen the watermark leaves the cells the room its text does not need.
+        if (screen.height == 1000 && slots > 8) {
+          EXPECT_GE(lines, slots == 16 ? 13 : 7) << where << ", slot " << slot;
+        }
       }
+      ui::CColorEdit::SetSettingReader(nullptr);
       // A whole serial number and model name.
       EXPECT_GE(on.page.GetDlgItem(znmp::kIdSerialNumber)->GetWindowRect().width, 140) << where;
       EXPECT_GE(on.page.GetDlgItem(znmp::kIdModelName)->GetWindowRect().width, 140) << where;

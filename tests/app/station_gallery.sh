@@ -20,8 +20,10 @@ check_name="station gallery at $size"
 views="production Set-Param Set-Param-new Bad-Table SN-Setting Test-Message restored"
 # Through the toolkit as an operator's mouse and keyboard: a port list opened by one click, the
 # RDT page's block map asking for its report in a file chooser, the later-bad page's block map
-# with both channels, the production page scrolled by the wheel in a small window.
-views="$views RDT-Result-ports File-Dialog Block-Map scrolled"
+# with both channels and its CE map, the production page scrolled by the wheel in a small window
+# and the window maximised then (the page from its top). Enter on the production page presses no
+# button.
+views="$views RDT-Result-ports File-Dialog Block-Map CE-Map scrolled scrolled-grown"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_check.sh"
 require_screenshot_tools
 # The run with a window manager keeps its screenshots apart.
@@ -105,15 +107,27 @@ run_under_xvfb "${size}x24" "$first" "$work/inner.sh" "$prog" "$outdir" "$tag" "
 if [ "$run_rc" -ne 0 ]; then echo "the run failed (exit $run_rc)"; exit 1; fi
 check_toolkit_silent "$work/xvfb.log"
 # In the whole tour, Test Message's Open File and Open Folder gave the opener slot 1's report and
-# its folder as host paths.
+# its folder as host paths. The openers run without being waited for: their lines may come after
+# the program ended, in either order.
 if [ -z "$only" ]; then
-report=$(sed -n 1p "$work/opened.txt" 2>/dev/null || true)
-folder=$(sed -n 2p "$work/opened.txt" 2>/dev/null || true)
-echo "opened: $report, $folder"
-case "$report" in "$work/station/"*_1_Report.txt) ;; *) echo "Open File gave \"$report\""; exit 1 ;; esac
-[ -f "$report" ] || { echo "no report at $report"; exit 1; }
-[ -d "$folder" ] && [ "$(cd "$folder" && pwd)" = "$(cd "$(dirname "$report")" && pwd)" ] ||
-  { echo "Open Folder gave \"$folder\""; exit 1; }
+  for _ in $(seq 1 600); do
+    [ "$(wc -l <"$work/opened.txt" 2>/dev/null || echo 0)" -ge 2 ] && break
+    sleep 0.1
+  done
+  opened=$(cat "$work/opened.txt" 2>/dev/null || true)
+  echo "opened: $(printf '%s' "$opened" | tr '\n' ' ')"
+  [ "$(printf '%s\n' "$opened" | grep -c .)" -eq 2 ] ||
+    { echo "the opener was not given two paths"; exit 1; }
+  report= folder=
+  while IFS= read -r line; do
+    if [ -f "$line" ]; then report=$line; elif [ -d "$line" ]; then folder=$line; fi
+  done <<<"$opened"
+  case "$report" in
+    "$work/station/"*_1_Report.txt) ;;
+    *) echo "Open File gave no report of slot 1"; exit 1 ;;
+  esac
+  [ -n "$folder" ] && [ "$(cd "$folder" && pwd)" = "$(cd "$(dirname "$report")" && pwd)" ] ||
+    { echo "Open Folder gave \"$folder\""; exit 1; }
 fi
 for v in $views; do
   [ -f "$outdir/window-$tag-$v.png" ] || { echo "no screenshot of $v"; exit 1; }

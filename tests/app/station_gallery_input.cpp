@@ -45,11 +45,49 @@ ModalWatch& Watch() {
 
 wxWindow* Widget(ui::Control* c) { return c ? ui::wx::WidgetOf(c) : nullptr; }
 
+// Counts the key releases and the button presses the toolkit handles.
+class InputWatch : public wxEventFilter {
+ public:
+  int keysUp = 0;
+  int buttons = 0;
+  int clicks = 0;
+
+  int FilterEvent(wxEvent& e) override {
+    if (e.GetEventType() == wxEVT_LEFT_UP) ++clicks;
+    if (e.GetEventType() == wxEVT_KEY_UP) ++keysUp;
+    if (e.GetEventType() == wxEVT_BUTTON) ++buttons;
+    return Event_Skip;
+  }
+};
+
+InputWatch* g_input = nullptr;
+
 }  // namespace
 
-void WatchToolkitDialogs() { Watch(); }
+void WatchToolkitDialogs() {
+  Watch();
+  if (!g_input) {
+    g_input = new InputWatch;
+    wxEvtHandler::AddFilter(g_input);
+  }
+}
 
-void Settle(int ms) { ui::WaitDispatching([] { return false; }, static_cast<uint32_t>(ms)); }
+void StopWatching() {
+  if (!g_input) return;
+  wxEvtHandler::RemoveFilter(g_input);
+  delete g_input;
+  g_input = nullptr;
+}
+
+int ButtonsPressed() { return g_input ? g_input->buttons : 0; }
+
+void Settle(int ms) {
+  ui::WaitDispatching([] { return false; }, static_cast<uint32_t>(ms));
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+  return ui::WaitDispatching(done, static_cast<uint32_t>(ms));
+}
 
 bool ClickComboArrow(ui::Control* combo) {
   wxWindow* w = Widget(combo);
@@ -59,7 +97,7 @@ bool ClickComboArrow(ui::Control* combo) {
   sim.MouseMove(r.GetRight() - 6, r.y + r.height / 2);
   Settle(200);
   sim.MouseClick();
-  Settle(600);
+  WaitFor([combo] { return ListShown(combo); });
   return true;
 }
 
@@ -78,12 +116,70 @@ void PressKey(const std::string& key) {
   int code = name == "Down" ? WXK_DOWN : name == "Return" ? WXK_RETURN : WXK_ESCAPE;
   wxUIActionSimulator sim;
   sim.Char(code, alt ? wxMOD_ALT : wxMOD_NONE);
-  Settle(alt ? 600 : 300);
+  // What the key did shows in the toolkit's answer to it: the callers wait for that.
 }
 
-void Focus(ui::Control* control) {
-  if (wxWindow* w = Widget(control)) w->SetFocus();
-  Settle(300);
+bool PressKeyHandled(const std::string& key) {
+  int before = g_input ? g_input->keysUp : 0;
+  PressKey(key);
+  // The press was handled (its button clicked, if any) before its release comes in.
+  return g_input && WaitFor([before] { return g_input->keysUp > before; });
+}
+
+namespace {
+
+bool FocusIn(wxWindow* w) {
+  for (wxWindow* f = wxWindow::FindFocus(); f; f = f->GetParent()) {
+    if (f == w) return true;
+  }
+  return false;
+}
+
+bool FocusOn(wxWindow* w) {
+  if (!w) return false;
+  w->SetFocus();
+  return WaitFor([w] { return FocusIn(w); });
+}
+
+}  // namespace
+
+bool Focus(ui::Control* control) { return FocusOn(Widget(control)); }
+
+bool ClickOn(ui::Control* control) {
+  wxWindow* w = Widget(control);
+  if (!w || !w->IsShownOnScreen()) return false;
+  wxRect r = w->GetScreenRect();
+  wxUIActionSimulator sim;
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  Settle(100);
+  sim.MouseClick();
+  return WaitFor([w] { return FocusIn(w); });
+}
+
+bool ClickBlank(ui::PropertyPage& page) {
+  ui::wx::WindowData* d = ui::wx::DataOf(&page);
+  auto* tab = d ? dynamic_cast<wxScrolledWindow*>(d->top) : nullptr;
+  if (!tab || !d->panel || !g_input) return false;
+  // The first point of the tab, row by row, with no control on it or near it.
+  wxSize client = tab->GetClientSize();
+  for (int y = 4; y < client.y - 4; y += 6) {
+    for (int x = 4; x < client.x - 4; x += 6) {
+      wxPoint at = d->panel->ScreenToClient(tab->ClientToScreen(wxPoint(x, y)));
+      bool free = true;
+      for (wxWindow* child : d->panel->GetChildren()) {
+        if (child->IsShown() && child->GetRect().Inflate(4).Contains(at)) free = false;
+      }
+      if (!free) continue;
+      wxPoint screen = tab->ClientToScreen(wxPoint(x, y));
+      int before = g_input->clicks;
+      wxUIActionSimulator sim;
+      sim.MouseMove(screen);
+      Settle(100);
+      sim.MouseClick();
+      return WaitFor([before] { return g_input->clicks > before; });
+    }
+  }
+  return false;
 }
 
 void WheelDown(ui::PropertyPage& page, int clicks) {
@@ -100,19 +196,62 @@ void WheelDown(ui::PropertyPage& page, int clicks) {
   auto flush = Symbol<int (*)(void*)>("XFlush");
   if (!display || !xdisplay || !fake || !flush || !display()) return;
   void* x = xdisplay(display());
+  int before = ScrolledDown(page);
   for (int i = 0; i < clicks; ++i) {
     fake(x, 5, 1, 0);
     fake(x, 5, 0, 0);
     flush(x);
     Settle(80);
   }
-  Settle(300);
+  // The clicks have landed when the page stops moving (or, at its end, never moved).
+  int last = before;
+  WaitFor(
+      [&] {
+        int now = ScrolledDown(page);
+        bool still = now == last && now != before;
+        last = now;
+        return still;
+      },
+      3000);
 }
 
-int ScrolledDown(ui::PropertyPage& page) {
+namespace {
+
+wxScrolledWindow* TabOf(ui::PropertyPage& page) {
   ui::wx::WindowData* d = ui::wx::DataOf(&page);
-  auto* scrolled = d ? dynamic_cast<wxScrolledWindow*>(d->top) : nullptr;
-  return scrolled ? scrolled->CalcUnscrolledPosition(wxPoint(0, 0)).y : 0;
+  return d ? dynamic_cast<wxScrolledWindow*>(d->top) : nullptr;
+}
+
+}  // namespace
+
+int ScrolledDown(ui::PropertyPage& page) {
+  wxScrolledWindow* tab = TabOf(page);
+  if (!tab) return 0;
+  int unitX = 0, unitY = 0;
+  tab->GetScrollPixelsPerUnit(&unitX, &unitY);
+  return tab->GetScrollPos(wxVERTICAL) * unitY;
+}
+
+int ScrollRange(ui::PropertyPage& page) {
+  wxScrolledWindow* tab = TabOf(page);
+  if (!tab || !tab->HasScrollbar(wxVERTICAL)) return 0;
+  int unitX = 0, unitY = 0;
+  tab->GetScrollPixelsPerUnit(&unitX, &unitY);
+  return (tab->GetScrollRange(wxVERTICAL) - tab->GetScrollThumb(wxVERTICAL)) * unitY;
+}
+
+int ShownBelowTabTop(ui::PropertyPage& page, ui::Control* control) {
+  wxScrolledWindow* tab = TabOf(page);
+  wxWindow* w = Widget(control);
+  if (!tab || !w) return 0;
+  return w->GetScreenPosition().y - tab->ClientToScreen(wxPoint(0, 0)).y;
+}
+
+void TabSize(ui::PropertyPage& page, int* width, int* height) {
+  wxScrolledWindow* tab = TabOf(page);
+  wxSize size = tab ? tab->GetClientSize() : wxSize();
+  *width = size.x;
+  *height = size.y;
 }
 
 std::string FieldText(ui::Control* combo) {
@@ -128,12 +267,31 @@ bool CellTextFromLeft(ui::Control* grid, int row, int column) {
   return horizontal == wxALIGN_LEFT;
 }
 
-void SizeSheet(ui::PropertySheet& sheet, int width, int height) {
+bool SizeSheet(ui::PropertySheet& sheet, int width, int height) {
   ui::wx::WindowData* d = ui::wx::DataOf(&sheet);
-  if (!d || !d->top) return;
+  if (!d || !d->top || d->tabs.empty()) return false;
   d->top->SetSize(width, height);
-  Settle(800);
+  // The toolkit takes the size at once; the tabs get theirs when the X server has made it.
+  wxWindow* tab = d->tabs.front();
+  return WaitFor([tab, width, height] {
+    wxSize now = tab->GetSize();
+    return now.x < width && now.x > width - 60 && now.y < height && now.y > height - 140;
+  });
 }
+
+bool Restored(ui::PropertySheet& sheet) {
+  ui::wx::WindowData* d = ui::wx::DataOf(&sheet);
+  auto* frame = d ? dynamic_cast<wxFrame*>(d->top) : nullptr;
+  if (!frame || d->tabs.empty()) return false;
+  wxWindow* tab = d->tabs.front();
+  int width = d->normal.width;
+  return WaitFor([frame, tab, width] {
+    int now = tab->GetSize().x;
+    return !frame->IsMaximized() && now < width && now > width - 60;
+  });
+}
+
+bool PointerBusy() { return wxIsBusy(); }
 
 bool ToolkitDialogShown(std::string* title) {
   wxDialog* d = Watch().shown;

@@ -130,20 +130,32 @@ void OpenEmptyList(ui::PropertyPage& page, int id, Open how, const std::string& 
   if (how == Open::kClick) {
     if (!gallery::ClickComboArrow(combo)) return Fail("no list shown on " + page.Caption());
   } else {
-    gallery::Focus(combo);
+    if (!gallery::Focus(combo)) return Fail("no focus in the list of " + page.Caption());
     gallery::PressKey("Alt+Down");
   }
-  if (!gallery::ListShown(combo) || combo->GetCount() == 0) {
+  if (!gallery::WaitFor([combo] { return gallery::ListShown(combo) && combo->GetCount() > 0; })) {
     Fail(std::string(how == Open::kClick ? "one click" : "one Alt+Down") +
          " did not open the filled list of " + page.Caption());
   }
   if (!shot.empty()) Shot(shot);
-  if (!pick) return gallery::PressKey("Escape");
+  if (!pick) {
+    gallery::PressKey("Escape");
+    if (!gallery::WaitFor([combo] { return !gallery::ListShown(combo); })) {
+      Fail("Escape did not close the list of " + page.Caption());
+    }
+    return;
+  }
   gallery::PressKey("Down");
   gallery::PressKey("Return");
+  // The pick lands in the control and its field once the list has closed.
+  bool picked = gallery::WaitFor([combo] {
+    int chosen = combo->GetCurSel();
+    return !gallery::ListShown(combo) && chosen >= 0 &&
+           gallery::FieldText(combo) == combo->GetLBText(chosen);
+  });
   int chosen = combo->GetCurSel();
   if (chosen < 0) return Fail("no entry chosen on " + page.Caption());
-  if (gallery::FieldText(combo) != combo->GetLBText(chosen)) {
+  if (!picked) {
     Fail("the field of " + page.Caption() + " shows \"" + gallery::FieldText(combo) +
          "\", not the chosen \"" + combo->GetLBText(chosen) + "\"");
   }
@@ -173,7 +185,8 @@ void WriteLaterBadReport(int slot) {
 
 // The result pages: the RDT page's port list opened by one click, the later-bad page's by
 // Alt+Down; the RDT page's block map (its slot has no report) asks for one in a file chooser,
-// cancelled; the later-bad page's, for the port picked, shows both channels' maps.
+// cancelled; the later-bad page's, for the port picked, shows both channels' maps, and its
+// Browse the CE map of that drive.
 void ResultPagesTour(CMultiPageStationDlg& sheet) {
   int rdt = PageIndex(sheet, "RDT Result");
   int laterBad = PageIndex(sheet, "LaterBad Result");
@@ -219,16 +232,117 @@ void ResultPagesTour(CMultiPageStationDlg& sheet) {
   if (!ShotOfDialog(laterBadPage, CResultPage::kIdBlockMap, "BLOCK_MAP", "Block-Map", cells)) {
     Fail("the block map did not open and close");
   }
+  // Browse reads the drive before its dialog shows, under the busy pointer; the pointer is back
+  // once the dialog is up.
+  auto pointerBack = [](ui::Dialog&) {
+    if (gallery::PointerBusy()) Fail("the busy pointer stays over the CE Map");
+  };
+  if (!ShotOfDialog(laterBadPage, CResultPage::kIdBrowse, "CE Map", "CE-Map", pointerBack)) {
+    Fail("the CE Map did not open and close");
+  }
+}
+
+// Where Start is drawn in its tab, against where the page's scroll bar says the page is.
+std::string StartShown(ui::PropertyPage& page) {
+  ui::Control* start = page.GetDlgItem(znmp::kIdStart);
+  return "Start drawn " + std::to_string(gallery::ShownBelowTabTop(page, start)) +
+         " px below the tab's top, the page scrolled " +
+         std::to_string(gallery::ScrolledDown(page)) + " px of " +
+         std::to_string(gallery::ScrollRange(page));
+}
+
+// The page is drawn where its scroll bar says it is, within the bar's range.
+void CheckScrollBarMatches(ui::PropertyPage& page, const std::string& when) {
+  ui::Control* start = page.GetDlgItem(znmp::kIdStart);
+  bool matches = gallery::WaitFor(
+      [&] {
+        int down = gallery::ScrolledDown(page);
+        return down <= gallery::ScrollRange(page) &&
+               gallery::ShownBelowTabTop(page, start) == start->GetWindowRect().y - down;
+      },
+      5000);
+  if (!matches) Fail(when + ": " + StartShown(page));
 }
 
 // The window made smaller than the pages' layout: ten wheel clicks scroll the production page.
+// Grown to the screen it shows the whole layout from the top, without a scroll bar; grown a
+// little or shrunk again, it still scrolls and is drawn where its bar is.
 void ScrolledPageTour(CMultiPageStationDlg& sheet) {
   sheet.SetActivePage(0);
-  gallery::SizeSheet(sheet, 760, 440);
   ui::PropertyPage& page = *sheet.GetPage(0);
-  gallery::WheelDown(page, 10);
-  if (gallery::ScrolledDown(page) <= 0) Fail("the wheel did not scroll the production page");
+  // A window manager may still be moving the window back from maximised and undo the size:
+  // the size is given again until it holds while the wheel turns.
+  auto scrollSmall = [&](const std::string& when) {
+    int width = 0, height = 0;
+    bool sized = false, scrolled = false;
+    for (int attempt = 0; attempt < 5 && !scrolled; ++attempt) {
+      sized = gallery::SizeSheet(sheet, 700, 420);
+      gallery::WheelDown(page, 10);
+      scrolled = gallery::ScrolledDown(page) > 0;
+    }
+    gallery::TabSize(page, &width, &height);
+    if (!sized) Fail(when + ": the window did not take 700 x 420");
+    if (!scrolled) {
+      Fail(when + ": the wheel did not scroll the page in its tab of " + std::to_string(width) +
+           " x " + std::to_string(height));
+    }
+    CheckScrollBarMatches(page, when);
+  };
+  scrollSmall("scrolled in a small window");
   Shot("scrolled");
+
+  sheet.OnSysCommand(ui::kScMaximize);
+  int width = 0, height = 0;
+  bool grown = gallery::WaitFor([&] {
+    gallery::TabSize(page, &width, &height);
+    return width > 900 && height > 520;
+  });
+  if (!grown) {
+    Fail("the maximised window's tab is " + std::to_string(width) + " x " + std::to_string(height));
+  }
+  ui::Control* start = page.GetDlgItem(znmp::kIdStart);
+  bool fromTop = gallery::WaitFor(
+      [&] {
+        return gallery::ScrollRange(page) == 0 && gallery::ScrolledDown(page) == 0 &&
+               gallery::ShownBelowTabTop(page, start) == start->GetWindowRect().y;
+      },
+      5000);
+  if (!fromTop) {
+    Fail("grown to the screen, the page is not shown from its top: " + StartShown(page));
+  }
+  Shot("scrolled-grown");
+
+  sheet.OnSysCommand(ui::kScRestore);
+  if (!gallery::Restored(sheet)) Fail("the window was not restored");
+  scrollSmall("scrolled again");
+  if (!gallery::SizeSheet(sheet, 780, 470)) Fail("the window did not take 780 x 470");
+  CheckScrollBarMatches(page, "grown a little");
+  if (!gallery::SizeSheet(sheet, 700, 420)) Fail("the window did not take 700 x 420 again");
+  CheckScrollBarMatches(page, "shrunk again");
+}
+
+// Enter on the production page presses no button: with the focus on a blank part of the page
+// and in the read-only "FT1 Mode" edit.
+void EnterOnPageTour(CPropertyPage_ZNMP& page) {
+  struct Case {
+    const char* where;
+    std::function<bool()> focus;
+  };
+  const Case cases[] = {
+      {"a blank part of the production page", [&] { return gallery::ClickBlank(page); }},
+      {"the FT1 Mode edit", [&] { return gallery::ClickOn(page.GetDlgItem(znmp::kIdFt1Mode)); }},
+  };
+  for (const Case& c : cases) {
+    if (!c.focus()) {
+      Fail(std::string("no focus on ") + c.where);
+      continue;
+    }
+    int before = gallery::ButtonsPressed();
+    if (!gallery::PressKeyHandled("Return")) Fail(std::string("Enter on ") + c.where + " was lost");
+    if (gallery::ButtonsPressed() != before) {
+      Fail(std::string("Enter on ") + c.where + " pressed a button");
+    }
+  }
 }
 
 // Test Message's "Open File" and "Open Folder" on slot 1's report: the desktop's opener (the
@@ -273,6 +387,7 @@ void Tour(CRUZeriApp& app, CMultiPageStationDlg& sheet) {
   CPropertyPage_ZNMP& page = app.m_ZNMPPage;
   Shot("production");
   CustomModeShots(page);
+  EnterOnPageTour(page);
   for (const char* caption : {"Set Param", "Set Param(new)", "Bad Table"}) {
     int index = PageIndex(sheet, caption);
     if (index < 0 || !sheet.SetActivePage(index)) {
@@ -304,6 +419,7 @@ void Tour(CRUZeriApp& app, CMultiPageStationDlg& sheet) {
   sheet.SetActivePage(0);
   // The title bar's restore button: the window goes back to its normal place.
   sheet.OnSysCommand(ui::kScRestore);
+  if (!gallery::Restored(sheet)) Fail("the window did not come back from maximised");
   Shot("restored");
   ScrolledPageTour(sheet);
   sheet.EndDialog(ui::kIdOk);
@@ -374,6 +490,7 @@ int main(int argc, char** argv) {
     app.InitInstance();
   }
   ui::DiscardPosted();
+  gallery::StopWatching();
   ui::SetBackend(nullptr);
   ui::wx::StopToolkit();
   return g_status;

@@ -21,9 +21,10 @@ prog=$1 out=$2 work=$3
 cd "$work/station"
 "$prog" --sim sim/sim-station.ini --exit-after 20000 >"$work/run.log" 2>&1 &
 pid=$!
-# A loaded machine may take a while to map and paint the window: look again each second.
+# A loaded machine may take a while to map and paint the window: look again each second for as
+# long as it runs.
 shot=1
-for _ in $(seq 1 16); do
+while kill -0 "$pid" 2>/dev/null; do
   sleep 1
   xwd -root -silent >"$work/screen.xwd" && convert "xwd:$work/screen.xwd" "png:$out" || continue
   shot=0

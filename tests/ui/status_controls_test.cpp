@@ -244,6 +244,7 @@ TEST_F(ColorEdits, TextIsSplitIntoLinesAtStarsUpToTheFirstEmptyLine) {
 TEST_F(ColorEdits, CompactLayoutShrinksTheFontAndHoldsMoreLines) {
   SetSettings(20, 9, 8);
   Make();
+  m_cell->MoveWindow(ui::Rect{0, 0, 120, 400});  // room for every line
   auto ops = OpsOf(Show("a*b*c*d*e*f*g*h*i*j*k*l"), DrawOp::kText);
   ASSERT_EQ(ops.size(), 12u);
   EXPECT_EQ(ops[0].font.height, 15);
@@ -254,10 +255,34 @@ TEST_F(ColorEdits, CompactLayoutShrinksTheFontAndHoldsMoreLines) {
 
 TEST_F(ColorEdits, WideLayoutKeepsTheSizeAndAtMostNineLines) {
   Make();
+  m_cell->MoveWindow(ui::Rect{0, 0, 120, 400});  // room for every line
   auto ops = OpsOf(Show("a*b*c*d*e*f*g*h*i*j*k*l"), DrawOp::kText);
   ASSERT_EQ(ops.size(), 9u);
   EXPECT_EQ(ops[0].font.height, 20);
   EXPECT_EQ(ops[0].font.width, 9);
+}
+
+TEST_F(ColorEdits, OnlyLinesThatFitWholeInsideTheOutlineAreDrawn) {
+  struct Case {
+    int slots;  // 8: lines of 15 pixels, 24: of 20
+    int height;
+    const char* text;
+    size_t lines;
+  };
+  const Case cases[] = {
+      {24, 43, "a*b*c", 2},  // 2 + 2 x 20 ends on the last row inside the outline
+      {24, 42, "a*b*c", 1},  // the second line would cover the outline
+      {8, 60, "a*b*c*d*e", 3},
+      {24, 10, "PASS", 1},   // a text of one line is drawn whole whatever the size
+      {24, 10, "a*b", 1},    // and so is the first of several
+  };
+  for (const Case& c : cases) {
+    SetSettings(20, 9, c.slots);
+    if (!m_cell) Make();
+    m_cell->MoveWindow(ui::Rect{0, 0, 120, c.height});
+    auto ops = OpsOf(Show(c.text), DrawOp::kText);
+    EXPECT_EQ(ops.size(), c.lines) << c.slots << " slots, " << c.height << " px, " << c.text;
+  }
 }
 
 TEST_F(ColorEdits, PaintUsesThePaintColoursInAFilledOutlinedBox) {

@@ -17,7 +17,8 @@ set -u
 smoke=$1 out=$2 work=$3
 "$smoke" --ready "$work/ready" --close-after 6000 >"$work/smoke.log" 2>&1 &
 pid=$!
-for _ in $(seq 1 200); do
+# A loaded machine may take a while to start it: wait while it runs (ctest bounds the whole).
+while :; do
   [ -f "$work/ready" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
@@ -30,7 +31,8 @@ fi
 sleep 0.5  # let the last paint land
 xwd -root -silent >"$work/screen.xwd" && convert "xwd:$work/screen.xwd" "png:$out"
 shot=$?
-# The program closes itself; it must end cleanly.
+touch "$work/ready.shot"
+# The program closes itself once the screenshot is taken; it must end cleanly.
 wait "$pid"
 status=$?
 if [ "$status" -ne 0 ]; then

@@ -2,6 +2,7 @@
 // scanned CEs, the CE map and the disabled CE with the mark the drive keeps for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "tests/support/demo_images.h"
 #include "tests/support/sim_slot_fixture.h"
 #include "tests/support/ui_driver.h"
+#include "ui/busy_cursor.h"
 #include "viewers/ce_map_dlg.h"
 
 namespace {
@@ -42,11 +44,20 @@ TEST_P(CeMap, ShowsScanMapAndDisabledCes) {
       return d.GetInfo().Write(0, block.data(), 512);
     });
   }
+  // The dialog reads the drive on the UI thread: the busy pointer shows at every command.
+  std::vector<bool> busyAtCommands;
+  station.m_sim.station().GetTrace().SetCallback(
+      [&](const std::string&) { busyAtCommands.push_back(ui::IsBusy()); });
   CCEMapDlg dialog;
   dialog.m_nPort = 2;
   dialog.m_nDeviceIndex = 1;
   dialog.m_strMpBinCode = bin;
-  ASSERT_TRUE(dialog.Create());
+  bool created = dialog.Create();
+  station.m_sim.station().GetTrace().Close();
+  ASSERT_TRUE(created);
+  EXPECT_FALSE(busyAtCommands.empty());
+  EXPECT_EQ(std::count(busyAtCommands.begin(), busyAtCommands.end(), false), 0);
+  EXPECT_FALSE(ui::IsBusy());
   EXPECT_EQ(dialog.GetDlgItemText(CCEMapDlg::kIdScanCe), c.scan);
   EXPECT_EQ(dialog.GetDlgItemText(CCEMapDlg::kIdCeMap), c.map);
   EXPECT_EQ(dialog.GetDlgItemText(CCEMapDlg::kIdDisableCe), c.disabled);

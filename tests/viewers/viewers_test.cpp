@@ -16,6 +16,7 @@
 #include "tests/support/sim_slot_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ui_driver.h"
+#include "ui/busy_cursor.h"
 #include "ui/geometry.h"
 #include "viewers/error_code_list_dlg.h"
 #include "viewers/flash_id_dlg.h"
@@ -358,7 +359,16 @@ class FlashIdDialogTest : public ::testing::Test {
     ASSERT_TRUE(station->ok()) << station->error();
     dialog->m_nSlot = 1;
     dialog->m_nDeviceIndex = 1;
-    ASSERT_TRUE(dialog->Create());
+    // The dialog reads the drive on the UI thread: the busy pointer shows at every command.
+    std::vector<bool> busyAtCommands;
+    station->m_sim.station().GetTrace().SetCallback(
+        [&](const std::string&) { busyAtCommands.push_back(ui::IsBusy()); });
+    bool created = dialog->Create();
+    station->m_sim.station().GetTrace().Close();
+    ASSERT_TRUE(created);
+    EXPECT_FALSE(busyAtCommands.empty());
+    EXPECT_EQ(std::count(busyAtCommands.begin(), busyAtCommands.end(), false), 0);
+    EXPECT_FALSE(ui::IsBusy());
   }
   UiDriver driver;
   std::unique_ptr<testsupport::SimSlotStation> station;

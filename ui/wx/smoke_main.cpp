@@ -1,6 +1,7 @@
 // ui_wx_smoke: opens a sheet whose first page holds every control kind, drawn by the wxWidgets
 // back end, tells the caller when it is on screen (--ready FILE) and closes itself after
-// --close-after milliseconds. The smoke test takes its screenshot in between.
+// --close-after milliseconds, and with --ready not before the caller has answered with
+// FILE.shot. The smoke test takes its screenshot in between.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,6 +148,11 @@ class ControlsPage : public ui::PropertyPage {
       SelfClosingDialog dlg;
       m_dialogOk = dlg.DoModal(this) == ui::kIdOk && dlg.m_text == "typed";
     } else if (id == kCloseTimer) {
+      // The caller's screenshot comes first, however long it takes to come (a minute at most).
+      if (!m_readyFile.empty() && !std::ifstream(m_readyFile + ".shot") && ++m_closeWaits < 600) {
+        SetTimer(kCloseTimer, 100);
+        return;
+      }
       KillTimer(kCloseTimer);
       Sheet()->EndDialog(m_dialogOk ? ui::kIdOk : ui::kIdCancel);
     }
@@ -155,6 +161,7 @@ class ControlsPage : public ui::PropertyPage {
  private:
   uint32_t m_closeAfter;
   std::string m_readyFile;
+  int m_closeWaits = 0;
   bool m_dialogOk = false;
 };
 

@@ -9,6 +9,8 @@
 #include <wx/utils.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/clock.h"
 #include "ui/desktop_opener.h"
@@ -442,6 +444,15 @@ class WxBackend : public Backend {
     return OpenOnDesktop(hostPath, error);
   }
 
+  void SetBusyCursor(bool busy) override {
+    if (busy && !m_busy) {
+      m_busy = std::make_unique<wxBusyCursor>();
+      FlushDisplay();  // the wait ahead dispatches nothing that would send it
+    } else if (!busy) {
+      m_busy.reset();
+    }
+  }
+
   void SetTimer(Window* w, uint32_t id, uint32_t periodMs) override {
     WindowData* d = DataOf(w);
     if (!d) return;
@@ -531,6 +542,7 @@ class WxBackend : public Backend {
   }
 
   std::atomic<bool> m_wakePending{false};
+  std::unique_ptr<wxBusyCursor> m_busy;
 };
 
 WxBackend* g_backend = nullptr;

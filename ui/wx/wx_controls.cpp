@@ -12,6 +12,7 @@
 #include "ui/hover_button.h"
 #include "ui/icons.h"
 #include "ui/registry.h"
+#include "ui/sheet.h"
 #include "ui/wx/font_face.h"
 #include "ui/wx/wx_backend.h"
 #include "ui/wx/wx_internal.h"
@@ -346,10 +347,17 @@ void FitScrollArea(wxWindow* panel) {
     bottom = std::max(bottom, r.y + r.height + 5);
   }
   wxSize now = tab->GetVirtualSize();
-  if (now.x != right || now.y != bottom) tab->SetVirtualSize(right, bottom);
+  if (now.x != right || now.y != bottom) {
+    tab->SetVirtualSize(right, bottom);
+  } else {
+    tab->AdjustScrollbars();  // a tab grown past the end of its page scrolls back
+  }
   wxSize client = tab->GetClientSize();
   wxSize covers(std::max(right, client.x), std::max(bottom, client.y));
   if (canvas->GetSize() != covers) canvas->SetSize(covers);
+  // The toolkit moves the bars back without the canvas: the canvas follows them.
+  wxPoint at = tab->CalcScrolledPosition(wxPoint(0, 0));
+  if (canvas->GetPosition() != at) canvas->Move(at);
 }
 
 namespace {
@@ -387,7 +395,8 @@ wxWindow* CreateWidget(Window* w, Control* c, wxWindow* parent) {
   switch (c->Kind()) {
     case ControlKind::kButton: {
       auto* b = new wxButton(parent, wxID_ANY, caption, pos, size);
-      if (style & kStyleDefaultButton) b->SetDefault();
+      // A dialog's default button takes Enter; a page is no dialog and has none.
+      if ((style & kStyleDefaultButton) && !dynamic_cast<PropertyPage*>(w)) b->SetDefault();
       b->Bind(wxEVT_BUTTON, [w, id](wxCommandEvent&) { Notify(w, id, Event::kClicked); });
       b->Bind(wxEVT_RIGHT_UP, [w, id](wxMouseEvent& e) {
         e.Skip();

@@ -149,6 +149,12 @@ void CompactTheme() {
 #endif
 }
 
+void FlushDisplay() {
+  auto display = Gtk<void* (*)()>("gdk_display_get_default");
+  auto flush = Gtk<void (*)(void*)>("gdk_display_flush");
+  if (display && flush && display()) flush(display());
+}
+
 void LetCaptionShrink(wxWindow* checkBox) {
 #ifdef __WXGTK3__
   auto child = Gtk<void* (*)(void*)>("gtk_bin_get_child");

@@ -54,6 +54,8 @@ void FitScrollArea(wxWindow* panel);
 // (once, after the toolkit started); a check box's caption that may be cut with an ellipsis
 // instead of asking for more room than its rectangle.
 void CompactTheme();
+// Sends what the toolkit asked of the X server now (a pointer change before a wait).
+void FlushDisplay();
 void LetCaptionShrink(wxWindow* checkBox);
 // GTK only (false elsewhere, or when the widget's parts are not found): notice runs before a
 // combo's list opens, by a click on its arrow, Alt+Down or Popup, also while the list is empty;
