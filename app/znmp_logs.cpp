@@ -63,7 +63,6 @@ std::string StartSerialNumberFromLast(const std::string& lastSn, int length) {
 }
 
 void CPropertyPage_ZNMP::SetupSnLogPath() {
-  std::string computerName = SafePathComponent(driveini::ComputerName(16));
   m_strSnStoreDefault = SnStoreDefaultPath();
   if (!Exists(m_strSnStoreDefault)) {
     driveini::WriteText(m_strSnStoreDefault, "Global_Setting", "SN_Log_Path", "");
@@ -71,9 +70,6 @@ void CPropertyPage_ZNMP::SetupSnLogPath() {
   m_nTestStation = GetTestStation();
   m_strSnStore = SnStorePath();
 
-  // Folder and file names from the settings stay inside the log root.
-  std::string logFolder =
-      driveini::ReadTrimmed(g_ParamIniPath, "Log Path", "SetLogFolderPath", "", 250);
   bool saveCurrent = driveini::ReadInt(g_ParamIniPath, "Log", "save_current", 0) == 1;
 
   std::string roots[kFolderCount];
@@ -81,12 +77,8 @@ void CPropertyPage_ZNMP::SetupSnLogPath() {
   std::string workOrders[kFolderCount];
   for (int i = 0; i < kFolderCount; ++i) {
     const StationLogFolder& station = kStationLogFolders[i];
-    std::string workingNo = SafePathComponent(
-        driveini::ReadTrimmed(g_ParamIniPath, "General Info", "WorkingNo", "", 250));
-    std::string root =
-        !logFolder.empty()
-            ? Format("%s\\%s\\%s", logFolder.c_str(), workingNo.c_str(), station.folder)
-            : Format(".\\%s_%s\\%s", workingNo.c_str(), computerName.c_str(), station.folder);
+    // Folder and file names from the settings stay inside the log root.
+    std::string root = StationLogRoot(station.folder);
     m_strLogRoot = root;
     MakeDirectoryPath(Format("%s\\D_Reports\\", root.c_str()).c_str());
     MakeDirectoryPath(Format("%s\\Fail_Log\\", root.c_str()).c_str());
@@ -141,7 +133,8 @@ void CPropertyPage_ZNMP::SetupSnLogPath() {
 
     // The work-order file: only its name is made safe; its text and key keep the settings.
     std::string mac = driveini::ReadTrimmed(kMacAddressFilePath, "PC Info", "MAC_Address", "", 250);
-    workingNo = driveini::ReadTrimmed(g_ParamIniPath, "General Info", "WorkingNo", "", 250);
+    std::string workingNo =
+        driveini::ReadTrimmed(g_ParamIniPath, "General Info", "WorkingNo", "", 250);
     if (i == kQc) g_strMacAddress = GetStationMacAddress();
     std::string workOrder = Format("%s\\WO_%s_%s.txt", root.c_str(),
                                    SafePathComponent(workingNo).c_str(), station.workOrderName);

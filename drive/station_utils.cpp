@@ -259,3 +259,15 @@ std::string SafePathComponent(const std::string& text) {
   }
   return safe;
 }
+
+std::string StationLogRoot(const char* stationFolder) {
+  std::string logFolder =
+      driveini::ReadTrimmed(g_ParamIniPath, "Log Path", "SetLogFolderPath", "", 250);
+  std::string workingNo = SafePathComponent(
+      driveini::ReadTrimmed(g_ParamIniPath, "General Info", "WorkingNo", "", 250));
+  if (!logFolder.empty()) {
+    return Format("%s\\%s\\%s", logFolder.c_str(), workingNo.c_str(), stationFolder);
+  }
+  return Format(".\\%s_%s\\%s", workingNo.c_str(),
+                SafePathComponent(driveini::ComputerName(16)).c_str(), stationFolder);
+}

@@ -45,3 +45,8 @@ void DebugPrint(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // component of a file name: '/', '\', ':' and the dots of ".." become '_', so the text cannot
 // change the folder a file goes to. Other characters are kept.
 std::string SafePathComponent(const std::string& text);
+
+// The log root of a station's folder ("MP", "QC", ...): "<SetLogFolderPath>\<WorkingNo>\<folder>"
+// when param.ini names a log folder, else ".\<WorkingNo>_<computer name>\<folder>", the work order
+// and computer name made safe as single components.
+std::string StationLogRoot(const char* stationFolder);

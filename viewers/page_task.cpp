@@ -20,17 +20,7 @@ std::string ResultRoot(const char* resultFolder) {
   return Format(".\\_%s\\%s", SafePathComponent(platform::ComputerName()).c_str(), resultFolder);
 }
 
-std::string StationRoot(const char* stationFolder) {
-  std::string logFolder =
-      driveini::ReadTrimmed(".\\param.ini", "Log Path", "SetLogFolderPath", "", 250);
-  std::string working = SafePathComponent(
-      driveini::ReadTrimmed(".\\param.ini", "General Info", "WorkingNo", "", 250));
-  if (!logFolder.empty()) {
-    return Format("%s\\%s\\%s", logFolder.c_str(), working.c_str(), stationFolder);
-  }
-  return Format(".\\%s_%s\\%s", working.c_str(),
-                SafePathComponent(driveini::ComputerName(16)).c_str(), stationFolder);
-}
+std::string StationRoot(const char* stationFolder) { return StationLogRoot(stationFolder); }
 
 void Join(std::thread* thread, std::mutex* lock, const std::atomic<bool>& running) {
   std::thread t;
