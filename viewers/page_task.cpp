@@ -20,8 +20,6 @@ std::string ResultRoot(const char* resultFolder) {
   return Format(".\\_%s\\%s", SafePathComponent(platform::ComputerName()).c_str(), resultFolder);
 }
 
-std::string StationRoot(const char* stationFolder) { return StationLogRoot(stationFolder); }
-
 void Join(std::thread* thread, std::mutex* lock, const std::atomic<bool>& running) {
   std::thread t;
   {

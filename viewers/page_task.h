@@ -16,12 +16,6 @@ std::string RootFolder(const char* stationFolder);
 // the block map looks for them (the computer name made safe as a path component).
 std::string ResultRoot(const char* resultFolder);
 
-// The folder the station's set-up prepares for `stationFolder` ("RDTlog", "QC"), with its
-// Fail_Log folder, error list and serial-number record: "<SetLogFolderPath>\<WorkingNo>\<folder>"
-// when a log folder is set, else ".\<WorkingNo>_<PC>\<folder>". The result pages keep their
-// records there.
-std::string StationRoot(const char* stationFolder);
-
 // Takes the page's thread out under `lock` and joins it. On the UI thread the UI queue is
 // dispatched until `running` clears, since the thread's last changes, or a question it asks,
 // wait for that queue.

@@ -168,7 +168,8 @@ void CResultPage::OnBnClickedStart() {
   if (!BeginPass()) return;
   EnableControls(false);
   m_nSlot = SelectedPort();
-  m_strRootFolder = pagetask::StationRoot(m_stationFolder);
+  // The records go where the station's set-up prepared them.
+  m_strRootFolder = StationLogRoot(m_stationFolder);
   m_strReportFolder = pagetask::ResultRoot(m_stationFolder) + "\\D_Reports\\";
   JoinTask();  // the last pass has ended; collect its thread
   std::lock_guard<std::mutex> lock(m_threadLock);
